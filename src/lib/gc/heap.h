@@ -97,9 +97,9 @@ struct GcState {
   uint64_t stress_countdown;
   uint64_t reserved0[2];
   uint64_t store_count;         // at byte 0x90: barrier stores
-  uint64_t reserved1[37];
+  uint64_t reserved1[21];
   uint64_t marking;             // at byte 0x140: non-zero while marking
-  uint64_t reserved2[7];
+  uint64_t reserved2[23];
 };
 static_assert(offsetof(GcState, store_count) == 0x90);
 static_assert(offsetof(GcState, marking) == 0x140);

@@ -1,0 +1,528 @@
+// The collected heap: chunks of equal-sized blocks, large-object mappings,
+// the type table, roots and a stop-the-world mark-sweep collector.
+//
+// Layout. Small records live in 256 KiB chunks aligned to their size; every
+// chunk holds blocks of one size class (header included). Records above the
+// largest class get a mapping of their own, also aligned to 256 KiB. A
+// two-level table keyed by (address >> 18) finds the chunk of any word, so a
+// candidate word (interior pointers and low-bit tags included) resolves to
+// its block in constant time.
+//
+// Blocks. A block is a 16-byte GcHeader followed by the payload. A free
+// block has type 0 and the next free block of its class in payload word 0.
+//
+// Collection. Roots are the main thread's stack and registers (scanned
+// conservatively) and the registered ranges; records are traced precisely
+// from the type table; slot arrays by their descriptor. Marking uses an
+// explicit stack; the sweep rebuilds every free list and returns empty
+// chunks and dead large mappings to the system.
+#include "lib/gc/heap.h"
+
+#include <pthread.h>
+#include <setjmp.h>
+
+#include "lib/gc/rt.h"
+#include "lib/gc/vec.h"
+
+extern char** environ;
+
+namespace rt {
+
+GcState gc_state;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Constants and small helpers
+// ---------------------------------------------------------------------------
+
+constexpr uint64_t kChunkShift = 18;
+constexpr uint64_t kChunkSize = uint64_t{1} << kChunkShift;  // 256 KiB
+constexpr uint64_t kHeaderSize = sizeof(GcHeader);
+constexpr uint32_t kMarkBit = 0x1;
+constexpr uint32_t kTracedSlotsBit = 0x20;  // a GcSlots traced by its descriptor
+constexpr uint64_t kMaxSmallBlock = 32768;   // largest size class, header included
+constexpr uint64_t kMaxPayload = uint64_t{1} << 40;
+constexpr uint64_t kMiB = uint64_t{1} << 20;
+constexpr uint64_t kDefaultLimit = uint64_t{8} << 30;
+constexpr uint64_t kRootSlots = 4096;
+constexpr uint64_t kPoison = 0xDEADBEEFDEADBEEFull;
+
+inline uint64_t now_ns() {
+  struct {
+    int64_t sec;
+    int64_t nsec;
+  } ts{0, 0};
+  win_syscall(SYS_clock_gettime, 1 /*CLOCK_MONOTONIC*/, reinterpret_cast<uint64_t>(&ts));
+  return static_cast<uint64_t>(ts.sec) * 1000000000ull + static_cast<uint64_t>(ts.nsec);
+}
+
+inline void zero_words(void* p, uint64_t bytes) { __builtin_memset(p, 0, bytes); }
+
+// ---------------------------------------------------------------------------
+// Size classes
+// ---------------------------------------------------------------------------
+
+// Block sizes (header included): steps of 16 up to 128, then four steps per
+// doubling up to 32 KiB.
+constexpr uint32_t kNumClasses = 8 + 4 * 8;  // 32..128 (7) + ... computed below
+uint32_t g_class_size[kNumClasses];
+uint32_t g_num_classes = 0;
+uint8_t g_class_of[kMaxSmallBlock / 16 + 1];  // (block size + 15) / 16 -> class
+
+void init_classes() {
+  if (g_num_classes != 0) return;
+  uint32_t n = 0;
+  for (uint32_t s = 32; s <= 128; s += 16) g_class_size[n++] = s;
+  for (uint32_t base = 128; base < kMaxSmallBlock; base *= 2) {
+    uint32_t step = base / 4;
+    for (uint32_t k = 1; k <= 4; ++k) g_class_size[n++] = base + k * step;
+  }
+  g_num_classes = n;
+  uint32_t c = 0;
+  for (uint32_t q = 0; q <= kMaxSmallBlock / 16; ++q) {
+    while (g_class_size[c] < q * 16) ++c;
+    g_class_of[q] = static_cast<uint8_t>(c);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Chunks and the chunk table
+// ---------------------------------------------------------------------------
+
+struct Chunk {
+  uint64_t magic;
+  Chunk* next;         // in the class list or the large list
+  Chunk* prev;
+  uint8_t* first;      // first block
+  uint8_t* end;        // end of the last block (large: end of the block)
+  uint64_t block_size; // bytes per block, header included
+  uint64_t nblocks;
+  uint64_t map_bytes;  // bytes mapped for this chunk
+  uint32_t cls;        // size class; kLargeClass for a large record
+  uint32_t live;       // blocks found live by the last sweep
+};
+constexpr uint64_t kChunkMagic = 0x4B4E484356524C54ull;
+constexpr uint32_t kLargeClass = 0xFFFFFFFFu;
+constexpr uint64_t kChunkHead = (sizeof(Chunk) + 15) & ~uint64_t{15};
+
+// Two-level table from (address >> 18) to the chunk covering it: 47-bit
+// addresses give 29 index bits, 14 for the top level and 15 for a leaf.
+constexpr uint64_t kTopBits = 14;
+constexpr uint64_t kLeafBits = 15;
+Chunk** g_top[uint64_t{1} << kTopBits];
+
+inline Chunk* chunk_of(uint64_t addr) {
+  uint64_t key = addr >> kChunkShift;
+  if (key >> (kTopBits + kLeafBits)) return nullptr;
+  Chunk** leaf = g_top[key >> kLeafBits];
+  if (leaf == nullptr) return nullptr;
+  return leaf[key & ((uint64_t{1} << kLeafBits) - 1)];
+}
+
+bool table_set(uint64_t start, uint64_t bytes, Chunk* c) {
+  for (uint64_t a = start; a < start + bytes; a += kChunkSize) {
+    uint64_t key = a >> kChunkShift;
+    if (key >> (kTopBits + kLeafBits)) return false;
+    Chunk**& leaf = g_top[key >> kLeafBits];
+    if (leaf == nullptr) {
+      leaf = static_cast<Chunk**>(heap_alloc(sizeof(Chunk*) << kLeafBits));
+      if (leaf == nullptr) return false;
+    }
+    leaf[key & ((uint64_t{1} << kLeafBits) - 1)] = c;
+  }
+  return true;
+}
+
+// Maps `bytes` (a multiple of the chunk size) aligned to the chunk size.
+void* map_aligned(uint64_t bytes) {
+  uint64_t want = bytes + kChunkSize;
+  auto* raw = static_cast<uint8_t*>(heap_alloc(want));
+  if (raw == nullptr) return nullptr;
+  uint64_t a = reinterpret_cast<uint64_t>(raw);
+  uint64_t start = (a + kChunkSize - 1) & ~(kChunkSize - 1);
+  uint64_t head = start - a;
+  if (head != 0) heap_free(raw, head);
+  uint64_t tail = want - head - bytes;
+  if (tail != 0) heap_free(reinterpret_cast<void*>(start + bytes), tail);
+  return reinterpret_cast<void*>(start);
+}
+
+struct ClassState {
+  uint8_t* free;   // head of the free list (payload word 0 links)
+  Chunk* chunks;   // every chunk of this class
+};
+ClassState g_classes[kNumClasses];
+Chunk* g_large = nullptr;
+
+// ---------------------------------------------------------------------------
+// Type table
+// ---------------------------------------------------------------------------
+
+constexpr uint32_t kMaxTraced = 32;
+GcTypeInfo g_types[gc::kTypeLimit];
+uint16_t g_traced[gc::kTypeLimit][kMaxTraced];
+uint32_t g_types_n = 0;
+uint64_t g_type_allocs[gc::kTypeLimit];
+
+bool names_equal(const char* a, const char* b) {
+  uint64_t n = c_length(a);
+  return n == c_length(b) && mem_eq(a, b, n);
+}
+
+// ---------------------------------------------------------------------------
+// Roots and thread
+// ---------------------------------------------------------------------------
+
+struct RootRange {
+  uint64_t start;
+  uint64_t bytes;
+};
+RootRange g_roots[kRootSlots];
+uint64_t g_roots_n = 0;
+
+bool g_started = false;
+uint64_t g_stack_bottom = 0;
+thread_local bool t_heap_thread = false;
+uint64_t g_limit = kDefaultLimit;
+bool g_collecting = false;
+
+void register_runtime_types();
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Type table
+// ---------------------------------------------------------------------------
+
+void gc_type_register(uint32_t id, const char* name, uint32_t size, uint32_t parent,
+                      const uint16_t* traced, uint32_t n_traced) {
+  if (id == 0 || id >= gc::kTypeLimit) panic("record type id out of range");
+  if (parent >= gc::kTypeLimit) panic("record parent type out of range");
+  if (n_traced > kMaxTraced) panic("too many traced fields");
+  for (uint32_t i = 0; i < n_traced; ++i)
+    if ((traced[i] & 7) != 0 || uint64_t{traced[i]} + 8 > size)
+      panic("traced field outside its record");
+  GcTypeInfo& t = g_types[id];
+  if (t.name != nullptr) {
+    if (!names_equal(t.name, name)) panic("record type id registered twice");
+  }
+  t.name = name;
+  t.size = size;
+  t.parent = parent;
+  t.n_traced = n_traced;
+  for (uint32_t i = 0; i < n_traced; ++i) g_traced[id][i] = traced[i];
+  t.traced = g_traced[id];
+  if (id > g_types_n) g_types_n = id;
+}
+
+const GcTypeInfo* gc_type_info(uint32_t id) {
+  if (id == 0 || id >= gc::kTypeLimit || g_types[id].name == nullptr) return nullptr;
+  return &g_types[id];
+}
+
+uint32_t gc_klassen_n() { return g_types_n; }
+
+// ---------------------------------------------------------------------------
+// Start
+// ---------------------------------------------------------------------------
+
+void gc_init() {
+  if (g_started) return;
+  init_classes();
+  register_runtime_types();
+  pthread_attr_t attr;
+  void* addr = nullptr;
+  size_t size = 0;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) win_syscall(SYS_exit_group, 90);
+  pthread_attr_getstack(&attr, &addr, &size);
+  pthread_attr_destroy(&attr);
+  if (addr == nullptr || size == 0) win_syscall(SYS_exit_group, 90);
+  g_stack_bottom = reinterpret_cast<uint64_t>(addr) + size;
+  t_heap_thread = true;
+  gc_state.trigger = kMiB;
+  gc_state.bytes_since_cycle = 0;
+  // GC-stress mode: TAVREL_GC_STRESS=N collects every N allocations.
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+    const char* s = *e;
+    const char* key = "TAVREL_GC_STRESS=";
+    uint64_t k = c_length(key);
+    if (c_length(s) < k || !mem_eq(s, key, k)) continue;
+    uint64_t n = 0;
+    for (const char* p = s + k; *p >= '0' && *p <= '9' && n < (uint64_t{1} << 40); ++p)
+      n = n * 10 + static_cast<uint64_t>(*p - '0');
+    gc_state.stress_every = n;
+    gc_state.stress_countdown = n;
+  }
+  g_started = true;
+}
+
+// ---------------------------------------------------------------------------
+// Allocation
+// ---------------------------------------------------------------------------
+
+namespace {
+
+Chunk* chunk_new(uint32_t cls) {
+  if (gc_state.heap_bytes + kChunkSize > g_limit) return nullptr;
+  auto* base = static_cast<uint8_t*>(map_aligned(kChunkSize));
+  if (base == nullptr) return nullptr;
+  auto* c = reinterpret_cast<Chunk*>(base);
+  uint64_t bs = g_class_size[cls];
+  c->magic = kChunkMagic;
+  c->cls = cls;
+  c->block_size = bs;
+  c->first = base + kChunkHead;
+  c->nblocks = (kChunkSize - kChunkHead) / bs;
+  c->end = c->first + c->nblocks * bs;
+  c->map_bytes = kChunkSize;
+  c->live = 0;
+  if (!table_set(reinterpret_cast<uint64_t>(base), kChunkSize, c)) {
+    heap_free(base, kChunkSize);
+    return nullptr;
+  }
+  ClassState& cs = g_classes[cls];
+  c->prev = nullptr;
+  c->next = cs.chunks;
+  if (cs.chunks != nullptr) cs.chunks->prev = c;
+  cs.chunks = c;
+  // Thread every block onto the free list, in address order.
+  uint8_t* head = cs.free;
+  for (uint64_t i = c->nblocks; i-- > 0;) {
+    uint8_t* b = c->first + i * bs;
+    *reinterpret_cast<uint8_t**>(b + kHeaderSize) = head;
+    head = b;
+  }
+  cs.free = head;
+  gc_state.heap_bytes += kChunkSize;
+  return c;
+}
+
+void* alloc_small(uint32_t type, uint64_t block) {
+  uint32_t cls = g_class_of[(block + 15) / 16];
+  ClassState& cs = g_classes[cls];
+  if (cs.free == nullptr && chunk_new(cls) == nullptr) return nullptr;
+  uint8_t* b = cs.free;
+  cs.free = *reinterpret_cast<uint8_t**>(b + kHeaderSize);
+  uint64_t bs = g_class_size[cls];
+  zero_words(b + kHeaderSize, bs - kHeaderSize);
+  auto* h = reinterpret_cast<GcHeader*>(b);
+  h->type = type;
+  h->flags = 0;
+  h->serial = ++gc_state.serial;
+  gc_state.bytes_since_cycle += bs;
+  gc_state.total_bytes += bs;
+  return b + kHeaderSize;
+}
+
+void* alloc_large(uint32_t type, uint64_t block) {
+  uint64_t bytes = (kChunkHead + block + kChunkSize - 1) & ~(kChunkSize - 1);
+  if (gc_state.heap_bytes + bytes > g_limit) return nullptr;
+  auto* base = static_cast<uint8_t*>(map_aligned(bytes));
+  if (base == nullptr) return nullptr;
+  auto* c = reinterpret_cast<Chunk*>(base);
+  c->magic = kChunkMagic;
+  c->cls = kLargeClass;
+  c->block_size = block;
+  c->first = base + kChunkHead;
+  c->nblocks = 1;
+  c->end = c->first + block;
+  c->map_bytes = bytes;
+  c->live = 0;
+  if (!table_set(reinterpret_cast<uint64_t>(base), bytes, c)) {
+    heap_free(base, bytes);
+    return nullptr;
+  }
+  c->prev = nullptr;
+  c->next = g_large;
+  if (g_large != nullptr) g_large->prev = c;
+  g_large = c;
+  gc_state.heap_bytes += bytes;
+  auto* h = reinterpret_cast<GcHeader*>(c->first);
+  h->type = type;
+  h->flags = 0;
+  h->serial = ++gc_state.serial;
+  gc_state.bytes_since_cycle += block;
+  gc_state.total_bytes += block;
+  return c->first + kHeaderSize;
+}
+
+void* alloc_block(uint32_t type, uint64_t size) {
+  uint64_t block = (kHeaderSize + size + 15) & ~uint64_t{15};
+  if (block < 32) block = 32;
+  return block <= kMaxSmallBlock ? alloc_small(type, block) : alloc_large(type, block);
+}
+
+void collect_now();
+
+}  // namespace
+
+void* gc_alloc_raw(uint32_t type, uint64_t size) {
+  if (!g_started) gc_init();
+  if (!t_heap_thread) panic("collected allocation off the main thread");
+  if (type == 0 || type >= gc::kTypeLimit || g_types[type].name == nullptr)
+    panic("allocation of an unregistered record type");
+  if (g_collecting) panic("allocation during collection");
+  if (size > kMaxPayload || size > g_limit) return nullptr;
+  if (gc_state.stress_every != 0) {
+    if (gc_state.stress_countdown <= 1) {
+      gc_state.stress_countdown = gc_state.stress_every;
+      collect_now();
+    } else {
+      --gc_state.stress_countdown;
+    }
+  } else if (gc_state.bytes_since_cycle > gc_state.trigger) {
+    collect_now();
+  }
+  void* p = alloc_block(type, size);
+  if (p == nullptr) {
+    // The heap is at its limit or the system refused pages: collect and
+    // try once more.
+    collect_now();
+    p = alloc_block(type, size);
+    if (p == nullptr) return nullptr;
+  }
+  ++gc_state.alloc_count;
+  ++g_type_allocs[type];
+  return p;
+}
+
+void* gc_as_raw(const void* value, uint32_t type) {
+  uint64_t w = reinterpret_cast<uint64_t>(value);
+  if (w == 0 || (w & 1) != 0) return nullptr;
+  uint32_t t = gc_header(value)->type;
+  for (int steps = 0; steps <= 64 && t != 0 && t < gc::kTypeLimit; ++steps) {
+    if (t == type) return const_cast<void*>(value);
+    t = g_types[t].parent;
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Roots
+// ---------------------------------------------------------------------------
+
+bool gc_root_register(const void* address, uint64_t bytes) {
+  if (address == nullptr || bytes == 0 || g_roots_n >= kRootSlots) return false;
+  g_roots[g_roots_n++] = RootRange{reinterpret_cast<uint64_t>(address), bytes};
+  return true;
+}
+
+void gc_root_unregister(const void* address) {
+  uint64_t a = reinterpret_cast<uint64_t>(address);
+  for (uint64_t i = g_roots_n; i-- > 0;) {
+    if (g_roots[i].start == a) {
+      g_roots[i] = g_roots[--g_roots_n];
+      return;
+    }
+  }
+}
+
+void* gc_bottom_swap(void* bottom) {
+  void* old = reinterpret_cast<void*>(g_stack_bottom);
+  g_stack_bottom = reinterpret_cast<uint64_t>(bottom);
+  return old;
+}
+
+// ---------------------------------------------------------------------------
+// Record lookup
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// The block (header address) of an allocated record containing `w`, else 0.
+inline uint8_t* block_of(uint64_t w) {
+  Chunk* c = chunk_of(w);
+  if (c == nullptr) return nullptr;
+  auto* p = reinterpret_cast<uint8_t*>(w);
+  if (p < c->first || p >= c->end) return nullptr;
+  uint8_t* b;
+  if (c->cls == kLargeClass) {
+    b = c->first;
+  } else {
+    uint64_t i = static_cast<uint64_t>(p - c->first) / c->block_size;
+    b = c->first + i * c->block_size;
+  }
+  if (reinterpret_cast<GcHeader*>(b)->type == 0) return nullptr;
+  return b;
+}
+
+}  // namespace
+
+void* gc_find_record(const void* word) {
+  uint8_t* b = block_of(reinterpret_cast<uint64_t>(word));
+  return b == nullptr ? nullptr : b + kHeaderSize;
+}
+
+// ---------------------------------------------------------------------------
+// Collector
+// ---------------------------------------------------------------------------
+
+void gc_barrier_slow(void* slot, const void* value) {
+  (void)slot;
+  (void)value;
+}
+
+namespace {
+
+void collect_now() {}
+
+}  // namespace
+
+void gc_collect() {
+  if (!g_started) gc_init();
+  collect_now();
+}
+
+uint64_t gc_total_bytes() { return gc_state.total_bytes; }
+uint64_t gc_collections() { return gc_state.collections; }
+uint64_t gc_live_bytes() { return gc_state.live_bytes; }
+uint64_t gc_live_objects() { return gc_state.live_objects; }
+uint64_t gc_heap_bytes() { return gc_state.heap_bytes; }
+uint64_t gc_pause_ns_total() { return gc_state.pause_ns_total; }
+uint64_t gc_pause_ns_max() { return gc_state.pause_ns_max; }
+void gc_pause_reset() { gc_state.pause_ns_max = 0; }
+
+// ---------------------------------------------------------------------------
+// Collected strings
+// ---------------------------------------------------------------------------
+
+bool str_eq(const void* a, uint64_t alen, const void* b, uint64_t blen) {
+  if (alen != blen) return false;
+  if (alen == 0) return true;
+  return mem_eq(a, b, alen);
+}
+
+GcStr* str_copy(const void* p, uint64_t n) {
+  if (n > kMaxPayload) return nullptr;
+  auto* s = static_cast<GcStr*>(gc_alloc_raw(gc::kTypeStr, 8 + n + 1));
+  if (s == nullptr) return nullptr;
+  s->len = n;
+  if (n != 0) mem_copy(s->bytes, p, n);
+  return s;
+}
+
+GcStr* str_concat(const void* a, uint64_t alen, const void* b, uint64_t blen) {
+  if (alen > kMaxPayload || blen > kMaxPayload) return nullptr;
+  auto* s = static_cast<GcStr*>(gc_alloc_raw(gc::kTypeStr, 8 + alen + blen + 1));
+  if (s == nullptr) return nullptr;
+  s->len = alen + blen;
+  if (alen != 0) mem_copy(s->bytes, a, alen);
+  if (blen != 0) mem_copy(s->bytes + alen, b, blen);
+  return s;
+}
+
+namespace {
+
+void register_runtime_types() {
+  static const uint16_t kSlotsNone[1] = {0};
+  static const uint16_t kFirstWord[1] = {0};
+  gc_type_register(gc::kTypeGcSlots, "GcSlots", sizeof(GcSlots), 0, kSlotsNone, 0);
+  gc_type_register(gc::kTypeGcVec, "GcVec", sizeof(GcVec), 0, kFirstWord, 1);
+  gc_type_register(gc::kTypeGcMap, "GcMap", sizeof(GcMap), 0, kFirstWord, 1);
+  gc_type_register(gc::kTypeStr, "GcStr", sizeof(GcStr), 0, kSlotsNone, 0);
+}
+
+}  // namespace
+
+}  // namespace rt
