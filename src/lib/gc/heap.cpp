@@ -458,16 +458,255 @@ void* gc_find_record(const void* word) {
 // Collector
 // ---------------------------------------------------------------------------
 
-void gc_barrier_slow(void* slot, const void* value) {
-  (void)slot;
-  (void)value;
-}
-
 namespace {
 
-void collect_now() {}
+// Explicit mark stack of block addresses, in pages of its own. When it
+// cannot grow, the block stays marked but untraced and `g_mark_overflow`
+// makes the collector rescan the heap for marked blocks.
+uint8_t** g_mark_stack = nullptr;
+uint64_t g_mark_n = 0;
+uint64_t g_mark_cap = 0;
+bool g_mark_overflow = false;
+
+void mark_push(uint8_t* b) {
+  if (g_mark_n == g_mark_cap) {
+    uint64_t cap = g_mark_cap == 0 ? 8192 : g_mark_cap * 2;
+    auto* fresh = static_cast<uint8_t**>(heap_alloc(cap * sizeof(uint8_t*)));
+    if (fresh == nullptr) {
+      g_mark_overflow = true;
+      return;
+    }
+    if (g_mark_stack != nullptr) {
+      mem_copy(fresh, g_mark_stack, g_mark_n * sizeof(uint8_t*));
+      heap_free(g_mark_stack, g_mark_cap * sizeof(uint8_t*));
+    }
+    g_mark_stack = fresh;
+    g_mark_cap = cap;
+  }
+  g_mark_stack[g_mark_n++] = b;
+}
+
+// Marks the record that contains `w`, if any, and queues it for tracing.
+inline void mark_word(uint64_t w) {
+  uint8_t* b = block_of(w);
+  if (b == nullptr) return;
+  auto* h = reinterpret_cast<GcHeader*>(b);
+  if (h->flags & kMarkBit) return;
+  h->flags |= kMarkBit;
+  mark_push(b);
+}
+
+// A traced word: a reference, possibly tagged in its low bits or carrying
+// bit 62 (a second map key for the same record).
+inline void mark_traced(uint64_t w) {
+  if (w < 4096) return;
+  mark_word(w & ~(uint64_t{1} << 62));
+}
+
+// Payload bytes a block can hold.
+inline uint64_t block_payload(const uint8_t* b) {
+  Chunk* c = chunk_of(reinterpret_cast<uint64_t>(b));
+  return c->block_size - kHeaderSize;
+}
+
+void trace_block(uint8_t* b) {
+  auto* h = reinterpret_cast<GcHeader*>(b);
+  uint8_t* payload = b + kHeaderSize;
+  uint64_t room = block_payload(b);
+  if (h->type == gc::kTypeGcSlots) {
+    auto* s = reinterpret_cast<GcSlots*>(payload);
+    uint64_t width = s->desc & 0xFF;
+    uint64_t mask = s->desc >> 8;
+    if (width == 0 || mask == 0) return;
+    uint64_t rows = s->length < s->cap ? s->length : s->cap;
+    uint64_t fit = (room - sizeof(GcSlots)) / 8 / width;
+    if (rows > fit) rows = fit;
+    for (uint64_t r = 0; r < rows; ++r) {
+      const uint64_t* row = s->words + r * width;
+      for (uint64_t j = 0; j < width && j < 56; ++j)
+        if ((mask >> j) & 1) mark_traced(row[j]);
+    }
+    return;
+  }
+  if (h->type >= gc::kTypeLimit) return;
+  const GcTypeInfo& t = g_types[h->type];
+  for (uint32_t i = 0; i < t.n_traced; ++i) {
+    uint64_t off = t.traced[i];
+    if (off + 8 > room) continue;
+    mark_traced(*reinterpret_cast<const uint64_t*>(payload + off));
+  }
+}
+
+void drain() {
+  while (g_mark_n != 0) trace_block(g_mark_stack[--g_mark_n]);
+}
+
+// After a mark-stack overflow: trace every marked block again until no
+// overflow remains.
+void recover_overflow() {
+  while (g_mark_overflow) {
+    g_mark_overflow = false;
+    for (uint32_t cls = 0; cls < g_num_classes; ++cls) {
+      for (Chunk* c = g_classes[cls].chunks; c != nullptr; c = c->next) {
+        for (uint64_t i = 0; i < c->nblocks; ++i) {
+          uint8_t* b = c->first + i * c->block_size;
+          auto* h = reinterpret_cast<GcHeader*>(b);
+          if (h->type != 0 && (h->flags & kMarkBit)) {
+            trace_block(b);
+            drain();
+          }
+        }
+      }
+    }
+    for (Chunk* c = g_large; c != nullptr; c = c->next) {
+      auto* h = reinterpret_cast<GcHeader*>(c->first);
+      if (h->flags & kMarkBit) {
+        trace_block(c->first);
+        drain();
+      }
+    }
+  }
+}
+
+// Every aligned word in [lo, hi) is a possible reference. The stack holds
+// ASan redzones, so the scanner runs uninstrumented.
+__attribute__((no_sanitize("address"), noinline)) void scan_range(uint64_t lo, uint64_t hi) {
+  lo = (lo + 7) & ~uint64_t{7};
+  hi &= ~uint64_t{7};
+  for (uint64_t p = lo; p < hi; p += 8) mark_word(*reinterpret_cast<const volatile uint64_t*>(p));
+}
+
+__attribute__((no_sanitize("address"), noinline)) void scan_stack() {
+  volatile uint64_t here = 0;
+  uint64_t sp = reinterpret_cast<uint64_t>(&here);
+  if (sp < g_stack_bottom) scan_range(sp, g_stack_bottom);
+}
+
+void scan_roots() {
+  for (uint64_t i = 0; i < g_roots_n; ++i) scan_range(g_roots[i].start, g_roots[i].start + g_roots[i].bytes);
+}
+
+void unmap_chunk(Chunk* c) {
+  uint64_t bytes = c->map_bytes;
+  table_set(reinterpret_cast<uint64_t>(c), bytes, nullptr);
+  gc_state.heap_bytes -= bytes;
+  heap_free(c, bytes);
+}
+
+void poison(uint8_t* p, uint64_t n) {
+  for (uint64_t i = 0; i + 8 <= n; i += 8) *reinterpret_cast<uint64_t*>(p + i) = kPoison;
+}
+
+// Rebuilds every free list, returns empty chunks and dead large records.
+void sweep(uint64_t* live_bytes, uint64_t* live_objects) {
+  bool stress = gc_state.stress_every != 0;
+  for (uint32_t cls = 0; cls < g_num_classes; ++cls) {
+    ClassState& cs = g_classes[cls];
+    cs.free = nullptr;
+    uint64_t bs = g_class_size[cls];
+    Chunk* c = cs.chunks;
+    while (c != nullptr) {
+      Chunk* next = c->next;
+      uint8_t* head = cs.free;
+      uint64_t live = 0;
+      for (uint64_t i = c->nblocks; i-- > 0;) {
+        uint8_t* b = c->first + i * bs;
+        auto* h = reinterpret_cast<GcHeader*>(b);
+        if (h->type != 0 && (h->flags & kMarkBit)) {
+          h->flags &= ~kMarkBit;
+          ++live;
+          continue;
+        }
+        if (h->type != 0) {
+          h->type = 0;
+          h->flags = 0;
+          if (stress) poison(b + kHeaderSize, bs - kHeaderSize);
+        }
+        *reinterpret_cast<uint8_t**>(b + kHeaderSize) = head;
+        head = b;
+      }
+      c->live = static_cast<uint32_t>(live);
+      if (live == 0) {
+        if (c->prev != nullptr) c->prev->next = c->next;
+        else cs.chunks = c->next;
+        if (c->next != nullptr) c->next->prev = c->prev;
+        unmap_chunk(c);
+      } else {
+        cs.free = head;
+        *live_bytes += live * bs;
+        *live_objects += live;
+      }
+      c = next;
+    }
+  }
+  Chunk* c = g_large;
+  while (c != nullptr) {
+    Chunk* next = c->next;
+    auto* h = reinterpret_cast<GcHeader*>(c->first);
+    if (h->flags & kMarkBit) {
+      h->flags &= ~kMarkBit;
+      *live_bytes += c->block_size;
+      *live_objects += 1;
+    } else {
+      if (c->prev != nullptr) c->prev->next = c->next;
+      else g_large = c->next;
+      if (c->next != nullptr) c->next->prev = c->prev;
+      unmap_chunk(c);
+    }
+    c = next;
+  }
+}
+
+__attribute__((noinline)) void collect_now() {
+  if (g_collecting) return;
+  g_collecting = true;
+  uint64_t t0 = now_ns();
+  // Spill callee-saved registers into this frame so the stack scan sees
+  // references that live only in registers.
+  jmp_buf regs;
+  setjmp(regs);
+  __builtin_unwind_init();
+  gc_state.marking = 1;
+  g_mark_overflow = false;
+  scan_stack();
+  scan_roots();
+  drain();
+  recover_overflow();
+  gc_state.marking = 0;
+  // The epoch changes before any freed block can be handed out again.
+  ++gc_state.collections;
+  ++gc_state.full_runs;
+  uint64_t live_bytes = 0;
+  uint64_t live_objects = 0;
+  sweep(&live_bytes, &live_objects);
+  gc_state.live_bytes = live_bytes;
+  gc_state.live_objects = live_objects;
+  gc_state.survivors = live_bytes;
+  uint64_t trig = 2 * live_bytes;
+  if (trig < kMiB) trig = kMiB;
+  if (trig > 256 * kMiB) trig = 256 * kMiB;
+  gc_state.trigger = trig;
+  gc_state.bytes_since_cycle = 0;
+  uint64_t pause = now_ns() - t0;
+  gc_state.pause_ns_last = pause;
+  gc_state.pause_ns_total += pause;
+  if (pause > gc_state.pause_ns_max) gc_state.pause_ns_max = pause;
+  // Keep the register copy alive until the scan is over.
+  asm volatile("" : : "r"(&regs) : "memory");
+  g_collecting = false;
+}
 
 }  // namespace
+
+void gc_barrier_slow(void* slot, const void* value) {
+  (void)slot;
+  if (gc_state.marking == 0 || !g_collecting) return;
+  mark_traced(reinterpret_cast<uint64_t>(value));
+}
+
+uint64_t gc_limit() { return g_limit; }
+
+void gc_set_limit(uint64_t bytes) { g_limit = bytes; }
 
 void gc_collect() {
   if (!g_started) gc_init();

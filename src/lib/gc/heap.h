@@ -133,6 +133,10 @@ uint64_t gc_heap_bytes();
 uint64_t gc_pause_ns_total();
 uint64_t gc_pause_ns_max();
 void gc_pause_reset();
+// The heap limit in bytes of chunks held: an allocation that would pass it
+// after a collection gets null. Tests lower it to exercise exhaustion.
+uint64_t gc_limit();
+void gc_set_limit(uint64_t bytes);
 // Whether a word points into a live (allocated) record, interior pointers
 // included; the payload start of that record, else null.
 void* gc_find_record(const void* word);
