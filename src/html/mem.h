@@ -14,9 +14,10 @@ void* heap_alloc(uint64_t n);
 // Gives a block back; n is the size it was allocated (or last grown) with.
 // Null is ignored.
 void heap_free(void* p, uint64_t n);
-// Tries to grow a block in place from old_n to new_n bytes; true on success
-// (the block may then have moved: *p is updated). Only blocks of 32 pages or
-// more are remapped.
+// Tries to grow a block from old_n to new_n bytes without copying; true on
+// success, after which the block is new_n bytes long (it may have moved: *p
+// is updated). Only blocks of 32 pages or more are remapped; a block whose
+// page count does not change already has the room. Anything else is refused.
 bool heap_regrow(void** p, uint64_t old_n, uint64_t new_n);
 
 // Growable byte buffer; all zero = empty. Callers write the fields directly.
@@ -71,8 +72,7 @@ void cp_free(CpBuf* b);
 // Empties dst, then appends every unit of src.
 void cp_copy_from(CpBuf* dst, const CpBuf* src);
 bool cp_eq_cp(const CpBuf* a, const CpBuf* b);
+// Unit i, 0 at or beyond the length.
+inline uint32_t cp_at(const CpBuf* b, uint64_t i) { return i < b->len ? b->data[i] : 0; }
 
 }  // namespace mem
-
-// Unit i, 0 at or beyond the length.
-inline uint32_t cp_at(const mem::CpBuf* b, uint64_t i) { return i < b->len ? b->data[i] : 0; }

@@ -6,8 +6,8 @@
 namespace vclock {
 
 // Signature of the system's fast user-space clock_gettime: (clock id,
-// {u64 s, u64 ns} out, the entry itself).
-using ClockFn = int64_t (*)(uint64_t clock, uint64_t* ts, void* self);
+// {u64 s, u64 ns} out, the entry itself); it answers 0 on success.
+using ClockFn = int32_t (*)(uint64_t clock, uint64_t* ts, void* self);
 
 // Looks up the fast user-space clock entry (through the auxiliary vector's
 // vDSO image) and returns its address, or 1 when there is none. Callers
@@ -15,7 +15,8 @@ using ClockFn = int64_t (*)(uint64_t clock, uint64_t* ts, void* self);
 // other = the entry.
 uint64_t vc_find();
 
-// Fills {s, ns} of clock `id` through the cached entry, else system call 228.
+// Fills {s, ns} of clock `id` through the cached entry (looked up on first
+// use), else through system call 228; both 0 when the clock cannot be read.
 void clock_read(uint64_t id, uint64_t ts[2]);
 // Monotonic microseconds: s * 1,000,000 + ns / 1000. Never fails.
 uint64_t vclock_mono_us();
