@@ -12,7 +12,10 @@ namespace mem {
 // per-page-count cache guarded by a spin lock.
 void* heap_alloc(uint64_t n);
 // Gives a block back; n is the size it was allocated (or last grown) with.
-// Null is ignored.
+// Null is ignored. Blocks of 1-16 pages go back to the cache while it then
+// holds at most 8 MiB, the rest are unmapped. A block that is already in the
+// cache is not added again; the first time that happens "HC-DOUBLE-FREE
+// seen" is written to standard error.
 void heap_free(void* p, uint64_t n);
 // Tries to grow a block from old_n to new_n bytes without copying; true on
 // success, after which the block is new_n bytes long (it may have moved: *p
