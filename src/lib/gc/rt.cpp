@@ -158,18 +158,18 @@ bool write_file(const char* path, const void* data, uint64_t n) {
   return done == n;
 }
 
-[[noreturn]] void panic(const char* kind, std::source_location where) {
+[[noreturn]] void panic(const char* kind, SrcLoc where) {
   RtBuf line;
   buf_new(&line);
   const char* head = "panic: ";
   buf_push_bytes(&line, head, c_length(head));
   buf_push_bytes(&line, kind, c_length(kind));
   buf_push_bytes(&line, " at ", 4);
-  buf_push_bytes(&line, where.file_name(), c_length(where.file_name()));
+  buf_push_bytes(&line, where.file, c_length(where.file));
   buf_push(&line, ':');
-  buf_push_dec_u64(&line, where.line());
+  buf_push_dec_u64(&line, where.line);
   buf_push(&line, ':');
-  buf_push_dec_u64(&line, where.column());
+  buf_push_dec_u64(&line, where.column);
   buf_push(&line, '\n');
   if (line.data != nullptr) win_syscall(SYS_write, 2, reinterpret_cast<uint64_t>(line.data), line.len);
   win_syscall(SYS_exit_group, 101);

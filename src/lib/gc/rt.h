@@ -2,9 +2,81 @@
 // and the small memory helpers that every layer above uses.
 #pragma once
 
+#include <sys/syscall.h>  // included once here so that its SYS_* macros are gone below
+
 #include <cstddef>
 #include <cstdint>
+#if !defined(__clang__)
 #include <source_location>
+#endif
+
+// The C library names call numbers with SYS_* macros; the engine names them
+// in the enum below. Its header is guarded, so after this it adds no macro
+// again. (SYS_futex stays: the C++ library's own headers use it.)
+#undef SYS_read
+#undef SYS_write
+#undef SYS_open
+#undef SYS_close
+#undef SYS_stat
+#undef SYS_poll
+#undef SYS_lseek
+#undef SYS_mmap
+#undef SYS_mprotect
+#undef SYS_munmap
+#undef SYS_rt_sigprocmask
+#undef SYS_access
+#undef SYS_sched_yield
+#undef SYS_dup2
+#undef SYS_nanosleep
+#undef SYS_getpid
+#undef SYS_socket
+#undef SYS_connect
+#undef SYS_accept
+#undef SYS_sendto
+#undef SYS_recvfrom
+#undef SYS_shutdown
+#undef SYS_bind
+#undef SYS_listen
+#undef SYS_getsockname
+#undef SYS_setsockopt
+#undef SYS_getsockopt
+#undef SYS_fork
+#undef SYS_execve
+#undef SYS_exit
+#undef SYS_wait4
+#undef SYS_kill
+#undef SYS_fcntl
+#undef SYS_flock
+#undef SYS_fsync
+#undef SYS_ftruncate
+#undef SYS_getcwd
+#undef SYS_chdir
+#undef SYS_rename
+#undef SYS_mkdir
+#undef SYS_unlink
+#undef SYS_chmod
+#undef SYS_getrlimit
+#undef SYS_setpgid
+#undef SYS_setsid
+#undef SYS_getpgid
+#undef SYS_rt_sigtimedwait
+#undef SYS_prctl
+#undef SYS_setrlimit
+#undef SYS_gettid
+#undef SYS_getdents64
+#undef SYS_clock_gettime
+#undef SYS_exit_group
+#undef SYS_openat
+#undef SYS_unlinkat
+#undef SYS_symlinkat
+#undef SYS_readlinkat
+#undef SYS_utimensat
+#undef SYS_accept4
+#undef SYS_eventfd2
+#undef SYS_pipe2
+#undef SYS_getrandom
+#undef SYS_memfd_create
+#undef SYS_statx
 
 namespace rt {
 
@@ -60,7 +132,6 @@ enum Sys : uint64_t {
   SYS_prctl = 157,
   SYS_setrlimit = 160,
   SYS_gettid = 186,
-  SYS_futex = 202,
   SYS_getdents64 = 217,
   SYS_clock_gettime = 228,
   SYS_exit_group = 231,
@@ -76,6 +147,7 @@ enum Sys : uint64_t {
   SYS_memfd_create = 319,
   SYS_statx = 332,
 };
+inline constexpr uint64_t kSysFutex = 202;
 
 // Makes the Linux system call `nr` and returns its result, or the negated
 // error number (-4095..-1) when it fails. The call goes straight to the
@@ -144,14 +216,31 @@ bool read_file(const char* path, RtBuf* b);
 // when every byte was written.
 bool write_file(const char* path, const void* data, uint64_t n);
 
+// A place in the source, filled in by the compiler at the call site.
+struct SrcLoc {
+  const char* file;
+  uint32_t line;
+  uint32_t column;
+#if defined(__clang__)
+  static constexpr SrcLoc current(const char* f = __builtin_FILE(), uint32_t l = __builtin_LINE(),
+                                  uint32_t c = __builtin_COLUMN()) {
+    return SrcLoc{f, l, c};
+  }
+#else
+  static constexpr SrcLoc current(std::source_location s = std::source_location::current()) {
+    return SrcLoc{s.file_name(), s.line(), s.column()};
+  }
+#endif
+};
+
 // A fault that must not happen: writes "panic: <kind> at <file>:<line>:<col>"
 // to standard error and exits with code 101.
 [[noreturn]] void panic(const char* kind,
-                        std::source_location where = std::source_location::current());
+                        SrcLoc where = SrcLoc::current());
 
 // Bounds check that ends the process with a panic on failure.
 inline void check_index(uint64_t i, uint64_t n,
-                        std::source_location where = std::source_location::current()) {
+                        SrcLoc where = SrcLoc::current()) {
   if (i >= n) panic("index out of bounds", where);
 }
 
