@@ -40,13 +40,15 @@ constexpr uint64_t kChunkShift = 18;
 constexpr uint64_t kChunkSize = uint64_t{1} << kChunkShift;  // 256 KiB
 constexpr uint64_t kHeaderSize = sizeof(GcHeader);
 constexpr uint32_t kMarkBit = 0x1;
-constexpr uint32_t kTracedSlotsBit = 0x20;  // a GcSlots traced by its descriptor
 constexpr uint64_t kMaxSmallBlock = 32768;   // largest size class, header included
 constexpr uint64_t kMaxPayload = uint64_t{1} << 40;
 constexpr uint64_t kMiB = uint64_t{1} << 20;
 constexpr uint64_t kDefaultLimit = uint64_t{8} << 30;
 constexpr uint64_t kRootSlots = 4096;
 constexpr uint64_t kPoison = 0xDEADBEEFDEADBEEFull;
+// Empty chunks the sweeps keep mapped for the next cycle's allocation
+// instead of returning them to the system.
+constexpr uint64_t kEmptyReserve = uint64_t{1} << 20;
 
 inline uint64_t now_ns() {
   struct {
@@ -99,6 +101,7 @@ struct Chunk {
   uint64_t block_size; // bytes per block, header included
   uint64_t nblocks;
   uint64_t map_bytes;  // bytes mapped for this chunk
+  uint64_t div_mul;    // ceil(2^40 / block_size): offset / size as a multiply
   uint32_t cls;        // size class; kLargeClass for a large record
   uint32_t live;       // blocks found live by the last sweep
 };
@@ -163,6 +166,7 @@ constexpr uint32_t kMaxTraced = 32;
 GcTypeInfo g_types[gc::kTypeLimit];
 uint16_t g_traced[gc::kTypeLimit][kMaxTraced];
 uint32_t g_types_n = 0;
+uint32_t g_traced_end[gc::kTypeLimit];  // end of the last traced field
 uint64_t g_type_allocs[gc::kTypeLimit];
 
 bool names_equal(const char* a, const char* b) {
@@ -186,6 +190,7 @@ uint64_t g_stack_bottom = 0;
 thread_local bool t_heap_thread = false;
 uint64_t g_limit = kDefaultLimit;
 bool g_collecting = false;
+bool g_poisoning = false;  // stress mode: freed blocks are filled with a pattern
 
 void register_runtime_types();
 
@@ -213,6 +218,10 @@ void gc_type_register(uint32_t id, const char* name, uint32_t size, uint32_t par
   t.n_traced = n_traced;
   for (uint32_t i = 0; i < n_traced; ++i) g_traced[id][i] = traced[i];
   t.traced = g_traced[id];
+  uint32_t end = 0;
+  for (uint32_t i = 0; i < n_traced; ++i)
+    if (uint32_t{traced[i]} + 8 > end) end = uint32_t{traced[i]} + 8;
+  g_traced_end[id] = end;
   if (id > g_types_n) g_types_n = id;
 }
 
@@ -254,6 +263,7 @@ void gc_init() {
     gc_state.stress_every = n;
     gc_state.stress_countdown = n;
   }
+  g_poisoning = gc_state.stress_every != 0;
   g_started = true;
 }
 
@@ -263,24 +273,40 @@ void gc_init() {
 
 namespace {
 
+// Empty chunks kept mapped by the last sweeps (linked through `next`), for
+// any class; they count in the heap's bytes.
+Chunk* g_spare = nullptr;
+uint64_t g_spare_bytes = 0;
+
 Chunk* chunk_new(uint32_t cls) {
-  if (gc_state.heap_bytes + kChunkSize > g_limit) return nullptr;
-  auto* base = static_cast<uint8_t*>(map_aligned(kChunkSize));
-  if (base == nullptr) return nullptr;
-  auto* c = reinterpret_cast<Chunk*>(base);
   uint64_t bs = g_class_size[cls];
-  c->magic = kChunkMagic;
+  Chunk* c = g_spare;
+  if (c != nullptr) {
+    g_spare = c->next;
+    g_spare_bytes -= kChunkSize;
+    // Blocks of another size leave headers and link words at other
+    // offsets: start from a clean area.
+    if (c->cls != cls) zero_words(c->first, kChunkSize - kChunkHead);
+  } else {
+    if (gc_state.heap_bytes + kChunkSize > g_limit) return nullptr;
+    auto* base = static_cast<uint8_t*>(map_aligned(kChunkSize));
+    if (base == nullptr) return nullptr;
+    c = reinterpret_cast<Chunk*>(base);
+    c->magic = kChunkMagic;
+    c->first = base + kChunkHead;
+    c->map_bytes = kChunkSize;
+    if (!table_set(reinterpret_cast<uint64_t>(base), kChunkSize, c)) {
+      heap_free(base, kChunkSize);
+      return nullptr;
+    }
+    gc_state.heap_bytes += kChunkSize;
+  }
   c->cls = cls;
   c->block_size = bs;
-  c->first = base + kChunkHead;
+  c->div_mul = ((uint64_t{1} << 40) + bs - 1) / bs;
   c->nblocks = (kChunkSize - kChunkHead) / bs;
   c->end = c->first + c->nblocks * bs;
-  c->map_bytes = kChunkSize;
   c->live = 0;
-  if (!table_set(reinterpret_cast<uint64_t>(base), kChunkSize, c)) {
-    heap_free(base, kChunkSize);
-    return nullptr;
-  }
   ClassState& cs = g_classes[cls];
   c->prev = nullptr;
   c->next = cs.chunks;
@@ -294,7 +320,6 @@ Chunk* chunk_new(uint32_t cls) {
     head = b;
   }
   cs.free = head;
-  gc_state.heap_bytes += kChunkSize;
   return c;
 }
 
@@ -305,7 +330,12 @@ void* alloc_small(uint32_t type, uint64_t block) {
   uint8_t* b = cs.free;
   cs.free = *reinterpret_cast<uint8_t**>(b + kHeaderSize);
   uint64_t bs = g_class_size[cls];
-  zero_words(b + kHeaderSize, bs - kHeaderSize);
+  // Free blocks are kept zeroed apart from their link word, except in
+  // stress mode, where the sweep poisons them.
+  if (g_poisoning)
+    zero_words(b + kHeaderSize, bs - kHeaderSize);
+  else
+    *reinterpret_cast<uint8_t**>(b + kHeaderSize) = nullptr;
   auto* h = reinterpret_cast<GcHeader*>(b);
   h->type = type;
   h->flags = 0;
@@ -364,6 +394,9 @@ void* gc_alloc_raw(uint32_t type, uint64_t size) {
     panic("allocation of an unregistered record type");
   if (g_collecting) panic("allocation during collection");
   if (size > kMaxPayload || size > g_limit) return nullptr;
+  // A record shorter than its traced fields would have the collector read
+  // past its block.
+  if (size < g_traced_end[type]) size = g_traced_end[type];
   if (gc_state.stress_every != 0) {
     if (gc_state.stress_countdown <= 1) {
       gc_state.stress_countdown = gc_state.stress_every;
@@ -440,7 +473,9 @@ inline uint8_t* block_of(uint64_t w) {
   if (c->cls == kLargeClass) {
     b = c->first;
   } else {
-    uint64_t i = static_cast<uint64_t>(p - c->first) / c->block_size;
+    // Offsets stay below 2^18 and sizes below 2^16, so the multiply by the
+    // rounded-up reciprocal gives the exact quotient.
+    uint64_t i = (static_cast<uint64_t>(p - c->first) * c->div_mul) >> 40;
     b = c->first + i * c->block_size;
   }
   if (reinterpret_cast<GcHeader*>(b)->type == 0) return nullptr;
@@ -468,20 +503,26 @@ uint64_t g_mark_n = 0;
 uint64_t g_mark_cap = 0;
 bool g_mark_overflow = false;
 
-void mark_push(uint8_t* b) {
+__attribute__((noinline)) void mark_push_slow(uint8_t* b) {
+  uint64_t cap = g_mark_cap == 0 ? 8192 : g_mark_cap * 2;
+  auto* fresh = static_cast<uint8_t**>(heap_alloc(cap * sizeof(uint8_t*)));
+  if (fresh == nullptr) {
+    g_mark_overflow = true;
+    return;
+  }
+  if (g_mark_stack != nullptr) {
+    mem_copy(fresh, g_mark_stack, g_mark_n * sizeof(uint8_t*));
+    heap_free(g_mark_stack, g_mark_cap * sizeof(uint8_t*));
+  }
+  g_mark_stack = fresh;
+  g_mark_cap = cap;
+  g_mark_stack[g_mark_n++] = b;
+}
+
+inline void mark_push(uint8_t* b) {
   if (g_mark_n == g_mark_cap) {
-    uint64_t cap = g_mark_cap == 0 ? 8192 : g_mark_cap * 2;
-    auto* fresh = static_cast<uint8_t**>(heap_alloc(cap * sizeof(uint8_t*)));
-    if (fresh == nullptr) {
-      g_mark_overflow = true;
-      return;
-    }
-    if (g_mark_stack != nullptr) {
-      mem_copy(fresh, g_mark_stack, g_mark_n * sizeof(uint8_t*));
-      heap_free(g_mark_stack, g_mark_cap * sizeof(uint8_t*));
-    }
-    g_mark_stack = fresh;
-    g_mark_cap = cap;
+    mark_push_slow(b);
+    return;
   }
   g_mark_stack[g_mark_n++] = b;
 }
@@ -512,8 +553,10 @@ inline uint64_t block_payload(const uint8_t* b) {
 void trace_block(uint8_t* b) {
   auto* h = reinterpret_cast<GcHeader*>(b);
   uint8_t* payload = b + kHeaderSize;
-  uint64_t room = block_payload(b);
   if (h->type == gc::kTypeGcSlots) {
+    // Any code may write the head words, so the rows are bounded by the
+    // block's room as well.
+    uint64_t room = block_payload(b);
     auto* s = reinterpret_cast<GcSlots*>(payload);
     uint64_t width = s->desc & 0xFF;
     uint64_t mask = s->desc >> 8;
@@ -529,12 +572,10 @@ void trace_block(uint8_t* b) {
     return;
   }
   if (h->type >= gc::kTypeLimit) return;
+  // Allocation makes every record large enough for its traced fields.
   const GcTypeInfo& t = g_types[h->type];
-  for (uint32_t i = 0; i < t.n_traced; ++i) {
-    uint64_t off = t.traced[i];
-    if (off + 8 > room) continue;
-    mark_traced(*reinterpret_cast<const uint64_t*>(payload + off));
-  }
+  for (uint32_t i = 0; i < t.n_traced; ++i)
+    mark_traced(*reinterpret_cast<const uint64_t*>(payload + t.traced[i]));
 }
 
 void drain() {
@@ -599,7 +640,6 @@ void poison(uint8_t* p, uint64_t n) {
 
 // Rebuilds every free list, returns empty chunks and dead large records.
 void sweep(uint64_t* live_bytes, uint64_t* live_objects) {
-  bool stress = gc_state.stress_every != 0;
   for (uint32_t cls = 0; cls < g_num_classes; ++cls) {
     ClassState& cs = g_classes[cls];
     cs.free = nullptr;
@@ -620,7 +660,10 @@ void sweep(uint64_t* live_bytes, uint64_t* live_objects) {
         if (h->type != 0) {
           h->type = 0;
           h->flags = 0;
-          if (stress) poison(b + kHeaderSize, bs - kHeaderSize);
+          if (g_poisoning)
+            poison(b + kHeaderSize, bs - kHeaderSize);
+          else
+            zero_words(b + kHeaderSize, bs - kHeaderSize);
         }
         *reinterpret_cast<uint8_t**>(b + kHeaderSize) = head;
         head = b;
@@ -630,7 +673,14 @@ void sweep(uint64_t* live_bytes, uint64_t* live_objects) {
         if (c->prev != nullptr) c->prev->next = c->next;
         else cs.chunks = c->next;
         if (c->next != nullptr) c->next->prev = c->prev;
-        unmap_chunk(c);
+        if (g_spare_bytes + kChunkSize <= kEmptyReserve) {
+          c->next = g_spare;
+          c->prev = nullptr;
+          g_spare = c;
+          g_spare_bytes += kChunkSize;
+        } else {
+          unmap_chunk(c);
+        }
       } else {
         cs.free = head;
         *live_bytes += live * bs;
@@ -663,7 +713,10 @@ __attribute__((noinline)) void collect_now() {
   uint64_t t0 = now_ns();
   // Spill callee-saved registers into this frame so the stack scan sees
   // references that live only in registers.
+  // The buffer is cleared first: setjmp leaves parts of it unwritten, and
+  // stale words there would keep dead records alive.
   jmp_buf regs;
+  __builtin_memset(&regs, 0, sizeof(regs));
   setjmp(regs);
   __builtin_unwind_init();
   gc_state.marking = 1;

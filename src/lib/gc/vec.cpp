@@ -75,6 +75,7 @@ SlotsResult gcslots_new(uint64_t count, uint64_t desc) {
   if (s == nullptr) return SlotsResult{1, nullptr};
   s->desc = desc;
   s->cap = count;
+  // Flag bit 0x20 marks a slot array traced by its descriptor.
   if (desc_traced(desc)) gc_header(s)->flags |= 0x20;
   return SlotsResult{0, s};
 }

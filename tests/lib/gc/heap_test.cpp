@@ -416,9 +416,15 @@ TEST(GcCollect, EmptyChunksAreReturned) {
   EXPECT_LE(rt::gc_heap_bytes(), base + (1u << 20));
 }
 
-__attribute__((noinline)) Tracked make_large(uint64_t words) {
-  rt::SlotsResult r = rt::gcslots_new(words, rt::kDescRaw);
-  return r.slots == nullptr ? Tracked{0, 0} : track(r.slots);
+// Makes n large slot arrays, kept by the traced vector `keep`.
+__attribute__((noinline)) void make_large(uint64_t words, int n, rt::GcVec* keep,
+                                          std::vector<Tracked>* out) {
+  for (int i = 0; i < n; ++i) {
+    rt::SlotsResult r = rt::gcslots_new(words, rt::kDescRaw);
+    ASSERT_EQ(r.status, 0u);
+    out->push_back(track(r.slots));
+    rt::gcvec_append_raw(keep, reinterpret_cast<uint64_t>(r.slots));
+  }
 }
 
 __attribute__((noinline)) void inspect_large(const Tracked& t, uint64_t words) {
@@ -432,13 +438,19 @@ __attribute__((noinline)) void inspect_large(const Tracked& t, uint64_t words) {
 TEST(GcCollect, LargeRecordsAreMappedAndReturned) {
   collect_clean();
   uint64_t base = rt::gc_heap_bytes();
-  Tracked t = make_large(1 << 20);  // 8 MiB
-  ASSERT_NE(t.hidden, 0u);
-  EXPECT_GE(rt::gc_heap_bytes(), base + (8u << 20));
-  inspect_large(t, 1 << 20);
+  constexpr uint64_t kWords = 1 << 17;  // 1 MiB each
+  std::vector<Tracked> large;
+  rt::GcVec* keep = rt::gcvec_new().vec;
+  make_large(kWords, 8, keep, &large);
   collect_clean();
-  EXPECT_FALSE(alive(t));
-  EXPECT_LE(rt::gc_heap_bytes(), base);
+  EXPECT_EQ(count_alive(large), 8);
+  EXPECT_GE(rt::gc_heap_bytes(), base + 8 * (kWords * 8));
+  for (const auto& t : large) inspect_large(t, kWords);
+  rt::gcvec_clear(keep);
+  collect_clean();
+  // A stale stack word may keep one of them.
+  EXPECT_LE(count_alive(large), 1);
+  EXPECT_LE(rt::gc_heap_bytes(), base + 2 * (kWords * 8));
 }
 
 TEST(GcCollect, PauseFigures) {
@@ -522,7 +534,9 @@ TEST(GcAlloc, ExhaustionGivesNull) {
   rt::gc_set_limit(rt::gc_heap_bytes() + (1u << 20));
   TNode* head = nullptr;
   uint64_t made = 0;
-  for (uint64_t payload = 8; payload <= 112; payload += 8) made += exhaust(payload, &head);
+  // Payload sizes that fill each size class up to 512-byte blocks.
+  for (uint64_t payload : {16, 32, 48, 64, 80, 96, 112, 144, 176, 208, 240, 304, 368, 432, 496})
+    made += exhaust(payload, &head);
   EXPECT_GT(made, 1000u);
   // Every maker reports out of memory and changes nothing.
   rt::AppendResult r = rt::gcvec_append_raw(v, 5);
@@ -540,7 +554,13 @@ TEST(GcAlloc, ExhaustionGivesNull) {
   uint64_t count = 0;
   for (TNode* n = head; n != nullptr; n = n->next) ++count;
   EXPECT_EQ(count, made);
-  head = nullptr;
+  // Cut every link, so that a stale copy of one reference on the stack
+  // keeps one record at most.
+  while (head != nullptr) {
+    TNode* next = head->next;
+    head->next = nullptr;
+    head = next;
+  }
   collect_clean();
   EXPECT_EQ(rt::gcvec_append_raw(v, 5).status, 0u);
   EXPECT_TRUE(rt::gcmap_set(m, 7, 7).stored);
