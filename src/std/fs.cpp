@@ -12,7 +12,6 @@ using rt::win_syscall;
 constexpr int64_t kAtFdcwd = -100;
 constexpr uint64_t kAtRemovedir = 0x200;
 constexpr uint64_t kAtSymlinkNofollow = 0x100;
-constexpr uint64_t kOCloexec = 0x80000;
 constexpr uint64_t kORead = 0x80000;          // O_RDONLY | O_CLOEXEC
 constexpr uint64_t kOAppend = 0x80441;        // O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC
 constexpr uint64_t kOTruncate = 0x80241;      // O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC

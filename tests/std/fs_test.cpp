@@ -106,7 +106,9 @@ TEST(FsPaths, JoinParentAndName) {
     EXPECT_EQ(S(parent), p.parent) << "parent of '" << s << "'";
     EXPECT_EQ(S(name), p.name) << "name of '" << s << "'";
     // Both are views into the argument, not copies.
-    if (parent.len > 0) EXPECT_EQ(parent.ptr, U(s));
+    if (parent.len > 0) {
+      EXPECT_EQ(parent.ptr, U(s));
+    }
   }
   EXPECT_EQ(S(fs::temp_dir()), "/tmp");
 }

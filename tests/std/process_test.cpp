@@ -30,7 +30,7 @@ using process::StdioMode;
 
 const uint8_t* U(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
-constexpr uint8_t kInherit = 0, kPipe = 1, kNull = 2;
+constexpr uint8_t kPipe = 1, kNull = 2;
 
 process::ProcCommand cmd_of(std::initializer_list<std::string> argv) {
   auto it = argv.begin();
@@ -518,19 +518,32 @@ TEST(ProcWait, TimeLimitsKillAndCollect) {
 }
 
 TEST(ProcWait, GroupsAreSignalledWhole) {
-  // The shell starts a background sleep and waits for it: both belong to
-  // the child's new group, and one signal to the group ends the shell.
-  process::ProcCommand c = cmd_of({"sh", "-c", "sleep 30 & wait"});
+  // The shell starts a background sleep, says so, and waits for it: both
+  // belong to the child's new group, and one signal to the group ends both.
+  // While this process is a subreaper the orphaned sleep comes back to it,
+  // so the test can see how it ended.
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  process::ProcCommand c = cmd_of({"sh", "-c", "sleep 30 & echo started; wait"});
   process::set_group(&c, true);
+  process::set_stdout(&c, kPipe);
   process::SpawnResult s = process::spawn(&c);
   ASSERT_EQ(s.error, ProcError::None);
   EXPECT_EQ(s.child.pgid, s.child.pid);
   EXPECT_TRUE(process::is_grouped(&s.child));
   EXPECT_EQ(getpgid(static_cast<pid_t>(s.child.pid)), s.child.pid);
+  uint8_t buf[16];
+  ASSERT_GT(process::read_out(&s.child, buf, sizeof buf), 0);  // the sleep exists now
   EXPECT_TRUE(process::terminate_tree(&s.child));
   EXPECT_EQ(process::wait(&s.child), 143);
-  // The group is gone: nobody is left to receive a signal.
-  EXPECT_EQ(::kill(-static_cast<pid_t>(s.child.pid), 0), -1);
+  int st = 0;
+  pid_t other = waitpid(-1, &st, 0);
+  EXPECT_GT(other, 0);
+  EXPECT_NE(other, s.child.pid);
+  EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGTERM);
+  EXPECT_FALSE(process::terminate_tree(&s.child));  // ended: nothing is sent
+  process::close(&s.child);
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
+  EXPECT_TRUE(no_children());
   process::command_free(&c);
 }
 
