@@ -74,6 +74,45 @@ bool keyword_at(const CpBuf* input, uint64_t index, const char* word, uint64_t n
   return true;
 }
 
+// Fast path of the states that append most code points one by one (text,
+// quoted attribute values, comments): after the state has handled the code
+// point before `from`, the following code points that it would simply append
+// to `dst` (every one but NUL, `stop1` and `stop2`) are appended in one pass.
+// Each counts as one loop iteration, and the pass ends before the iteration
+// at which the loop would test the slice clock, so slicing behaves exactly as
+// one code point per iteration; the input-stream checks are made as the loop
+// makes them. A null `dst` drops the code points (a refused attribute).
+// Returns the position of the first code point left to the loop.
+uint64_t run_of(const CpBuf* input, uint64_t from, CpBuf* dst, uint32_t stop1, uint32_t stop2,
+                Sink* sink, uint64_t* mark) {
+  uint64_t n = input->len;
+  uint32_t r = (iteration_counter + 1) & 0xFFF;
+  uint64_t k = r == 0 ? 0 : 0x1000 - r;
+  if (k > n - from) k = n - from;
+  if (k == 0) return from;
+  uint32_t* out = nullptr;
+  if (dst) {
+    if (dst->cap - dst->len < k) {
+      mem::cp_grow(dst, dst->len + k);
+      if (dst->cap - dst->len < k) return from;
+    }
+    out = dst->data + dst->len;
+  }
+  const uint32_t* d = input->data;
+  uint64_t j = from, end = from + k;
+  while (j < end) {
+    uint32_t c = d[j];
+    if (c == stop1 || c == stop2 || c == 0) break;
+    if ((c < 0x20 || c >= 0x7F) && j >= *mark) input_check(sink, input, j, c);
+    if (out) *out++ = c;
+    j++;
+  }
+  if (j > *mark) *mark = j;
+  if (dst) dst->len += j - from;
+  iteration_counter += static_cast<uint32_t>(j - from);
+  return j;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -237,9 +276,12 @@ uint64_t tokenize(const CpBuf* input, uint32_t mode, Sink* sink) {
           }
         } else if (c == kEof) {
           state = kEnd;
-        } else {
-          if (c == 0) ERR(ec::kUnexpectedNullCharacter);
+        } else if (c == 0) {
+          ERR(ec::kUnexpectedNullCharacter);
           EMIT(c);
+        } else {
+          EMIT(c);
+          rp = run_of(input, next, chars, '<', '&', sink, &mark);
         }
         break;
       case kPlaintext:
@@ -250,6 +292,7 @@ uint64_t tokenize(const CpBuf* input, uint32_t mode, Sink* sink) {
           EMIT(0xFFFD);
         } else {
           EMIT(c);
+          rp = run_of(input, next, chars, 0, 0, sink, &mark);
         }
         break;
       case kRcdata:
@@ -271,6 +314,7 @@ uint64_t tokenize(const CpBuf* input, uint32_t mode, Sink* sink) {
           EMIT(0xFFFD);
         } else {
           EMIT(c);
+          rp = run_of(input, next, chars, '<', '&', sink, &mark);
         }
         break;
       case kRawtext:
@@ -284,6 +328,7 @@ uint64_t tokenize(const CpBuf* input, uint32_t mode, Sink* sink) {
           EMIT(0xFFFD);
         } else {
           EMIT(c);
+          rp = run_of(input, next, chars, '<', '<', sink, &mark);
         }
         break;
 
@@ -633,7 +678,10 @@ uint64_t tokenize(const CpBuf* input, uint32_t mode, Sink* sink) {
           ERR(ec::kEofInTag);
           state = kEnd;
         } else {
-          tokens::tok_attr_value_push(sink, c);
+          tokens::AttrSlot* a = tokens::attr_current(sink);
+          if (a) cp_put(&a->value, c);
+          rp = run_of(input, next, a ? &a->value : nullptr, state == kAttributeValueDouble ? '"' : '\'', '&',
+                      sink, &mark);
         }
         break;
       case kAttributeValueUnquoted:
@@ -887,6 +935,7 @@ uint64_t tokenize(const CpBuf* input, uint32_t mode, Sink* sink) {
           state = kEnd;
         } else {
           cp_put(comment, c);
+          rp = run_of(input, next, comment, '<', '-', sink, &mark);
         }
         break;
       case kCommentLessThan:

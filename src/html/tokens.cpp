@@ -279,31 +279,36 @@ void sink_error_at(Sink* s, uint32_t code, const CpBuf* input, uint64_t position
   if (position < s->err_line_start) reset_line_cache(s);
   const uint32_t* d = input->data;
   uint64_t n = input->len;
-  while (s->err_scan < position) {
-    uint32_t c = s->err_scan < n ? d[s->err_scan] : 0;
+  // The cache in locals for the forward scan.
+  uint64_t scan = s->err_scan, line_start = s->err_line_start;
+  uint32_t line = s->err_line, units = s->err_units;
+  uint8_t bmp_only = s->err_bmp_only;
+  for (; scan < position; scan++) {
+    uint32_t c = scan < n ? d[scan] : 0;
     if (c == 0x0A) {
-      s->err_line++;
-      s->err_line_start = s->err_scan + 1;
-      s->err_units = 0;
-      s->err_bmp_only = 1;
+      line++;
+      line_start = scan + 1;
+      units = 0;
+      bmp_only = 1;
     } else if (c > 0xFFFF) {
-      s->err_units += 2;
-      s->err_bmp_only = 0;
+      units += 2;
+      bmp_only = 0;
     } else {
-      s->err_units += 1;
+      units += 1;
     }
-    s->err_scan++;
   }
+  s->err_scan = scan, s->err_line_start = line_start;
+  s->err_line = line, s->err_units = units, s->err_bmp_only = bmp_only;
   uint64_t column;
-  if (position == s->err_scan) {
-    column = uint64_t{s->err_units} + 1;
-  } else if (s->err_bmp_only) {
-    column = position - s->err_line_start + 1;
+  if (position == scan) {
+    column = uint64_t{units} + 1;
+  } else if (bmp_only) {
+    column = position - line_start + 1;
   } else {
     column = 1;
-    for (uint64_t i = s->err_line_start; i < position; i++) column += (i < n && d[i] > 0xFFFF) ? 2 : 1;
+    for (uint64_t i = line_start; i < position; i++) column += (i < n && d[i] > 0xFFFF) ? 2 : 1;
   }
-  sink_error(s, code, s->err_line, static_cast<uint32_t>(column));
+  sink_error(s, code, line, static_cast<uint32_t>(column));
 }
 
 void sink_error(Sink* s, uint32_t code, uint32_t line, uint32_t column) {
@@ -325,10 +330,15 @@ bool name_is(const CpBuf* b, const char* bytes, uint64_t n) {
 
 bool pause_name(const CpBuf* name) {
   if (name->len < 3 || name->len > 9) return false;
-  static const char* const kNames[] = {"script",  "style",    "textarea",  "title",   "xmp",
-                                       "iframe",  "noembed",  "noframes",  "plaintext", "noscript"};
-  for (const char* w : kNames)
-    if (name_is(name, w, std::strlen(w))) return true;
+  struct Word {
+    const char* text;
+    uint64_t n;
+  };
+  static const Word kNames[] = {{"script", 6},  {"style", 5},    {"textarea", 8}, {"title", 5},
+                                {"xmp", 3},     {"iframe", 6},   {"noembed", 7},  {"noframes", 8},
+                                {"plaintext", 9}, {"noscript", 8}};
+  for (const Word& w : kNames)
+    if (w.n == name->len && name_is(name, w.text, w.n)) return true;
   return false;
 }
 

@@ -192,6 +192,9 @@ TEST(Tokenizer, InputStreamChecks) {
        R"([["Character","\ufffe\udbff\udfff\u000d\u0080\ufdd0\ud83d\ude00\ufdf0"]])",
        "noncharacter-in-input-stream@1:1 noncharacter-in-input-stream@1:2 "
        "control-character-in-input-stream@1:5 noncharacter-in-input-stream@1:6"},
+      {0, "", U"<!--a\x01" U"b--><p a='\x7f'>\x80"s, R"([["Comment","a\u0001b"],["StartTag","p",{"a":"\u007f"}],["Character","\u0080"]])",
+       "control-character-in-input-stream@1:6 control-character-in-input-stream@1:17 "
+       "control-character-in-input-stream@1:20"},
       {0, "", U"a\xD800\n\xDFFF"s, R"([["Character","a\ud800\u000a\udfff"]])",
        "surrogate-in-input-stream@1:2 surrogate-in-input-stream@2:1"},
   };
@@ -250,6 +253,12 @@ TEST(Tokenizer, SliceHookRunsAtMostOncePerFourThousandIterations) {
   EXPECT_GE(hook_calls, 1);
   EXPECT_LE(hook_calls, 100001 / 4096 + 1);
   EXPECT_EQ(tokenizer::tk_rufe(), static_cast<uint64_t>(hook_calls));
+
+  // Every code point read is one iteration, plus the end of input and End.
+  tokenizer::tk_null();
+  tokens::sink_begin(&s);
+  tokenizer::tokenize(&in, 0, &s);
+  EXPECT_EQ(tokenizer::iteration_counter, 100002u);
 
   // The counter wraps without stopping anything.
   tokenizer::iteration_counter = 0xFFFFFFF0u;

@@ -12,6 +12,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using mem::CpBuf;
 using tokens::Sink;
 
@@ -102,7 +103,7 @@ TEST(TokenRecords, SelfClosingBrIsTwentyEightBytes) {
 
 TEST(TokenRecords, KindsFlagsAndChains) {
   struct Case {
-    const char32_t* input;
+    std::u32string input;
     const char* records;
   } cases[] = {
       {U"<!---->", "3/0@7\"\""},
@@ -119,6 +120,15 @@ TEST(TokenRecords, KindsFlagsAndChains) {
       {U"<?a b", ""},
       {U"<?", ""},
       {U"<?1>", "3/0@4\"?1\""},
+      {U"<?a?>", "3/32@5\"a<0>\""},
+      {U"<?a?\?>", "3/32@6\"a<0>?\""},
+      {U"<?a b>c?>", "3/32@6\"a<0>b\" 5/0@6\"c?>\""},
+      {U"<?XML-stylesheet href='s'?>", "3/0@27\"?XML-stylesheet href='s'?\""},
+      {U"<?xml>", "3/0@6\"?xml\""},
+      {U"<?xm?>", "3/32@6\"xm<0>\""},
+      {U"<?a:b?>", "3/0@7\"?a:b?\""},
+      {U"<?a\0b>"s, "3/0@6\"?a<FFFD>b\""},
+      {U"<?_1-x\t\0 ?>"s, "3/32@11\"_1-x<0><FFFD> \""},
   };
   for (const Case& c : cases) {
     SinkHolder h(1);
