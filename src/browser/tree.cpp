@@ -2920,7 +2920,7 @@ bool tree_token(TreeBuilder* tb) {
 bool tree_eof(TreeBuilder* tb) {
   if (!run_passes(tb, [tb] { return eof_mode(tb); })) return false;
 #ifdef TREE_HAS_CLONE
-  clone::selectedcontent_refresh(tb->names, tree_root(tb));
+  cloning::selectedcontent_refresh(tb->names, tree_root(tb));
 #endif
   return true;
 }
