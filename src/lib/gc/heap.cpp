@@ -763,6 +763,7 @@ void gc_set_limit(uint64_t bytes) { g_limit = bytes; }
 
 void gc_collect() {
   if (!g_started) gc_init();
+  if (!t_heap_thread) panic("collection off the main thread");
   collect_now();
 }
 

@@ -198,7 +198,12 @@ struct TypeReg {
   TypeReg(uint32_t id, const char* name, uint32_t parent,
           std::initializer_list<size_t> traced = {}) {
     uint32_t n = 0;
-    for (size_t o : traced) offs[n++] = static_cast<uint16_t>(o);
+    // More than 32 fields are counted but not stored: the register call
+    // then refuses the type.
+    for (size_t o : traced) {
+      if (n < 32) offs[n] = static_cast<uint16_t>(o);
+      ++n;
+    }
     rt::gc_type_register(id, name, sizeof(T), parent, offs, n);
   }
 };

@@ -52,13 +52,18 @@ struct AppendResult {
   bool ok;          // true whenever status is 0
 };
 
+// Operations that change a vector or map end the process with a panic when
+// given null (a maker's failure status was ignored); readers treat null as
+// empty.
 VecResult gcvec_new();      // traced references
 VecResult gcvec_new_raw();  // untraced words
 // Appends one word: capacity 8 first, then doubling (a new slot array, the
 // elements copied). Stores through the barrier for traced vectors.
 AppendResult gcvec_append_raw(GcVec* v, uint64_t word);
 // Makes room for n elements without growing again; the caller sets the
-// length itself.
+// length itself. The collector traces only the rows below the length, so a
+// caller that stores references past it raises the length before its next
+// allocation.
 uint32_t gcvec_slot(GcVec* v, uint64_t n);
 // Stores at an existing index; false and no store when i >= length.
 bool gcvec_set_raw(GcVec* v, uint64_t i, uint64_t word);
@@ -98,6 +103,7 @@ struct GcMap {
   uint64_t tombstones;
   uint64_t desc;
 };
+static_assert(sizeof(GcMap) == 32);
 
 struct MapResult {
   uint32_t status;

@@ -615,8 +615,20 @@ TEST(GcDeathTest, Faults) {
         th.join();
       },
       testing::ExitedWithCode(101), "panic: collected allocation off the main thread");
+  EXPECT_EXIT(
+      {
+        std::thread th([] { rt::gc_collect(); });
+        th.join();
+      },
+      testing::ExitedWithCode(101), "panic: collection off the main thread");
   EXPECT_EXIT(rt::gc_alloc_raw(gc::kTypeRangeTest + 11, 8), testing::ExitedWithCode(101),
               "unregistered record type");
+  EXPECT_EXIT(rt::gc_type_register(gc::kTypeRangeTest + 11, "Bad", 16, 0, none, 40),
+              testing::ExitedWithCode(101), "too many traced fields");
+  static const uint16_t past_end[1] = {16};
+  EXPECT_EXIT(rt::gc_type_register(gc::kTypeRangeTest + 11, "Bad", 16, 0, past_end, 1),
+              testing::ExitedWithCode(101), "traced field outside its record");
+  EXPECT_EXIT(rt::gcslots_new(4, 0x100), testing::ExitedWithCode(101), "slot array without a row width");
 }
 
 TEST(GcRoots, BottomSwapReturnsPrevious) {
