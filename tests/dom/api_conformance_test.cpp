@@ -25,10 +25,11 @@ struct Json {
   double num = 0;
   std::u32string str;
   std::vector<Json> items;
-  std::vector<std::pair<std::string, Json>> members;
+  std::vector<std::string> keys;  // object members: keys[i] names values[i]
+  std::vector<Json> values;
   const Json* get(const std::string& k) const {
-    for (const auto& m : members)
-      if (m.first == k) return &m.second;
+    for (size_t i = 0; i < keys.size(); ++i)
+      if (keys[i] == k) return &values[i];
     return nullptr;
   }
 };
@@ -106,7 +107,8 @@ struct Reader {
         ++i;  // colon
         Json m;
         if (!value(&m)) return false;
-        v->members.emplace_back(std::string(k.begin(), k.end()), std::move(m));
+        v->keys.emplace_back(k.begin(), k.end());
+        v->values.push_back(std::move(m));
         ws();
         if (s[i] == ',') { ++i; continue; }
         ++i;
@@ -194,7 +196,8 @@ bool build(names::Names* t, const Json& input, Node* root, std::string* closers)
         if (ans == kNsXmlns && an != "xmlns") prefix = atom(t, "xmlns");
         attr_set_full(e, atom(t, an), ans, prefix, chain_of(a.get("value")->str));
       }
-      for (const auto& m : attrs.members) attr_set(e, atom(t, m.first), kNsNone, chain_of(m.second.str));
+      for (size_t k = 0; k < attrs.keys.size(); ++k)
+        attr_set(e, atom(t, attrs.keys[k]), kNsNone, chain_of(attrs.values[k].str));
       append_child(open.back(), e);
       if (!empty && !api::dom_is_void(e->name, e->ns)) open.push_back(e);
     } else if (type == "EndTag") {
@@ -322,7 +325,7 @@ TEST(SerializerConformance, Html5libSerializerTests) {
       const Json* opts = t.get("options");
       bool other_option = false;
       if (opts != nullptr)
-        for (const auto& m : opts->members) other_option |= m.first != "encoding";
+        for (const std::string& k : opts->keys) other_option |= k != "encoding";
       if (other_option) {
         ++skipped["serialiser options"];
         continue;
