@@ -2891,18 +2891,82 @@ bool tname_read(TreeBuilder* tb) {
   return tb->tag != 0;
 }
 
+namespace {
+
+// After one code point of a character token has gone through the dispatch,
+// the following ones usually take exactly the same path: in body (and the
+// modes that use its character rule), in the text mode and in foreign
+// content they are appended to the Text node that the first one made or
+// grew, and nothing else changes. This appends such a run in one step and
+// returns how many code points it took (0 when the state does not allow
+// it, so that the next code point goes through the dispatch). A U+0000 ends
+// the run: it has a rule of its own. Sets *failed when the append failed.
+uint64_t char_run(TreeBuilder* tb, const uint32_t* p, uint64_t count, bool* failed) {
+  bool html = in_html_content(tb, token_stream::kChars);
+  bool frameset = true;  // non-whitespace clears the frameset-ok flag
+  switch (tb->mode) {
+    case kInBody:
+    case kInCaption:
+    case kInCell:
+    case kInTemplate:
+      if (html && tb->active_count != 0) {
+        // Reconstruction must have nothing to do.
+        const Node* newest = active_get(tb, tb->active_count - 1);
+        if (newest != nullptr && !stack_contains(tb, newest)) return 0;
+      }
+      break;
+    case kText:
+      frameset = !html;
+      break;
+    default:
+      if (html) return 0;
+      break;
+  }
+  Site s = matching_site(tb, nullptr);
+  if (s.parent == nullptr || s.parent->kind == node::kDocument) return 0;
+  Node* prev = s.before != nullptr ? s.before->previous_sibling.get() : s.parent->last_child.get();
+  if (prev == nullptr || prev->kind != node::kText) return 0;
+  Chain* data = static_cast<node::Text*>(prev)->data.get();
+  if (data == nullptr) return 0;
+  uint64_t k = 0;
+  bool non_ws = false;
+  while (k < count && p[k] != 0) {
+    if (!is_whitespace(p[k])) non_ws = true;
+    ++k;
+  }
+  if (k == 0) return 0;
+  if (node::chain_push_raw(data, p, k) != 0) {
+    *failed = true;
+    return 0;
+  }
+  if (frameset && non_ws) tb->frameset_ok = 0;
+  return k;
+}
+
+}  // namespace
+
 bool tree_token(TreeBuilder* tb) {
   const TokenStream* r = tb->reader;
   if (r->kind == token_stream::kChars) {
     uint64_t off = token_stream::stream_data(r);
     uint64_t n = string_len(r, off);
+    const uint32_t* p = string_ptr(r, off, n);
     uint64_t i = 0;
     if (tb->ignore_lf != 0) {
       tb->ignore_lf = 0;
       if (n != 0 && token_stream::chain_cp(r, off, 0) == 0x0A) i = 1;
     }
-    for (; i < n; ++i) {
+    while (i < n) {
       if (!process_char(tb, token_stream::chain_cp(r, off, i))) return false;
+      ++i;
+      if (p != nullptr && i < n) {
+        bool failed = false;
+        i += char_run(tb, p + i, n - i, &failed);
+        if (failed) {
+          tb->broken = kBrokenStep;
+          return false;
+        }
+      }
     }
     return true;
   }
