@@ -149,24 +149,29 @@ RevMap big5_map() {
 
 // ---- Decoders ----------------------------------------------------------------
 
+// Appends the run of ASCII bytes from d[i] on, eight bytes at a time while
+// the buffer has room, and returns the index of the byte after the run.
+inline uint64_t ascii_run(const uint8_t* d, uint64_t n, uint64_t i, mem::CpBuf* out) {
+  while (i + 8 <= n && out->cap - out->len >= 8) {
+    uint64_t w;
+    std::memcpy(&w, d + i, 8);
+    if (w & 0x8080808080808080ull) break;
+    uint32_t* o = out->data + out->len;
+    for (int k = 0; k < 8; k++) o[k] = uint32_t(w >> (8 * k)) & 0xFF;
+    out->len += 8;
+    i += 8;
+  }
+  while (i < n && d[i] < 0x80) put(out, d[i++]);
+  return i;
+}
+
 bool decode_utf8(const uint8_t* d, uint64_t n, uint64_t i, mem::CpBuf* out) {
   bool ok = true;
   reserve(out, n - i);
   while (i < n) {
     uint32_t b = d[i];
     if (b < 0x80) {
-      // Runs of ASCII go eight bytes at a time while there is room.
-      while (i + 8 <= n && out->cap - out->len >= 8) {
-        uint64_t w;
-        std::memcpy(&w, d + i, 8);
-        if (w & 0x8080808080808080ull) break;
-        uint32_t* o = out->data + out->len;
-        for (int k = 0; k < 8; k++) o[k] = uint32_t(w >> (8 * k)) & 0xFF;
-        out->len += 8;
-        i += 8;
-      }
-      // The rest of the run byte by byte, up to the next non-ASCII byte.
-      while (i < n && d[i] < 0x80) put(out, d[i++]);
+      i = ascii_run(d, n, i, out);
       continue;
     }
     uint32_t need, value, min;
@@ -233,15 +238,17 @@ bool decode_utf16(const uint8_t* d, uint64_t n, uint64_t i, bool big, mem::CpBuf
 bool decode_single(const uint16_t* table, const uint8_t* d, uint64_t n, mem::CpBuf* out) {
   bool ok = true;
   reserve(out, n);
-  for (uint64_t i = 0; i < n; i++) {
+  uint64_t i = 0;
+  while (i < n) {
     uint32_t b = d[i];
     if (b < 0x80) {
-      put(out, b);
+      i = ascii_run(d, n, i, out);
       continue;
     }
     uint32_t cp = table[b - 0x80];
     if (cp == 0) cp = kRepl, ok = false;
     put(out, cp);
+    i++;
   }
   return ok;
 }
