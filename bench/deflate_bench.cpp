@@ -1,8 +1,6 @@
 // DEFLATE throughput at level 6 over 10 MB of mixed text (the HTML and CSS
 // files of the shared corpus, repeated to size; generated text without it),
 // and the two checksums over the same bytes.
-#include "std/deflate.h"  // before benchmark.h, whose SYS_* macros would hide the runtime's names
-
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +9,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "std/deflate.h"
 
 namespace {
 
