@@ -26,12 +26,12 @@ struct Json {
   double num = 0;
   std::u16string str;
   std::vector<Json> items;
-  std::vector<std::pair<std::u16string, Json>> members;
+  std::vector<std::u16string> keys;  // object member names, with `items` as values
 
   const Json* get(const char* key) const {
     std::u16string k(key, key + std::char_traits<char>::length(key));
-    for (const auto& m : members)
-      if (m.first == k) return &m.second;
+    for (size_t i = 0; i < keys.size(); i++)
+      if (keys[i] == k) return &items[i];
     return nullptr;
   }
 };
@@ -113,9 +113,9 @@ struct Reader {
       if (eat('}')) return v;
       do {
         ws();
-        std::u16string k = string();
+        v.keys.push_back(string());
         if (!eat(':')) ok = false;
-        v.members.emplace_back(k, value());
+        v.items.push_back(value());
       } while (ok && eat(','));
       if (!eat('}')) ok = false;
     } else if (c == '[') {
@@ -180,10 +180,7 @@ std::u16string unescape(const std::u16string& s) {
 void unescape_all(Json* v) {
   if (v->kind == Json::String) v->str = unescape(v->str);
   for (auto& it : v->items) unescape_all(&it);
-  for (auto& m : v->members) {
-    m.first = unescape(m.first);
-    unescape_all(&m.second);
-  }
+  for (auto& k : v->keys) k = unescape(k);
 }
 
 // Input code points: surrogate pairs joined, lone surrogates kept, line
@@ -218,11 +215,11 @@ bool same(const Json& a, const Json& b) {
         if (!same(a.items[i], b.items[i])) return false;
       return true;
     case Json::Object: {
-      if (a.members.size() != b.members.size()) return false;
-      for (const auto& m : a.members) {
+      if (a.keys.size() != b.keys.size()) return false;
+      for (size_t i = 0; i < a.keys.size(); i++) {
         bool found = false;
-        for (const auto& n : b.members)
-          if (n.first == m.first) found = same(m.second, n.second);
+        for (size_t j = 0; j < b.keys.size(); j++)
+          if (b.keys[j] == a.keys[i]) found = same(a.items[i], b.items[j]);
         if (!found) return false;
       }
       return true;
