@@ -22,7 +22,7 @@
 namespace tok {
 
 // Token kinds as stored in `kinds`. 0 is what the accessors give past the end.
-enum Kind : uint32_t {
+enum Kind : int32_t {
   kIdent = 1,
   kFunction = 2,
   kAtKeyword = 3,
