@@ -8,7 +8,8 @@ namespace {
 
 // The DOCTYPE identifier lists of the WHATWG HTML standard's quirks-mode and
 // limited-quirks-mode rules, lowercased, items separated by "|".
-constexpr char kExact[] = "-//w3o//dtd w3 html strict 3.0//en//|-/w3c/dtd html 4.0 transitional/en|html";
+constexpr char kExact[] =
+    "-//w3o//dtd w3 html strict 3.0//en//|-/w3c/dtd html 4.0 transitional/en|html";
 
 constexpr char kSystem[] = "http://www.ibm.com/data/dtd/v11/ibmxhtml1-transitional.dtd";
 

@@ -27,7 +27,9 @@ namespace {
 // A set of predefined atom ids (all below 128).
 struct AtomSet {
   uint64_t bits[2];
-  constexpr bool has(uint32_t id) const { return id < 128 && ((bits[id >> 6] >> (id & 63)) & 1) != 0; }
+  constexpr bool has(uint32_t id) const {
+    return id < 128 && ((bits[id >> 6] >> (id & 63)) & 1) != 0;
+  }
 };
 
 constexpr AtomSet make_set(std::initializer_list<uint32_t> ids) {
@@ -90,7 +92,9 @@ constexpr AtomSet kBreakout = make_set(
      kAtomOl, kAtomP,    kAtomPre,        kAtomRuby, kAtomS,      kAtomSmall,  kAtomStrike,
      kAtomStrong, kAtomTable, kAtomTt,    kAtomU,    kAtomUl});
 
-inline bool html_elem(const Node* n) { return node::node_is_elem(n) && node::elem_ns(n) == kNsHtml; }
+inline bool html_elem(const Node* n) {
+  return node::node_is_elem(n) && node::elem_ns(n) == kNsHtml;
+}
 
 inline bool html_in(const Node* n, const AtomSet& set) {
   return html_elem(n) && set.has(node::elem_name(n));
@@ -104,7 +108,9 @@ inline uint64_t* active_words(const TreeBuilder* tb) { return tb->active->slots.
 inline Node* open_at(const TreeBuilder* tb, uint64_t i) {
   return reinterpret_cast<Node*>(open_words(tb)[i]);
 }
-inline void open_set(TreeBuilder* tb, uint64_t i, Node* n) { rt::gc_barrier(&open_words(tb)[i], n); }
+inline void open_set(TreeBuilder* tb, uint64_t i, Node* n) {
+  rt::gc_barrier(&open_words(tb)[i], n);
+}
 inline Node* active_get(const TreeBuilder* tb, uint64_t i) {
   return reinterpret_cast<Node*>(active_words(tb)[i]);
 }

@@ -164,6 +164,16 @@ TEST(Driver, DeepNestingEndsWithResultTwo) {
   EXPECT_EQ(tree::tree_open_number(run_tree(run())), tree::kOpenMax);
 }
 
+TEST(Driver, TokenizerRunsAreBounded) {
+  // In frameset, a script start tag is ignored: each one only pauses the
+  // tokenizer, which then starts again after it. N of them make N + 1 runs.
+  std::string html = "<frameset>";
+  for (uint32_t i = 0; i < kMaxTokenizerRuns - 1; ++i) html += "<script>";
+  EXPECT_EQ(build(html), kBuildOk);
+  html += "<script>";
+  EXPECT_EQ(build(html), kBuildTooManyRuns);
+}
+
 TEST(Driver, SliceBudgetGivesTurns) {
   std::string html;
   for (int i = 0; i < 4000; ++i) html += "<i>x</i>";
