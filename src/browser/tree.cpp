@@ -2799,7 +2799,6 @@ Step eof_mode(TreeBuilder* tb) {
     case kBeforeHead: {
       Result<Elem> head = elem_insert_name(tb, kAtomHead);
       if (head.status != 0) return Step{head.status, kConsumed};
-      tb->head = head.value;
       tb->mode = kInHead;
       return kAgain;
     }
