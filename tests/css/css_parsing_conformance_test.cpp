@@ -27,12 +27,13 @@ struct Json {
   double num = 0;
   std::u32string str;
   std::vector<Json> items;
-  std::vector<std::pair<std::u32string, Json>> members;
+  std::vector<std::u32string> keys;  // object members: keys[i] names values[i]
+  std::vector<Json> values;
 
   const Json* get(const char* key) const {
     std::u32string k(key, key + std::char_traits<char>::length(key));
-    for (const auto& m : members)
-      if (m.first == k) return &m.second;
+    for (size_t i = 0; i < keys.size(); ++i)
+      if (keys[i] == k) return &values[i];
     return nullptr;
   }
 };
@@ -167,7 +168,8 @@ struct Reader {
           ws();
           std::u32string k = string();
           if (!eat(':')) ok = false;
-          j.members.emplace_back(k, value());
+          j.keys.push_back(k);
+          j.values.push_back(value());
         } while (ok && eat(','));
         if (!eat('}')) ok = false;
       }
