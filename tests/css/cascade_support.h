@@ -60,6 +60,10 @@ inline std::string show(const cv::Cv* v) {
       return "url(" + text(v->text) + ")";
     case tok::kComma:
       return ",";
+    case tok::kSemicolon:
+      return ";";
+    case tok::kColon:
+      return ":";
     case cv::kSquareBlock: {
       std::string s = "[";
       for (uint64_t i = 0; i < cv::cv_kids_count(v); ++i) s += show(cv::cv_kid(v, i));
