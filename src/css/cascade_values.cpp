@@ -593,3 +593,27 @@ bool number_or_percent(const Cv* item, double* out) {
 }
 
 }  // namespace cascade
+
+namespace cascade {
+
+bool value_align_pair(const Decl* decl, uint32_t* out) {
+  return decl != nullptr && value_align_pair_value(decl_value(decl), out);
+}
+
+uint32_t rules_inherit_noninh(const Rule* first) {
+  uint32_t bits = 0;
+  for (const Rule* r = first; r != nullptr; r = r->next) {
+    rt::GcVec* decls = r->decls;
+    uint64_t n = rt::gcvec_length(decls);
+    for (uint64_t i = 0; i < n; ++i) {
+      const Decl* d = rt::gcvec_read<Decl>(decls, i);
+      uint32_t prop = decl_property(d);
+      if (prop >= property_count || property_inherited(prop)) continue;
+      if (keyword_kind(vals_nws_at(decl_value(d), 0)) != 1) continue;
+      bits |= prop == 41 ? 1 : prop == 38 ? 2 : 4;
+    }
+  }
+  return bits;
+}
+
+}  // namespace cascade
