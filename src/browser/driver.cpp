@@ -86,28 +86,11 @@ void run_text_out_bytes(ParseRun* run, const uint8_t* bytes, uint64_t n) {
   uint64_t start = vclock::vclock_mono_us();
   uint32_t count = 0;
   uint64_t i = 0;
-  auto at = [&](uint64_t k) -> uint32_t { return k < n ? bytes[k] : 0; };
   while (i < n && in->len < room) {
     ++count;
     if ((count & 0x3FFF) == 0) start = breathe(start);
-    uint32_t b = bytes[i];
     uint32_t c;
-    uint64_t step;
-    if (b < 0xC0) {
-      c = b;
-      step = 1;
-    } else if (b < 0xE0) {
-      c = ((b & 0x1F) << 6) | (at(i + 1) & 0x3F);
-      step = 2;
-    } else if (b < 0xF0) {
-      c = ((b & 0x0F) << 12) | ((at(i + 1) & 0x3F) << 6) | (at(i + 2) & 0x3F);
-      step = 3;
-    } else {
-      c = ((b & 0x07) << 18) | ((at(i + 1) & 0x3F) << 12) | ((at(i + 2) & 0x3F) << 6) |
-          (at(i + 3) & 0x3F);
-      step = 4;
-    }
-    i += step;
+    i += names::wtf8_read(bytes, n, i, &c);
     if (c == 0x0D) {
       c = 0x0A;
       if (i < n && bytes[i] == 0x0A) ++i;

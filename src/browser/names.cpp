@@ -2,6 +2,7 @@
 // half full; names stored once, back to back, in a page-heap byte buffer.
 #include "browser/names.h"
 
+#include "html/charset.h"
 #include "html/tag.h"
 
 namespace names {
@@ -169,22 +170,9 @@ uint32_t names_of_bytes(Names* t, const void* bytes, uint64_t n) {
 void cp_after_wtf8(const mem::CpBuf* in, mem::MemBuf* out) {
   out->len = 0;
   for (uint64_t i = 0; i < in->len; ++i) {
-    uint32_t c = in->data[i];
-    if (c < 0x80) {
-      mem::buf_push(out, static_cast<uint8_t>(c));
-    } else if (c < 0x800) {
-      mem::buf_push(out, static_cast<uint8_t>(0xC0 | c >> 6));
-      mem::buf_push(out, static_cast<uint8_t>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      mem::buf_push(out, static_cast<uint8_t>(0xE0 | c >> 12));
-      mem::buf_push(out, static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F)));
-      mem::buf_push(out, static_cast<uint8_t>(0x80 | (c & 0x3F)));
-    } else {
-      mem::buf_push(out, static_cast<uint8_t>(0xF0 | c >> 18));
-      mem::buf_push(out, static_cast<uint8_t>(0x80 | ((c >> 12) & 0x3F)));
-      mem::buf_push(out, static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F)));
-      mem::buf_push(out, static_cast<uint8_t>(0x80 | (c & 0x3F)));
-    }
+    uint8_t b[4];
+    uint32_t k = charset::utf8_put(in->data[i], b);
+    for (uint32_t j = 0; j < k; ++j) mem::buf_push(out, b[j]);
   }
 }
 
@@ -197,24 +185,9 @@ void names_after_cpbuf(const Names* t, uint32_t id, mem::CpBuf* out) {
   if (!valid(t, id)) return;
   const uint8_t* p = t->name_bytes.data + t->offsets[id];
   uint64_t n = t->lengths[id];
-  uint64_t i = 0;
-  while (i < n) {
-    uint32_t b = p[i];
-    uint32_t b1 = byte_at(p, n, i + 1), b2 = byte_at(p, n, i + 2), b3 = byte_at(p, n, i + 3);
+  for (uint64_t i = 0; i < n;) {
     uint32_t c;
-    if (b < 0xC0) {
-      c = b;
-      i += 1;
-    } else if (b < 0xE0) {
-      c = (b & 0x1F) << 6 | (b1 & 0x3F);
-      i += 2;
-    } else if (b < 0xF0) {
-      c = (b & 0x0F) << 12 | (b1 & 0x3F) << 6 | (b2 & 0x3F);
-      i += 3;
-    } else {
-      c = (b & 0x07) << 18 | (b1 & 0x3F) << 12 | (b2 & 0x3F) << 6 | (b3 & 0x3F);
-      i += 4;
-    }
+    i += wtf8_read(p, n, i, &c);
     mem::cp_push(out, c);
   }
 }

@@ -62,6 +62,32 @@ inline uint8_t byte_at(const void* bytes, uint64_t n, uint64_t i) {
   return i < n ? static_cast<const uint8_t*>(bytes)[i] : 0;
 }
 
+// Reads the code point whose lead byte is bytes[i] the way names are stored,
+// without validation: a lead byte below 0xC0 stands for itself (ASCII, or a
+// stray continuation byte), 0xC0-0xDF, 0xE0-0xEF and 0xF0-0xFF begin two,
+// three and four bytes; a following byte at or past n reads as 0. Returns the
+// number of bytes the lead byte claims.
+inline uint32_t wtf8_read(const void* bytes, uint64_t n, uint64_t i, uint32_t* c) {
+  uint32_t b = byte_at(bytes, n, i);
+  if (b < 0xC0) {
+    *c = b;
+    return 1;
+  }
+  uint32_t b1 = byte_at(bytes, n, i + 1) & 0x3F;
+  if (b < 0xE0) {
+    *c = (b & 0x1F) << 6 | b1;
+    return 2;
+  }
+  uint32_t b2 = byte_at(bytes, n, i + 2) & 0x3F;
+  if (b < 0xF0) {
+    *c = (b & 0x0F) << 12 | b1 << 6 | b2;
+    return 3;
+  }
+  uint32_t b3 = byte_at(bytes, n, i + 3) & 0x3F;
+  *c = (b & 0x07) << 18 | b1 << 12 | b2 << 6 | b3;
+  return 4;
+}
+
 // The predefined name atom ids (the tag word list, in order).
 enum Atom : uint32_t {
   kAtomHtml = 1,

@@ -1,6 +1,7 @@
 // Indented tree dump.
 #include "browser/write.h"
 
+#include "html/charset.h"
 #include "lib/gc/vec.h"
 
 namespace writer {
@@ -117,26 +118,7 @@ void lit_after_buf(mem::MemBuf* out, const void* bytes, uint64_t n) {
 
 void cp_after_buf(mem::MemBuf* out, uint32_t c) {
   uint8_t b[4];
-  uint64_t n;
-  if (c < 0x80) {
-    b[0] = static_cast<uint8_t>(c);
-    n = 1;
-  } else if (c < 0x800) {
-    b[0] = static_cast<uint8_t>(0xC0 | c >> 6);
-    b[1] = static_cast<uint8_t>(0x80 | (c & 0x3F));
-    n = 2;
-  } else if (c < 0x10000) {
-    b[0] = static_cast<uint8_t>(0xE0 | c >> 12);
-    b[1] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
-    b[2] = static_cast<uint8_t>(0x80 | (c & 0x3F));
-    n = 3;
-  } else {
-    b[0] = static_cast<uint8_t>(0xF0 | c >> 18);
-    b[1] = static_cast<uint8_t>(0x80 | ((c >> 12) & 0x3F));
-    b[2] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
-    b[3] = static_cast<uint8_t>(0x80 | (c & 0x3F));
-    n = 4;
-  }
+  uint64_t n = charset::utf8_put(c, b);
   if (out->len + n <= out->cap) {
     for (uint64_t i = 0; i < n; ++i) out->data[out->len + i] = b[i];
     out->len += n;

@@ -1,6 +1,8 @@
 // Walks, queries, attribute operations and HTML serialisation.
 #include "dom/api.h"
 
+#include "html/charset.h"
+
 namespace api {
 
 using node::Attr;
@@ -288,27 +290,7 @@ inline bool room(mem::MemBuf* out, uint64_t n) {
 }
 
 inline void put_cp(mem::MemBuf* out, uint32_t c) {
-  if (!room(out, 4)) return;
-  uint8_t* p = out->data + out->len;
-  if (c < 0x80) {
-    p[0] = static_cast<uint8_t>(c);
-    out->len += 1;
-  } else if (c < 0x800) {
-    p[0] = static_cast<uint8_t>(0xC0 | c >> 6);
-    p[1] = static_cast<uint8_t>(0x80 | (c & 0x3F));
-    out->len += 2;
-  } else if (c < 0x10000) {
-    p[0] = static_cast<uint8_t>(0xE0 | c >> 12);
-    p[1] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
-    p[2] = static_cast<uint8_t>(0x80 | (c & 0x3F));
-    out->len += 3;
-  } else {
-    p[0] = static_cast<uint8_t>(0xF0 | c >> 18);
-    p[1] = static_cast<uint8_t>(0x80 | ((c >> 12) & 0x3F));
-    p[2] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
-    p[3] = static_cast<uint8_t>(0x80 | (c & 0x3F));
-    out->len += 4;
-  }
+  if (room(out, 4)) out->len += charset::utf8_put(c, out->data + out->len);
 }
 
 inline void lit(mem::MemBuf* out, const char* s, uint64_t n) { lit_out(out, s, n); }

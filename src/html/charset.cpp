@@ -671,24 +671,7 @@ uint32_t onebyte_back(uint32_t id, uint32_t cp) {
 }
 
 uint32_t encoding_encode_char(uint32_t id, uint32_t cp, uint8_t* out) {
-  if (id == 1) {
-    if (cp < 0x80) {
-      out[0] = uint8_t(cp);
-      return 1;
-    }
-    if (cp < 0x800) {
-      out[0] = uint8_t(0xC0 | cp >> 6), out[1] = uint8_t(0x80 | (cp & 0x3F));
-      return 2;
-    }
-    if (cp < 0x10000) {
-      out[0] = uint8_t(0xE0 | cp >> 12), out[1] = uint8_t(0x80 | (cp >> 6 & 0x3F));
-      out[2] = uint8_t(0x80 | (cp & 0x3F));
-      return 3;
-    }
-    out[0] = uint8_t(0xF0 | (cp >> 18 & 0x07)), out[1] = uint8_t(0x80 | (cp >> 12 & 0x3F));
-    out[2] = uint8_t(0x80 | (cp >> 6 & 0x3F)), out[3] = uint8_t(0x80 | (cp & 0x3F));
-    return 4;
-  }
+  if (id == 1) return utf8_put(cp, out);
   if (cp < 0x80) {
     out[0] = uint8_t(cp);
     return 1;

@@ -75,6 +75,32 @@ bool encoding_decode(uint32_t id, const uint8_t* data, uint64_t length, bool bom
 
 // ---- Encoding --------------------------------------------------------------
 
+// The UTF-8 bytes of one code point into out (room for 4) and their number.
+// Each code point is encoded by itself: a surrogate takes the three-byte form
+// (WTF-8 style). Code points are at most 0x10FFFF.
+inline uint32_t utf8_put(uint32_t cp, uint8_t* out) {
+  if (cp < 0x80) {
+    out[0] = uint8_t(cp);
+    return 1;
+  }
+  if (cp < 0x800) {
+    out[0] = uint8_t(0xC0 | cp >> 6);
+    out[1] = uint8_t(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  if (cp < 0x10000) {
+    out[0] = uint8_t(0xE0 | cp >> 12);
+    out[1] = uint8_t(0x80 | (cp >> 6 & 0x3F));
+    out[2] = uint8_t(0x80 | (cp & 0x3F));
+    return 3;
+  }
+  out[0] = uint8_t(0xF0 | cp >> 18);
+  out[1] = uint8_t(0x80 | (cp >> 12 & 0x3F));
+  out[2] = uint8_t(0x80 | (cp >> 6 & 0x3F));
+  out[3] = uint8_t(0x80 | (cp & 0x3F));
+  return 4;
+}
+
 // Writes the bytes of code point cp in encoding id into out (room for at
 // least 4 bytes) and returns their number, 1 to 4; 0 when the encoding cannot
 // represent cp (nothing written).
