@@ -1,15 +1,12 @@
 #include "css/cv.h"
 
+#include "breath/breath.h"
+
 #include <cstddef>
 
 #include "html/mem.h"
 #include "vclock/vclock.h"
 
-namespace breath {
-// The page pipeline's strided time-slice checkpoint; weak so that the parser
-// links without the page pipeline (see css/tok.cpp).
-[[gnu::weak]] void breath_tick_s(uint32_t site);
-}  // namespace breath
 
 namespace cv {
 
@@ -23,9 +20,6 @@ gc::TypeReg<Cv> reg_cv(gc::kTypeCv, "Cv", 0,
 constexpr uint32_t kRulesBreathSite = 18;
 constexpr uint32_t kDeadlineStride = 16;  // items between two looks at the clock
 
-inline void breath_tick(uint32_t site) {
-  if (breath::breath_tick_s != nullptr) breath::breath_tick_s(site);
-}
 
 // Failure propagation: a non-zero status leaves the function with it.
 #define CV_TRY(expr)                             \
@@ -634,7 +628,7 @@ Result<Cv> parse_rules(Cursor* c, bool top_level) {
   if (r.status != 0) return r;
   Cv* list = r.value;
   for (;;) {
-    breath_tick(kRulesBreathSite);
+    breath::breath_tick_s(kRulesBreathSite);
     if (at_end(c)) break;
     int32_t k = kind_at(c);
     if (k == tok::kWhitespace) {

@@ -1,11 +1,7 @@
 #include "css/tok.h"
 
-namespace breath {
-// The page pipeline's strided time-slice checkpoint. Declared weak so that
-// the tokenizer links without the page pipeline (tests, tools); where the
-// pipeline is linked in, every pass of the tokenizer loop ticks it.
-[[gnu::weak]] void breath_tick_s(uint32_t site);
-}  // namespace breath
+#include "breath/breath.h"
+
 
 namespace tok {
 
@@ -24,9 +20,6 @@ inline bool room1(mem::CpBuf* b) {
   return b->len < b->cap;
 }
 
-inline void breath_tick(uint32_t site) {
-  if (breath::breath_tick_s != nullptr) breath::breath_tick_s(site);
-}
 
 }  // namespace
 
@@ -660,7 +653,7 @@ void tokenize_ptr(Tokens* t, const uint32_t* cps, uint64_t count) {
   preprocess(t, cps, count);
   TokCursor c{t->source.data, t->source.len, 0};
   for (;;) {
-    breath_tick(kBreathSite);
+    breath::breath_tick_s(kBreathSite);
     consume_comments(&c);
     if (c.pos >= c.len) return;
     uint64_t before = c.pos;
