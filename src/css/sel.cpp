@@ -1641,9 +1641,6 @@ void anc_collect(Sel* s) {
                                     cur->slotted == 0 && (cur->comb == kDescendant || cur->comb == kChild);
        cur = cur->left) {
     const Cpd* l = cur->left;
-    // A ::slotted() compound is tested on the slot, which is no ancestor of
-    // the element: its classes are not in the element's ancestor bits.
-    if (l->slotted != 0) break;
     for (const Sim* k = l->first; k != nullptr && count < 4; k = k->next) {
       if (k->kind != kClass || k->atom_exact == 0) continue;
       bool seen = false;
