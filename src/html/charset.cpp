@@ -14,13 +14,7 @@ namespace {
 constexpr uint32_t kRepl = 0xFFFD;
 
 // Appends a code point; dropped when the buffer cannot grow.
-inline void put(mem::CpBuf* out, uint32_t cp) {
-  if (out->len == out->cap) {
-    mem::cp_grow(out, out->len + 1);
-    if (out->len == out->cap) return;
-  }
-  out->data[out->len++] = cp;
-}
+inline void put(mem::CpBuf* out, uint32_t cp) { mem::cp_push(out, cp); }
 
 // Makes room for n more code points up front when the memory is there, so
 // the appends that follow do not grow the buffer one doubling at a time.

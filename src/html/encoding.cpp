@@ -38,23 +38,15 @@ inline bool is(const uint8_t* d, uint64_t start, uint64_t end, const char* word)
   return range_is(d, start, end, word, std::strlen(word));
 }
 
-inline void put(mem::CpBuf* out, uint32_t cp) {
-  if (out->len == out->cap) {
-    mem::cp_grow(out, out->len + 1);
-    if (out->len == out->cap) return;
-  }
-  out->data[out->len++] = cp;
-}
-
 inline void norm(mem::CpBuf* out, uint32_t cp, bool& cr) {
   if (cp == 0x0D) {
-    put(out, 0x0A);
+    mem::cp_push(out, 0x0A);
     cr = true;
   } else if (cp == 0x0A && cr) {
     cr = false;
   } else {
     cr = false;
-    put(out, cp);
+    mem::cp_push(out, cp);
   }
 }
 

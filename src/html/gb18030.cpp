@@ -6,18 +6,6 @@
 
 namespace gb18030 {
 
-namespace {
-
-inline void put(mem::CpBuf* out, uint32_t cp) {
-  if (out->len == out->cap) {
-    mem::cp_grow(out, out->len + 1);
-    if (out->len == out->cap) return;
-  }
-  out->data[out->len++] = cp;
-}
-
-}  // namespace
-
 uint32_t gb18030_range_cp(uint32_t pointer) {
   if ((pointer > 39419 && pointer < 189000) || pointer > 1237575) return 0xFFFFFFFFu;
   if (pointer == 7457) return 0xE7C7;
@@ -37,15 +25,15 @@ bool gb18030_decode(const uint8_t* data, uint64_t length, uint64_t start, mem::C
   const uint16_t* index = charset::gb18030_index();
   bool ok = true;
   uint64_t i = start;
-  auto err = [&](uint64_t adv) { put(out, 0xFFFD), ok = false, i += adv; };
+  auto err = [&](uint64_t adv) { mem::cp_push(out, 0xFFFD), ok = false, i += adv; };
   while (i < length) {
     uint32_t b = data[i];
     if (b < 0x80) {
-      put(out, b), i++;
+      mem::cp_push(out, b), i++;
       continue;
     }
     if (b == 0x80) {
-      put(out, 0x20AC), i++;
+      mem::cp_push(out, 0x20AC), i++;
       continue;
     }
     if (!is_lead_byte(b) || i + 1 >= length) {
@@ -77,7 +65,7 @@ bool gb18030_decode(const uint8_t* data, uint64_t length, uint64_t start, mem::C
       if (cp == 0xFFFFFFFFu) {
         err(4);
       } else {
-        put(out, cp), i += 4;
+        mem::cp_push(out, cp), i += 4;
       }
       continue;
     }
@@ -86,7 +74,7 @@ bool gb18030_decode(const uint8_t* data, uint64_t length, uint64_t start, mem::C
       cp = index[(b - 0x81) * 190 + (b2 - (b2 < 0x7F ? 0x40 : 0x41))];
     }
     if (cp) {
-      put(out, cp), i += 2;
+      mem::cp_push(out, cp), i += 2;
     } else {
       err(b2 < 0x80 ? 1 : 2);
     }

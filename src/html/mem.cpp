@@ -103,6 +103,36 @@ void set_remove(Cache* c, uint64_t addr) {
   }
 }
 
+// Raises the capacity of a buffer of T units (data, len, cap) to at least n
+// units: `first` when it is empty, then doubling. A large block is remapped
+// in place where it can be; otherwise a fresh block takes the units over.
+// When no memory can be had the buffer stays exactly as it was.
+template <typename T>
+void grow_units(T** data, uint64_t len, uint64_t* cap, uint64_t n, uint64_t first) {
+  constexpr uint64_t kMaxUnits = kMaxBytes / sizeof(T);
+  uint64_t c = *cap == 0 ? first : *cap;
+  while (c < n) {
+    if (c > kMaxUnits / 2) return;  // cannot be had: leave the buffer as it is
+    c *= 2;
+  }
+  if (*data != nullptr && *cap != 0) {
+    void* moved = *data;
+    if (heap_regrow(&moved, *cap * sizeof(T), c * sizeof(T))) {
+      *data = static_cast<T*>(moved);
+      *cap = c;
+      return;
+    }
+  }
+  auto* fresh = static_cast<T*>(heap_alloc(c * sizeof(T)));
+  if (fresh == nullptr) return;
+  if (*data != nullptr) {
+    __builtin_memcpy(fresh, *data, (len < *cap ? len : *cap) * sizeof(T));
+    heap_free(*data, *cap * sizeof(T));
+  }
+  *data = fresh;
+  *cap = c;
+}
+
 void tell_double_free() {
   static const char kLine[] = "HC-DOUBLE-FREE seen\n";
   rt::win_syscall(rt::SYS_write, 2, reinterpret_cast<uint64_t>(kLine), sizeof kLine - 1);
@@ -179,34 +209,7 @@ bool heap_regrow(void** p, uint64_t old_n, uint64_t new_n) {
 // MemBuf
 
 void buf_grow(MemBuf* b, uint64_t n) {
-  if (n <= b->cap) return;
-  uint64_t cap = b->cap == 0 ? 64 : b->cap;
-  while (cap < n) {
-    if (cap > kMaxBytes / 2) return;  // cannot be had: leave the buffer as it is
-    cap *= 2;
-  }
-  if (b->data != nullptr && b->cap != 0) {
-    void* moved = b->data;
-    if (heap_regrow(&moved, b->cap, cap)) {
-      b->data = static_cast<uint8_t*>(moved);
-      b->cap = cap;
-      return;
-    }
-  }
-  auto* fresh = static_cast<uint8_t*>(heap_alloc(cap));
-  if (fresh == nullptr) return;
-  if (b->data != nullptr) {
-    __builtin_memcpy(fresh, b->data, b->len < b->cap ? b->len : b->cap);
-    heap_free(b->data, b->cap);
-  }
-  b->data = fresh;
-  b->cap = cap;
-}
-
-void buf_push(MemBuf* b, uint8_t byte) {
-  if (b->len >= b->cap) buf_grow(b, b->len + 1);
-  if (b->len >= b->cap) return;
-  b->data[b->len++] = byte;
+  if (n > b->cap) grow_units(&b->data, b->len, &b->cap, n, 64);
 }
 
 bool buf_push_bytes(MemBuf* b, const void* p, uint64_t n) {
@@ -251,36 +254,7 @@ void buf_free(MemBuf* b) {
 // CpBuf
 
 void cp_grow(CpBuf* b, uint64_t n) {
-  if (n <= b->cap) return;
-  constexpr uint64_t kMaxUnits = kMaxBytes / 4;
-  uint64_t cap = b->cap == 0 ? 32 : b->cap;
-  while (cap < n) {
-    if (cap > kMaxUnits / 2) return;
-    cap *= 2;
-  }
-  if (b->data != nullptr && b->cap != 0) {
-    void* moved = b->data;
-    if (heap_regrow(&moved, b->cap * 4, cap * 4)) {
-      b->data = static_cast<uint32_t*>(moved);
-      b->cap = cap;
-      return;
-    }
-  }
-  auto* fresh = static_cast<uint32_t*>(heap_alloc(cap * 4));
-  if (fresh == nullptr) return;
-  if (b->data != nullptr) {
-    __builtin_memcpy(fresh, b->data, (b->len < b->cap ? b->len : b->cap) * 4);
-    heap_free(b->data, b->cap * 4);
-  }
-  b->data = fresh;
-  b->cap = cap;
-}
-
-bool cp_push(CpBuf* b, uint32_t v) {
-  if (b->len >= b->cap) cp_grow(b, b->len + 1);
-  if (b->len >= b->cap) return false;
-  b->data[b->len++] = v;
-  return true;
+  if (n > b->cap) grow_units(&b->data, b->len, &b->cap, n, 32);
 }
 
 void cp_free(CpBuf* b) {

@@ -37,7 +37,13 @@ inline void buf_init(MemBuf* b) { buf_new(b); }
 // buffer stays as it was.
 void buf_grow(MemBuf* b, uint64_t n);
 // Appends a byte; dropped when the buffer cannot grow.
-void buf_push(MemBuf* b, uint8_t byte);
+inline void buf_push(MemBuf* b, uint8_t byte) {
+  if (b->len >= b->cap) {
+    buf_grow(b, b->len + 1);
+    if (b->len >= b->cap) return;
+  }
+  b->data[b->len++] = byte;
+}
 // Appends n bytes; false (nothing appended) when the buffer cannot grow.
 bool buf_push_bytes(MemBuf* b, const void* p, uint64_t n);
 // Decimal digits, no sign or padding, "0" for 0.
@@ -64,7 +70,14 @@ inline void cp_init(CpBuf* b) { cp_new(b); }
 // memory can be had.
 void cp_grow(CpBuf* b, uint64_t n);
 // Appends; dropped when the buffer cannot grow. Returns whether it was stored.
-bool cp_push(CpBuf* b, uint32_t v);
+inline bool cp_push(CpBuf* b, uint32_t v) {
+  if (b->len >= b->cap) {
+    cp_grow(b, b->len + 1);
+    if (b->len >= b->cap) return false;
+  }
+  b->data[b->len++] = v;
+  return true;
+}
 inline void cp_set(CpBuf* b, uint64_t i, uint32_t v) {
   if (i < b->len) b->data[i] = v;
 }

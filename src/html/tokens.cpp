@@ -15,14 +15,7 @@ namespace tokens {
 namespace {
 
 // Appends one byte to `out`; dropped when the buffer cannot grow.
-inline void put_byte(Sink* s, uint8_t b) {
-  MemBuf* o = &s->out;
-  if (o->len == o->cap) {
-    mem::buf_grow(o, o->len + 1);
-    if (o->len >= o->cap) return;
-  }
-  o->data[o->len++] = b;
-}
+inline void put_byte(Sink* s, uint8_t b) { mem::buf_push(&s->out, b); }
 
 void put_bytes(Sink* s, const char* text) {
   for (; *text; text++) put_byte(s, static_cast<uint8_t>(*text));

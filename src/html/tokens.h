@@ -87,13 +87,7 @@ struct Sink {
 
 // Appends a code point, growing the buffer when it is full; the code point is
 // dropped when no memory can be had.
-inline void cp_put(CpBuf* b, uint32_t c) {
-  if (b->len == b->cap) {
-    mem::cp_grow(b, b->len + 1);
-    if (b->len >= b->cap) return;
-  }
-  b->data[b->len++] = c;
-}
+inline void cp_put(CpBuf* b, uint32_t c) { mem::cp_push(b, c); }
 
 // ---- Life cycle ----
 Sink* sink_new(Sink* s);
