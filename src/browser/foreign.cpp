@@ -59,10 +59,7 @@ constexpr uint64_t kForeignAttrCount = 11;
 // One scratch buffer for every text; freed on every way out.
 struct Scratch {
   mem::MemBuf buf{nullptr, 0, 0};
-  ~Scratch() {
-    mem::heap_free(buf.data, buf.cap);
-    buf = mem::MemBuf{nullptr, 0, 0};
-  }
+  ~Scratch() { mem::buf_free(&buf); }
   void fill(void (*producer)(mem::MemBuf*)) {
     buf.len = 0;
     producer(&buf);

@@ -1358,7 +1358,7 @@ uint32_t doctype_mode(const Chain* name, const Chain* public_id, const Chain* sy
   } else if (public_present && hit(quirks_data::limited_prefix_bytes, public_id, false)) {
     mode = node::kLimitedQuirks;
   }
-  mem::heap_free(list.data, list.cap);
+  mem::buf_free(&list);
   return mode;
 }
 

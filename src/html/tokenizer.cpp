@@ -1227,7 +1227,7 @@ uint64_t tokenize(const CpBuf* input, uint32_t mode, Sink* sink) {
 #undef EMIT_TOKEN
 #undef EMIT_TAG
   }
-  mem::heap_free(tmp.data, tmp.cap * 4);
+  mem::cp_free(&tmp);
   return result;
 }
 

@@ -48,11 +48,6 @@ void reset_line_cache(Sink* s) {
   s->err_bmp_only = 1;
 }
 
-void free_cp(CpBuf* b) {
-  mem::heap_free(b->data, b->cap * 4);
-  b->data = nullptr, b->len = 0, b->cap = 0;
-}
-
 // Entity table block size (owned by html/entities; released with the sink).
 constexpr uint64_t kEntityBlock = 0xC000;
 
@@ -89,22 +84,21 @@ void sink_init(Sink* s) {
 void sink_free(Sink* s) {
   if (s->attrs) {
     for (uint64_t i = 0; i < kAttrSlots; i++) {
-      free_cp(&s->attrs[i].name);
-      free_cp(&s->attrs[i].value);
+      mem::cp_free(&s->attrs[i].name);
+      mem::cp_free(&s->attrs[i].value);
     }
     mem::heap_free(s->attrs, kAttrSlots * sizeof(AttrSlot));
     s->attrs = nullptr;
   }
-  mem::heap_free(s->out.data, s->out.cap);
-  s->out.data = nullptr, s->out.len = 0, s->out.cap = 0;
-  free_cp(&s->chars);
-  free_cp(&s->name);
-  free_cp(&s->comment);
-  free_cp(&s->pubid);
-  free_cp(&s->sysid);
-  free_cp(&s->pi);
-  free_cp(&s->last_start_tag);
-  free_cp(&s->errors);
+  mem::buf_free(&s->out);
+  mem::cp_free(&s->chars);
+  mem::cp_free(&s->name);
+  mem::cp_free(&s->comment);
+  mem::cp_free(&s->pubid);
+  mem::cp_free(&s->sysid);
+  mem::cp_free(&s->pi);
+  mem::cp_free(&s->last_start_tag);
+  mem::cp_free(&s->errors);
   // The named reference table belongs to this sink alone.
   if (s->entity_table) {
     rt::heap_free(s->entity_table, kEntityBlock);
