@@ -9,6 +9,24 @@ namespace {
 
 uint32_t collapse_off = 0;
 
+// Items one substitution may append in all. Variables whose values refer to
+// the next one several times grow geometrically up to the nesting limit; a
+// hostile sheet must not make one declaration cost millions of nodes.
+constexpr uint64_t kSubstBudget = 65536;
+uint64_t subst_budget = kSubstBudget;
+
+// Appends one item to an output list, within the budget. ok false (and the
+// flag cleared) when the budget is spent.
+OkResult put(Cv* out, Cv* item, bool* flag) {
+  if (subst_budget == 0) {
+    *flag = false;
+    return {0, false};
+  }
+  --subst_budget;
+  uint32_t st = cv::kids_append(out, item);
+  return {st, st == 0};
+}
+
 bool fn_is(const Cv* node, const char* name) {
   return node != nullptr && node->kind == cv::kFunction && node::chain_equal_ascii_small(node->text, name, 3);
 }
@@ -129,6 +147,7 @@ Result<Cv> trail_with(const Cv* trail, Cv* ident) {
 // ---------------------------------------------------------------------------
 
 OkResult subst_into(Cv* out, const Cv* value, const VarMap* map, uint32_t depth, bool* flag, const Cv* trail) {
+  if (depth == 0) subst_budget = kSubstBudget;
   uint64_t count = cv::cv_kids_count(value);
   for (uint64_t c = 0; c < count; ++c) {
     Cv* x = cv::cv_kid(value, c);
@@ -139,8 +158,8 @@ OkResult subst_into(Cv* out, const Cv* value, const VarMap* map, uint32_t depth,
       if (kj != nullptr && kj->kind == tok::kIdent && env_is_safe_area(kj->text)) {
         Result<Cv> z = zero_px_value();
         if (z.status != 0) return {z.status, false};
-        uint32_t st = cv::kids_append(out, z.value);
-        if (st != 0) return {st, false};
+        OkResult a = put(out, z.value, flag);
+        if (!a.ok) return {a.status, false};
         continue;
       }
       bool stop = false;
@@ -191,12 +210,12 @@ OkResult subst_into(Cv* out, const Cv* value, const VarMap* map, uint32_t depth,
       OkResult r = subst_into(k.value, x, map, depth + 1, flag, trail);
       if (r.status != 0) return {r.status, false};
       if (!*flag) return {0, false};
-      uint32_t st = cv::kids_append(out, k.value);
-      if (st != 0) return {st, false};
+      OkResult a = put(out, k.value, flag);
+      if (!a.ok) return {a.status, false};
       continue;
     }
-    uint32_t st = cv::kids_append(out, x);
-    if (st != 0) return {st, false};
+    OkResult a = put(out, x, flag);
+    if (!a.ok) return {a.status, false};
   }
   return {0, true};
 }

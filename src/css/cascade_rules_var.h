@@ -25,7 +25,8 @@ bool trail_has(const Cv* trail, const Chain* name);
 Result<Cv> trail_with(const Cv* trail, Cv* ident);
 
 // ---- Substitution ----
-// Substitutes the children of `value` into `out`. ok is the completion
+// Substitutes the children of `value` into `out`. One substitution (from a
+// call at depth 0) appends at most 65,536 items in all; past that it fails. ok is the completion
 // value (false: stopped early); *flag is cleared on failure.
 OkResult subst_into(Cv* out, const Cv* value, const VarMap* map, uint32_t depth, bool* flag, const Cv* trail);
 // Fresh output list, flag and empty trail, then subst_into at depth 0.

@@ -96,6 +96,7 @@ inline std::string show(const Cv* v) {
     case tok::kColon: return ":";
     case tok::kSemicolon: return ";";
     case tok::kPercentage: return text_of(v->text) + "%";
+    case tok::kAtKeyword: return "@" + text_of(v->text);
     case tok::kDimension: return text_of(v->text) + text_of(v->unit);
     case cv::kFunction: return text_of(v->text) + "(" + kids(v) + ")";
     case cv::kParenBlock: return "(" + kids(v) + ")";
