@@ -139,15 +139,10 @@ void chain_after_cpbuf(const Chain* c, mem::CpBuf* b) {
   if (b->cap < need) mem::cp_grow(b, need);
   // A buffer that could not grow takes nothing rather than being overrun.
   if (b->cap < need) return;
-  uint64_t n = b->len;
-  uint64_t k = c->length < kChainInline ? c->length : kChainInline;
-  for (uint64_t i = 0; i < k; ++i) b->data[n++] = c->inline_points[i];
-  for (const Strand* s = c->first; s != nullptr && n < need; s = s->next) {
-    uint64_t used = s->used <= kStrandPoints ? s->used : kStrandPoints;
-    if (used > need - n) used = need - n;
-    for (uint64_t i = 0; i < used; ++i) b->data[n++] = s->points[i];
-  }
-  b->len = n;
+  chain_runs(c, [b](const uint32_t* p, uint64_t k) {
+    for (uint64_t i = 0; i < k; ++i) b->data[b->len++] = p[i];
+    return true;
+  });
 }
 
 uint32_t chain_at(const Chain* c, uint64_t index) {

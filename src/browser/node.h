@@ -77,6 +77,23 @@ void chain_after_cpbuf(const Chain* c, mem::CpBuf* b);
 inline uint64_t chain_len(const Chain* c) { return c == nullptr ? 0 : c->length; }
 inline bool chain_empty(const Chain* c) { return c == nullptr || c->length == 0; }
 uint32_t chain_at(const Chain* c, uint64_t index);
+// Calls visit(points, count) for each stored run of the chain in order (the
+// inline part, then each block), covering exactly the chain's length, while
+// visit answers true. A null or empty chain has no runs.
+template <typename Visit>
+void chain_runs(const Chain* c, Visit visit) {
+  uint64_t left = chain_len(c);
+  if (left == 0) return;
+  uint64_t k = left < kChainInline ? left : kChainInline;
+  if (!visit(static_cast<const uint32_t*>(c->inline_points), k)) return;
+  left -= k;
+  for (const Strand* s = c->first; s != nullptr && left > 0; s = s->next) {
+    uint64_t used = s->used < kStrandPoints ? s->used : kStrandPoints;
+    if (used > left) used = left;
+    if (!visit(static_cast<const uint32_t*>(s->points), used)) return;
+    left -= used;
+  }
+}
 void run_start(ChainReader* r, Chain* c);
 uint32_t run_char(ChainReader* r);
 bool chain_equal(const Chain* a, const Chain* b);

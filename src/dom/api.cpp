@@ -419,17 +419,10 @@ void escaped_cp(mem::MemBuf* out, uint32_t cp, bool attribute_mode) {
 }
 
 void chain_out(mem::MemBuf* out, const Chain* c, bool escape, bool attribute_mode) {
-  if (node::chain_empty(c)) return;
-  uint64_t n = c->length;
-  uint64_t k = n < node::kChainInline ? n : node::kChainInline;
-  run_out(out, c->inline_points, k, escape, attribute_mode);
-  uint64_t left = n - k;
-  for (const node::Strand* s = c->first; s != nullptr && left > 0; s = s->next) {
-    uint64_t used = s->used < node::kStrandPoints ? s->used : node::kStrandPoints;
-    if (used > left) used = left;
-    run_out(out, s->points, used, escape, attribute_mode);
-    left -= used;
-  }
+  node::chain_runs(c, [&](const uint32_t* p, uint64_t k) {
+    run_out(out, p, k, escape, attribute_mode);
+    return true;
+  });
 }
 
 void name_out(mem::MemBuf* out, const names::Names* t, uint32_t atom) {

@@ -11,18 +11,13 @@ using node::Result;
 node::Result<Chain> chain_copy(const Chain* c) {
   Result<Chain> r = node::chain_new();
   if (r.status != 0) return r;
-  uint64_t n = node::chain_len(c);
-  if (n == 0) return r;
-  // The inline part, then each block as it stands.
-  uint64_t k = n < node::kChainInline ? n : node::kChainInline;
-  if (node::chain_push_raw(r.value, c->inline_points, k) != 0) return {1, nullptr};
-  uint64_t left = n - k;
-  for (const node::Strand* s = c->first; s != nullptr && left > 0; s = s->next) {
-    uint64_t used = s->used < node::kStrandPoints ? s->used : node::kStrandPoints;
-    if (used > left) used = left;
-    if (node::chain_push_raw(r.value, s->points, used) != 0) return {1, nullptr};
-    left -= used;
-  }
+  // Each stored run is copied as it stands.
+  bool ok = true;
+  node::chain_runs(c, [&](const uint32_t* p, uint64_t k) {
+    ok = node::chain_push_raw(r.value, p, k) == 0;
+    return ok;
+  });
+  if (!ok) return {1, nullptr};
   return r;
 }
 
