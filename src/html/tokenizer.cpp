@@ -256,6 +256,18 @@ uint64_t tokenize(const CpBuf* input, uint32_t mode, Sink* sink) {
 #define RECONSUME(s) (rp = at, state = (s))
 #define EMIT_TOKEN() (sink->pos = next, tokens::tok_emit(sink))
 #define EMIT_TAG() (endtag_check(sink, input, cur), EMIT_TOKEN(), state = kData)
+// A character reference after the "&" (flag 1 in attribute values); a
+// reference that cannot be resolved fails the call.
+#define CHAR_REF(flag)                                   \
+  do {                                                   \
+    uint64_t r = ref_process(input, next, (flag), sink); \
+    if (r == ~uint64_t{0}) {                             \
+      result = 0;                                        \
+      state = kFailed;                                   \
+    } else {                                             \
+      rp = r;                                            \
+    }                                                    \
+  } while (0)
 
     switch (state) {
       // ---- Text states ----
@@ -266,14 +278,7 @@ uint64_t tokenize(const CpBuf* input, uint32_t mode, Sink* sink) {
         } else if (c == '<') {
           state = kTagOpen;
         } else if (c == '&') {
-          uint64_t r = entities::reference(input, next, 0, sink, 0);
-          if (r < next || r > len) {
-            result = 0;
-            rp = next;
-            state = kFailed;
-          } else {
-            rp = r;
-          }
+          CHAR_REF(0);
         } else if (c == kEof) {
           state = kEnd;
         } else if (c == 0) {
@@ -299,14 +304,7 @@ uint64_t tokenize(const CpBuf* input, uint32_t mode, Sink* sink) {
         if (c == '<') {
           state = kRcdataLessThan;
         } else if (c == '&') {
-          uint64_t r = entities::reference(input, next, 0, sink, 0);
-          if (r < next || r > len) {
-            result = 0;
-            rp = next;
-            state = kFailed;
-          } else {
-            rp = r;
-          }
+          CHAR_REF(0);
         } else if (c == kEof) {
           state = kEnd;
         } else if (c == 0) {
@@ -663,14 +661,7 @@ uint64_t tokenize(const CpBuf* input, uint32_t mode, Sink* sink) {
           tokens::tok_attr_finish(sink);
           state = kAfterAttributeValueQuoted;
         } else if (c == '&') {
-          uint64_t r = entities::reference(input, next, 1, sink, 1);
-          if (r < next || r > len) {
-            result = 0;
-            rp = next;
-            state = kFailed;
-          } else {
-            rp = r;
-          }
+          CHAR_REF(1);
         } else if (c == 0) {
           ERR(ec::kUnexpectedNullCharacter);
           tokens::tok_attr_value_push(sink, 0xFFFD);
@@ -689,14 +680,7 @@ uint64_t tokenize(const CpBuf* input, uint32_t mode, Sink* sink) {
           tokens::tok_attr_finish(sink);
           state = kBeforeAttributeName;
         } else if (c == '&') {
-          uint64_t r = entities::reference(input, next, 1, sink, 1);
-          if (r < next || r > len) {
-            result = 0;
-            rp = next;
-            state = kFailed;
-          } else {
-            rp = r;
-          }
+          CHAR_REF(1);
         } else if (c == '>') {
           tokens::tok_attr_finish(sink);
           EMIT_TAG();
@@ -1226,6 +1210,7 @@ uint64_t tokenize(const CpBuf* input, uint32_t mode, Sink* sink) {
 #undef RECONSUME
 #undef EMIT_TOKEN
 #undef EMIT_TAG
+#undef CHAR_REF
   }
   mem::cp_free(&tmp);
   return result;
