@@ -8,7 +8,6 @@
 #include <initializer_list>
 
 #include "html/entities.h"
-#include "lib/gc/rt.h"
 #include "vclock/vclock.h"
 
 namespace tokenizer {
@@ -59,9 +58,6 @@ enum State : uint32_t {
   kDoctypeSystemIdSingle = 74, kAfterDoctypeSystemId = 75, kBogusDoctype = 76,
   kEnd = 77, kFailed = 78,
 };
-
-// The fast clock entry: 0 = not looked up yet, 1 = none.
-uint64_t clock_entry = 0;
 
 // Seven (or six) code points from `index` compared with an ASCII word, the
 // input lowercased first when `fold` is set.
@@ -131,20 +127,7 @@ void ruf_tk(Hook hook) {
   if (hook) hook();
 }
 
-uint64_t now_us_tk() {
-  if (clock_entry == 0) {
-    clock_entry = vclock::vc_find();
-    if (clock_entry == 0) clock_entry = 1;
-  }
-  uint64_t ts[2] = {0, 0};
-  if (clock_entry != 1) {
-    auto entry = reinterpret_cast<vclock::ClockFn>(clock_entry);
-    entry(1, ts, reinterpret_cast<void*>(clock_entry));
-  } else {
-    rt::win_syscall(rt::SYS_clock_gettime, 1, reinterpret_cast<uint64_t>(ts));
-  }
-  return ts[0] * 1000000 + ts[1] / 1000;
-}
+uint64_t now_us_tk() { return vclock::vclock_mono_us(); }
 
 // ---------------------------------------------------------------------------
 // Predicates
@@ -164,7 +147,7 @@ void input_check(Sink* sink, const CpBuf* input, uint64_t position, uint32_t c) 
     code = ec::kControlCharacterInInputStream;
   else if (c >= 0xD800 && c <= 0xDFFF)
     code = ec::kSurrogateInInputStream;
-  else if ((c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFF) == 0xFFFE || (c & 0xFFFF) == 0xFFFF)
+  else if (entities::is_non_char(c))
     code = ec::kNoncharacterInInputStream;
   if (code) tokens::sink_error_at(sink, code, input, position);
 }
