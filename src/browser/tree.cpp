@@ -1368,7 +1368,9 @@ constexpr AtomSet kHeadVoids =
     make_set({kAtomBase, kAtomBasefont, kAtomBgsound, kAtomLink, kAtomMeta});
 constexpr AtomSet kBeforeHtmlPassEnds = make_set({kAtomHead, kAtomBody, kAtomHtml, kAtomBr});
 constexpr AtomSet kInHeadPassEnds = make_set({kAtomBody, kAtomHtml, kAtomBr});
-constexpr AtomSet kAfterHeadToHead =
+// Start tags that the in-head rules handle from after head, in body and in
+// template.
+constexpr AtomSet kToHead =
     make_set({kAtomBase, kAtomBasefont, kAtomBgsound, kAtomLink, kAtomMeta, kAtomNoframes,
               kAtomScript, kAtomStyle, kAtomTemplate, kAtomTitle});
 constexpr AtomSet kNoscriptToHead = make_set(
@@ -1609,7 +1611,7 @@ Step m_after_head(TreeBuilder* tb) {
       tb->mode = kInFrameset;
       return kDone;
     }
-    if (kAfterHeadToHead.has(t)) {
+    if (kToHead.has(t)) {
       parse_error(tb);
       Elem* head = tb->head;
       if (head != nullptr) stack_push(tb, head);
@@ -1638,9 +1640,6 @@ Step m_after_head(TreeBuilder* tb) {
 
 namespace {
 
-constexpr AtomSet kToHead = make_set({kAtomBase, kAtomBasefont, kAtomBgsound, kAtomLink,
-                                      kAtomMeta, kAtomNoframes, kAtomScript, kAtomStyle,
-                                      kAtomTemplate, kAtomTitle});
 constexpr AtomSet kPlainFormatting =
     make_set({kAtomB, kAtomBig, kAtomCode, kAtomEm, kAtomFont, kAtomI, kAtomS, kAtomSmall,
               kAtomStrike, kAtomStrong, kAtomTt, kAtomU});
