@@ -214,6 +214,29 @@ TEST(ComputeStyle, NullParentReadsAsInitialValues) {
   EXPECT_EQ(r.value->font_size, 32);
 }
 
+TEST(ComputeStyle, InterfaceHelpers) {
+  const struct {
+    const char* css;
+    bool ok;
+    double px;
+  } keywords[] = {{"xx-small", true, 9}, {"X-Small", true, 10}, {"small", true, 13},  {"medium", true, 16},
+                  {"large", true, 18},   {"x-large", true, 24}, {"xx-large", true, 32}, {"xxx-large", false, 0},
+                  {"smaller", false, 0}, {"'medium'", false, 0}, {"mediums", false, 0}};
+  for (const auto& k : keywords) {
+    double px = -1;
+    EXPECT_EQ(font_size_keyword(non_ws_at(parse(k.css), 0), &px), k.ok) << k.css;
+    EXPECT_EQ(px, k.ok ? k.px : -1) << k.css;
+  }
+  EXPECT_FALSE(is_ident_word_any_unit_em(nullptr));
+  EXPECT_TRUE(is_ident_word_any_unit_em(non_ws_at(parse("2em"), 0)));
+  EXPECT_TRUE(is_ident_word_any_unit_em(non_ws_at(parse("calc(1px + 2px)"), 0)));
+  EXPECT_FALSE(is_ident_word_any_unit_em(non_ws_at(parse("2"), 0)));
+  EXPECT_FALSE(is_ident_word_any_unit_em(non_ws_at(parse("foo(2em)"), 0)));
+  Decl* d = decl_new(3, parse("  auto  10px"), 0).value;
+  EXPECT_TRUE(is_ident_word(first_value(d), "auto", 4));
+  EXPECT_EQ(first_value(nullptr), nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // Font size
 // ---------------------------------------------------------------------------
