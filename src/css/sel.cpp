@@ -1541,6 +1541,10 @@ bool scoped_matches(const Sel* s, Node* n, MatchCtx* c) {
     cur_tree_scope = s->tree_scope;
     return match_complex(s->subject, n, c);
   }
+  // Roots and limits come from the same style sheet as the rule: they are
+  // matched under its tree scope, not under whatever the previous match left
+  // behind (which made the answer depend on the order of earlier matches).
+  cur_tree_scope = s->tree_scope;
   Node* saved = c->scope;
   uint32_t depth = 0;
   for (Node* x = n; x != nullptr;) {

@@ -153,6 +153,29 @@ TEST(SelScope, LimitsAndImplicitRoots) {
   sel::ctx_free(&c);
 }
 
+// Roots and limits are matched under the rule's tree scope, whatever the
+// matches before left in the module state.
+TEST(SelScope, ShadowTreeRuleIgnoresEarlierMatches) {
+  Node* doc = build("<div id=host></div><div id=src><div id=sr class=r><b id=sb></b><i id=lim class=l><b id=sb2>"
+                    "</b></i></div></div>");
+  node::Fragment* root = attach_shadow(by_id(doc, "host"), by_id(doc, "src"));
+  int32_t scope = static_cast<int32_t>(root->shadow_scope);
+  sel::MatchCtx c;
+  ctx_make(&c);
+  sel::set_parse_scope(scope);
+  sel::ScopeRule* r = rule(parse(".r"), scoped(".l", nullptr), nullptr, 1);
+  sel::Sel* b = scoped("b", r);
+  sel::set_parse_scope(0);
+  for (int32_t before : {0, -1, scope, 0}) {
+    sel::cur_tree_scope = before;
+    EXPECT_TRUE(sel::sel_matches_one(b, by_id(doc, "sb"), &c)) << before;
+    EXPECT_EQ(sel::scope_prox_last(), 1u);
+    sel::cur_tree_scope = before;
+    EXPECT_FALSE(sel::sel_matches_one(b, by_id(doc, "sb2"), &c)) << before;
+  }
+  sel::ctx_free(&c);
+}
+
 // ---------------------------------------------------------------------------
 // Class cache
 // ---------------------------------------------------------------------------
