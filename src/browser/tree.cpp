@@ -809,6 +809,58 @@ bool has_type_attr(const TreeBuilder* tb) {
   return found;
 }
 
+namespace {
+
+// The "anything else" entries of the modes before the body, shared by their
+// token rules, the character rule and the end of input.
+
+Step initial_else(TreeBuilder* tb) {
+  parse_error(tb);
+  node::doc_mode_set(tb->document, node::kQuirks);
+  tb->mode = kBeforeHtml;
+  return kAgain;
+}
+
+// An html element without attributes.
+Step before_html_else(TreeBuilder* tb) {
+  Result<Elem> html = node::elem_new(kAtomHtml, kNsHtml);
+  if (html.status != 0) return Step{html.status, kConsumed};
+  node::append_child(tb->document, html.value);
+  stack_push(tb, html.value);
+  tb->mode = kBeforeHead;
+  return kAgain;
+}
+
+Step before_head_else(TreeBuilder* tb) {
+  Result<Elem> head = elem_insert_name(tb, kAtomHead);
+  if (head.status != 0) return Step{head.status, kConsumed};
+  tb->head = head.value;
+  tb->mode = kInHead;
+  return kAgain;
+}
+
+Step in_head_else(TreeBuilder* tb) {
+  stack_pop(tb);
+  tb->mode = kAfterHead;
+  return kAgain;
+}
+
+Step in_head_noscript_else(TreeBuilder* tb) {
+  parse_error(tb);
+  stack_pop(tb);
+  tb->mode = kInHead;
+  return kAgain;
+}
+
+Step after_head_else(TreeBuilder* tb) {
+  Result<Elem> body = elem_insert_name(tb, kAtomBody);
+  if (body.status != 0) return Step{body.status, kConsumed};
+  tb->mode = kInBody;
+  return kAgain;
+}
+
+}  // namespace
+
 Step char_in_body(TreeBuilder* tb, uint32_t c) {
   if (c == 0) {
     parse_error(tb);
@@ -827,28 +879,11 @@ Step char_html(TreeBuilder* tb, uint32_t c) {
   bool ws = is_whitespace(c);
   switch (tb->mode) {
     case kInitial:
-      if (ws) return kDone;
-      parse_error(tb);
-      node::doc_mode_set(tb->document, node::kQuirks);
-      tb->mode = kBeforeHtml;
-      return kAgain;
-    case kBeforeHtml: {
-      if (ws) return kDone;
-      Result<Elem> html = node::elem_new(kAtomHtml, kNsHtml);
-      if (html.status != 0) return Step{html.status, kConsumed};
-      node::append_child(tb->document, html.value);
-      stack_push(tb, html.value);
-      tb->mode = kBeforeHead;
-      return kAgain;
-    }
-    case kBeforeHead: {
-      if (ws) return kDone;
-      Result<Elem> head = elem_insert_name(tb, kAtomHead);
-      if (head.status != 0) return Step{head.status, kConsumed};
-      tb->head = head.value;
-      tb->mode = kInHead;
-      return kAgain;
-    }
+      return ws ? kDone : initial_else(tb);
+    case kBeforeHtml:
+      return ws ? kDone : before_html_else(tb);
+    case kBeforeHead:
+      return ws ? kDone : before_head_else(tb);
     case kInHead:
     case kInHeadNoscript:
     case kAfterHead:
@@ -862,20 +897,11 @@ Step char_html(TreeBuilder* tb, uint32_t c) {
       }
       switch (tb->mode) {
         case kInHead:
-          stack_pop(tb);
-          tb->mode = kAfterHead;
-          return kAgain;
+          return in_head_else(tb);
         case kInHeadNoscript:
-          parse_error(tb);
-          stack_pop(tb);
-          tb->mode = kInHead;
-          return kAgain;
-        case kAfterHead: {
-          Result<Elem> body = elem_insert_name(tb, kAtomBody);
-          if (body.status != 0) return Step{body.status, kConsumed};
-          tb->mode = kInBody;
-          return kAgain;
-        }
+          return in_head_noscript_else(tb);
+        case kAfterHead:
+          return after_head_else(tb);
         case kInColumnGroup:
           if (node::elem_is(current(tb), kAtomColgroup)) {
             stack_pop(tb);
@@ -1449,10 +1475,7 @@ Step m_initial(TreeBuilder* tb) {
       return kDone;
     }
     default:
-      parse_error(tb);
-      node::doc_mode_set(tb->document, node::kQuirks);
-      tb->mode = kBeforeHtml;
-      return kAgain;
+      return initial_else(tb);
   }
 }
 
@@ -1478,12 +1501,7 @@ Step m_before_html(TreeBuilder* tb) {
     parse_error(tb);
     return kDone;
   }
-  Result<Elem> html = node::elem_new(kAtomHtml, kNsHtml);
-  if (html.status != 0) return Step{html.status, kConsumed};
-  node::append_child(tb->document, html.value);
-  stack_push(tb, html.value);
-  tb->mode = kBeforeHead;
-  return kAgain;
+  return before_html_else(tb);
 }
 
 Step m_before_head(TreeBuilder* tb) {
@@ -1506,11 +1524,7 @@ Step m_before_head(TreeBuilder* tb) {
     parse_error(tb);
     return kDone;
   }
-  Result<Elem> head = elem_insert_name(tb, kAtomHead);
-  if (head.status != 0) return Step{head.status, kConsumed};
-  tb->head = head.value;
-  tb->mode = kInHead;
-  return kAgain;
+  return before_head_else(tb);
 }
 
 Step m_in_head(TreeBuilder* tb) {
@@ -1553,9 +1567,7 @@ Step m_in_head(TreeBuilder* tb) {
       return kDone;
     }
   }
-  stack_pop(tb);
-  tb->mode = kAfterHead;
-  return kAgain;
+  return in_head_else(tb);
 }
 
 Step m_in_head_noscript(TreeBuilder* tb) {
@@ -1582,10 +1594,7 @@ Step m_in_head_noscript(TreeBuilder* tb) {
     parse_error(tb);
     return kDone;
   }
-  parse_error(tb);
-  stack_pop(tb);
-  tb->mode = kInHead;
-  return kAgain;
+  return in_head_noscript_else(tb);
 }
 
 Step m_after_head(TreeBuilder* tb) {
@@ -1628,10 +1637,7 @@ Step m_after_head(TreeBuilder* tb) {
     parse_error(tb);
     return kDone;
   }
-  Result<Elem> body = elem_insert_name(tb, kAtomBody);
-  if (body.status != 0) return Step{body.status, kConsumed};
-  tb->mode = kInBody;
-  return kAgain;
+  return after_head_else(tb);
 }
 
 // ---------------------------------------------------------------------------
@@ -2783,39 +2789,17 @@ Step char_mode(TreeBuilder* tb, uint32_t c) {
 Step eof_mode(TreeBuilder* tb) {
   switch (tb->mode) {
     case kInitial:
-      parse_error(tb);
-      node::doc_mode_set(tb->document, node::kQuirks);
-      tb->mode = kBeforeHtml;
-      return kAgain;
-    case kBeforeHtml: {
-      Result<Elem> html = node::elem_new(kAtomHtml, kNsHtml);
-      if (html.status != 0) return Step{html.status, kConsumed};
-      node::append_child(tb->document, html.value);
-      stack_push(tb, html.value);
-      tb->mode = kBeforeHead;
-      return kAgain;
-    }
-    case kBeforeHead: {
-      Result<Elem> head = elem_insert_name(tb, kAtomHead);
-      if (head.status != 0) return Step{head.status, kConsumed};
-      tb->mode = kInHead;
-      return kAgain;
-    }
+      return initial_else(tb);
+    case kBeforeHtml:
+      return before_html_else(tb);
+    case kBeforeHead:
+      return before_head_else(tb);
     case kInHead:
-      stack_pop(tb);
-      tb->mode = kAfterHead;
-      return kAgain;
+      return in_head_else(tb);
     case kInHeadNoscript:
-      parse_error(tb);
-      stack_pop(tb);
-      tb->mode = kInHead;
-      return kAgain;
-    case kAfterHead: {
-      Result<Elem> body = elem_insert_name(tb, kAtomBody);
-      if (body.status != 0) return Step{body.status, kConsumed};
-      tb->mode = kInBody;
-      return kAgain;
-    }
+      return in_head_noscript_else(tb);
+    case kAfterHead:
+      return after_head_else(tb);
     case kText:
       parse_error(tb);
       stack_pop(tb);
