@@ -386,11 +386,9 @@ void stack_remove_at(TreeBuilder* tb, uint64_t i) {
   open_words(tb)[--tb->open_count] = 0;
 }
 
-}  // namespace
-
-void stack_remove(TreeBuilder* tb, const Node* n) { stack_remove_at(tb, stack_index(tb, n)); }
-
-void stack_insert_under(TreeBuilder* tb, const Node* reference, Node* n) {
+// Puts n into the stack `above` places over the reference (0: in its place,
+// moving it up); a reference not on the stack pushes n.
+void stack_insert_by(TreeBuilder* tb, const Node* reference, Node* n, uint64_t above) {
   if (tb->open == nullptr || tb->open_count >= kOpenMax) {
     tb->broken = kBrokenOpenFull;
     return;
@@ -400,9 +398,18 @@ void stack_insert_under(TreeBuilder* tb, const Node* reference, Node* n) {
     stack_push(tb, n);
     return;
   }
+  i += above;
   for (uint64_t j = tb->open_count; j > i; --j) open_set(tb, j, open_at(tb, j - 1));
   open_set(tb, i, n);
   ++tb->open_count;
+}
+
+}  // namespace
+
+void stack_remove(TreeBuilder* tb, const Node* n) { stack_remove_at(tb, stack_index(tb, n)); }
+
+void stack_insert_under(TreeBuilder* tb, const Node* reference, Node* n) {
+  stack_insert_by(tb, reference, n, 0);
 }
 
 void stack_replace(TreeBuilder* tb, const Node* old_node, Node* new_node) {
@@ -461,10 +468,15 @@ bool template_on_stack(const TreeBuilder* tb) {
 // Scopes and categories
 // ---------------------------------------------------------------------------
 
-bool scope_base_list(uint32_t name, uint32_t ns) {
+namespace {
+
+// Membership in a list made of the given HTML names, the MathML text
+// integration points with annotation-xml, and the SVG HTML integration
+// points: the scope base list and the special category are built so.
+bool listed_with_points(uint32_t name, uint32_t ns, const AtomSet& html) {
   switch (ns) {
     case kNsHtml:
-      return kBaseHtml.has(name);
+      return html.has(name);
     case kNsMathml:
       return kMathPoints.has(name) || name == kAtomAnnotationXml;
     case kNsSvg:
@@ -473,6 +485,10 @@ bool scope_base_list(uint32_t name, uint32_t ns) {
       return false;
   }
 }
+
+}  // namespace
+
+bool scope_base_list(uint32_t name, uint32_t ns) { return listed_with_points(name, ns, kBaseHtml); }
 
 bool scope_end(uint32_t name, uint32_t ns, uint32_t kind) {
   switch (kind) {
@@ -513,18 +529,7 @@ bool cell_in_table_scope(const TreeBuilder* tb) {
   return in_scope(tb, kAtomTd, kScopeTable) || in_scope(tb, kAtomTh, kScopeTable);
 }
 
-bool is_special(uint32_t name, uint32_t ns) {
-  switch (ns) {
-    case kNsHtml:
-      return kSpecialHtml.has(name);
-    case kNsMathml:
-      return kMathPoints.has(name) || name == kAtomAnnotationXml;
-    case kNsSvg:
-      return kSvgPoints.has(name);
-    default:
-      return false;
-  }
-}
+bool is_special(uint32_t name, uint32_t ns) { return listed_with_points(name, ns, kSpecialHtml); }
 
 bool is_formatting(uint32_t name) { return kFormatting.has(name); }
 bool is_heading(uint32_t name) { return kHeadings.has(name); }
@@ -1117,18 +1122,7 @@ OkResult active_restore(TreeBuilder* tb) {
 }
 
 void stack_insert_over(TreeBuilder* tb, const Node* reference, Node* n) {
-  if (tb->open == nullptr || tb->open_count >= kOpenMax) {
-    tb->broken = kBrokenOpenFull;
-    return;
-  }
-  uint64_t i = stack_index(tb, reference);
-  if (i == kNone) {
-    stack_push(tb, n);
-    return;
-  }
-  for (uint64_t j = tb->open_count; j > i + 1; --j) open_set(tb, j, open_at(tb, j - 1));
-  open_set(tb, i + 1, n);
-  ++tb->open_count;
+  stack_insert_by(tb, reference, n, 1);
 }
 
 OkResult adoption_agency(TreeBuilder* tb, uint32_t subject) {
