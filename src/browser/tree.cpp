@@ -1225,11 +1225,20 @@ void implicit_close_thorough(TreeBuilder* tb) {
   while (tb->open_count > 0 && html_in(current(tb), kImpliedThorough)) stack_pop(tb);
 }
 
-void p_close(TreeBuilder* tb) {
-  implicit_close(tb, kAtomP);
-  if (!node::elem_is(current(tb), kAtomP)) parse_error(tb);
-  stack_pop_to_name(tb, kAtomP);
+namespace {
+
+// Closes the HTML element of that name: implied end tags (sparing `spare`),
+// a parse error unless the current node is such an element, then pops up to
+// and including one.
+void close_element(TreeBuilder* tb, uint32_t name, uint32_t spare) {
+  implicit_close(tb, spare);
+  if (!node::elem_is(current(tb), name)) parse_error(tb);
+  stack_pop_to_name(tb, name);
 }
+
+}  // namespace
+
+void p_close(TreeBuilder* tb) { close_element(tb, kAtomP, kAtomP); }
 
 namespace {
 
@@ -1320,16 +1329,26 @@ void insert_mode_reset(TreeBuilder* tb) {
   tb->mode = kInBody;
 }
 
+namespace {
+
+// Asks the parse driver to go on tokenizing after the current token in the
+// given state, with the tag name (0: none) as the last start tag.
+void request_switch(TreeBuilder* tb, uint32_t state, uint32_t tag_name) {
+  tb->switch_state = state;
+  tb->switch_pos = token_stream::stream_pos(tb->reader);
+  tb->switch_tag.len = 0;
+  if (tag_name != 0) names_after_cpbuf(tb->names, tag_name, &tb->switch_tag);
+}
+
+}  // namespace
+
 OkResult raw_text_elem(TreeBuilder* tb, uint32_t state) {
   Result<Elem> e = elem_insert_for_token(tb, kNsHtml);
   if (e.status != 0) return OkResult{e.status, false};
   if (e.value == nullptr) return OkResult{0, false};
   tb->original_mode = tb->mode;
   tb->mode = kText;
-  tb->switch_state = state;
-  tb->switch_pos = token_stream::stream_pos(tb->reader);
-  tb->switch_tag.len = 0;
-  names_after_cpbuf(tb->names, tb->tag, &tb->switch_tag);
+  request_switch(tb, state, tb->tag);
   return OkResult{0, true};
 }
 
@@ -1658,6 +1677,15 @@ void p_close_if_in_button_scope(TreeBuilder* tb) {
 // Reconstructs the active formatting elements; a non-zero status ends the rule.
 uint32_t restore(TreeBuilder* tb) { return active_restore(tb).status; }
 
+// Inserts an element for the token and puts it on the list of active
+// formatting elements.
+Step formatting_insert(TreeBuilder* tb) {
+  Result<Elem> e = elem_insert_for_token(tb, kNsHtml);
+  if (e.status != 0) return Step{e.status, kConsumed};
+  if (e.value != nullptr) active_push(tb, e.value);
+  return kDone;
+}
+
 Step body_list_item(TreeBuilder* tb) {
   tb->frameset_ok = 0;
   uint32_t t = tb->tag;
@@ -1672,9 +1700,7 @@ Step body_list_item(TreeBuilder* tb) {
       if (node::elem_is(n, kAtomDt)) close = kAtomDt;
     }
     if (close != 0) {
-      implicit_close(tb, close);
-      if (!node::elem_is(current(tb), close)) parse_error(tb);
-      stack_pop_to_name(tb, close);
+      close_element(tb, close, close);
       break;
     }
     uint32_t nm = node::elem_name(n);
@@ -1699,17 +1725,7 @@ Step body_a(TreeBuilder* tb) {
     stack_remove(tb, a);
   }
   if (uint32_t st = restore(tb)) return Step{st, kConsumed};
-  Result<Elem> e = elem_insert_for_token(tb, kNsHtml);
-  if (e.status != 0) return Step{e.status, kConsumed};
-  if (e.value != nullptr) active_push(tb, e.value);
-  return kDone;
-}
-
-void request_switch(TreeBuilder* tb, uint32_t state, uint32_t tag_name) {
-  tb->switch_state = state;
-  tb->switch_pos = token_stream::stream_pos(tb->reader);
-  tb->switch_tag.len = 0;
-  if (tag_name != 0) names_after_cpbuf(tb->names, tag_name, &tb->switch_tag);
+  return formatting_insert(tb);
 }
 
 }  // namespace
@@ -1796,10 +1812,7 @@ Step in_body_start(TreeBuilder* tb) {
   if (t == kAtomA) return body_a(tb);
   if (kPlainFormatting.has(t)) {
     if (uint32_t st = restore(tb)) return Step{st, kConsumed};
-    Result<Elem> e = elem_insert_for_token(tb, kNsHtml);
-    if (e.status != 0) return Step{e.status, kConsumed};
-    if (e.value != nullptr) active_push(tb, e.value);
-    return kDone;
+    return formatting_insert(tb);
   }
   if (t == kAtomNobr) {
     if (uint32_t st = restore(tb)) return Step{st, kConsumed};
@@ -1810,10 +1823,7 @@ Step in_body_start(TreeBuilder* tb) {
       if (!r.ok) end_general(tb);
       if (uint32_t st = restore(tb)) return Step{st, kConsumed};
     }
-    Result<Elem> e = elem_insert_for_token(tb, kNsHtml);
-    if (e.status != 0) return Step{e.status, kConsumed};
-    if (e.value != nullptr) active_push(tb, e.value);
-    return kDone;
+    return formatting_insert(tb);
   }
   if (kMarkerElems.has(t)) {
     if (uint32_t st = restore(tb)) return Step{st, kConsumed};
@@ -1982,9 +1992,7 @@ Step in_body_end(TreeBuilder* tb) {
       parse_error(tb);
       return kDone;
     }
-    implicit_close(tb, 0);
-    if (!node::elem_is(current(tb), t)) parse_error(tb);
-    stack_pop_to_name(tb, t);
+    close_element(tb, t, 0);
     return kDone;
   }
   if (t == kAtomForm) {
@@ -2013,9 +2021,7 @@ Step in_body_end(TreeBuilder* tb) {
       parse_error(tb);
       return kDone;
     }
-    implicit_close(tb, t);
-    if (!node::elem_is(current(tb), t)) parse_error(tb);
-    stack_pop_to_name(tb, t);
+    close_element(tb, t, t);
     return kDone;
   }
   if (kHeadings.has(t)) {
@@ -2043,9 +2049,7 @@ Step in_body_end(TreeBuilder* tb) {
       parse_error(tb);
       return kDone;
     }
-    implicit_close(tb, 0);
-    if (!node::elem_is(current(tb), t)) parse_error(tb);
-    stack_pop_to_name(tb, t);
+    close_element(tb, t, 0);
     active_to_mark_clear(tb);
     return kDone;
   }
@@ -2212,9 +2216,7 @@ bool caption_close(TreeBuilder* tb) {
     parse_error(tb);
     return false;
   }
-  implicit_close(tb, 0);
-  if (!node::elem_is(current(tb), kAtomCaption)) parse_error(tb);
-  stack_pop_to_name(tb, kAtomCaption);
+  close_element(tb, kAtomCaption, 0);
   active_to_mark_clear(tb);
   tb->mode = kInTable;
   return true;
@@ -2385,9 +2387,7 @@ Step m_in_cell(TreeBuilder* tb) {
         parse_error(tb);
         return kDone;
       }
-      implicit_close(tb, 0);
-      if (!node::elem_is(current(tb), t)) parse_error(tb);
-      stack_pop_to_name(tb, t);
+      close_element(tb, t, 0);
       active_to_mark_clear(tb);
       tb->mode = kInRow;
       return kDone;
