@@ -1,6 +1,6 @@
 #include "css/cascade_rules_elem.h"
 
-#include "css/cascade_rules_compute.h"
+#include "css/cascade_compute.h"
 #include "css/cascade_rules_layers.h"
 #include "css/cascade_rules_var.h"
 #include "css/cascade_rules_winner.h"
@@ -435,8 +435,12 @@ uint32_t placeholder_index(RIndex* index, node::Node* elem, Style* style, sel::M
   if (!keys_of(elem, ctx, &k, false)) return 0;
   winner_clear(table);
   RunCells c{nullptr, nullptr, nullptr, nullptr};
+  uint64_t hits = cascade_counters[kCntHits];
   uint32_t st = walk_target(index, elem, k, sel::kPePlaceholder, ctx, style, table, &c);
   if (st != 0) return st;
+  // As over the whole chain: without a matching ::placeholder rule the
+  // element gets no placeholder style.
+  if (cascade_counters[kCntHits] == hits) return 0;
   Result<Style> p = cascade_final(style, table, c.map, c.ranks, c.defer, c.defer_ranks, nullptr);
   if (p.status != 0) return p.status;
   style->placeholder_style = p.value;

@@ -15,6 +15,8 @@
 #include "css/cv.h"
 #include "css/sel.h"
 #include "css/tok.h"
+#include "css/ua_data.h"
+#include "css/ua_textarea.h"
 #include "html/mem.h"
 
 namespace castest {
@@ -150,6 +152,24 @@ inline cascade::Rule* collect(const std::string& css, int32_t origin = 2, const 
   EXPECT_EQ(r.status, 0u);
   if (next != nullptr) *next = out;
   return r.value;
+}
+
+// The whole user-agent sheet as the application assembles it: base text,
+// joining text, form-control text.
+inline constexpr char kUaJoin[] =
+    "input,select,textarea{overflow:hidden;white-space:nowrap} input[type=hidden]{display:none} "
+    "select{max-width:100%} details:not([open])>*{display:none} details:not([open])>summary{display:block} "
+    "dialog:not([open]){display:none}";
+
+inline std::string ua_sheet_text() {
+  mem::MemBuf b;
+  mem::buf_new(&b);
+  ua_data::ua_bytes(&b);
+  mem::buf_push_bytes(&b, kUaJoin, sizeof kUaJoin - 1);
+  ua_textarea::ua_textarea_bytes(&b);
+  std::string s(reinterpret_cast<const char*>(b.data), b.len);
+  mem::buf_free(&b);
+  return s;
 }
 
 inline uint32_t prop(const char* name) { return cascade::property_id(chain(name)); }
