@@ -517,11 +517,7 @@ void fixed_dist_lengths(uint8_t* lengths) {
 }
 
 // Appends one framing byte; false when the buffer cannot grow.
-bool frame_byte(rt::RtBuf* out, uint8_t byte) {
-  if (!reserve(out, 1)) return false;
-  out->data[out->len++] = byte;
-  return true;
-}
+bool frame_byte(rt::RtBuf* out, uint8_t byte) { return rt::buf_push_bytes(out, &byte, 1); }
 
 // One code-length symbol of a dynamic header with its extra value.
 struct ClSym {
@@ -538,10 +534,7 @@ uint64_t deflate_level_default() { return 6; }
 
 rt::RtBuf* d_out(Deflater* d) { return d->out; }
 
-void buf_push_u8(rt::RtBuf* b, uint8_t byte) {
-  if (!reserve(b, 1)) return;
-  b->data[b->len++] = byte;
-}
+void buf_push_u8(rt::RtBuf* b, uint8_t byte) { rt::buf_push(b, byte); }
 
 void put_bits(Deflater* d, uint32_t value, uint64_t n) {
   if (n < 32) value &= (uint32_t{1} << n) - 1;

@@ -23,14 +23,7 @@ void append(RtBuf* out, const uint8_t* p, uint64_t n) { rt::buf_push_bytes(out, 
 
 }  // namespace
 
-bool environ_blob(RtBuf* out) {
-  static const char kPath[] = "/proc/self/environ";
-  int64_t fd = rt::win_syscall(rt::SYS_open, reinterpret_cast<uint64_t>(kPath), 0x80000, 0);
-  if (fd < 0) return false;
-  bool ok = rt::read_fd(fd, out);
-  rt::win_syscall(rt::SYS_close, static_cast<uint64_t>(fd));
-  return ok;
-}
+bool environ_blob(RtBuf* out) { return rt::read_file("/proc/self/environ", out); }
 
 bool get_into(const uint8_t* name, uint64_t n, RtBuf* out) {
   if (!name_ok(name, n)) return false;

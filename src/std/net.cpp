@@ -63,7 +63,7 @@ uint32_t ipv4(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
   return (uint32_t{a} << 24) | (uint32_t{b} << 16) | (uint32_t{c} << 8) | uint32_t{d};
 }
 
-bool failed(int64_t r) { return r >= -4095 && r <= -1; }
+bool failed(int64_t r) { return rt::sys_failed(r); }
 int64_t errno_of(int64_t r) { return failed(r) ? -r : 0; }
 
 void addr_init(SockAddrIn* sa, uint32_t address, uint16_t port) {

@@ -173,12 +173,12 @@ bool has_slash(const uint8_t* p, uint64_t n) {
 // ---------------------------------------------------------------------------
 
 bool push_cstr(RtBuf* buf, const uint8_t* s, uint64_t n) {
-  for (uint64_t i = 0; i < n; ++i)
-    if (s[i] == 0) return false;
-  uint64_t start = buf->len;
-  if (rt::buf_push_bytes(buf, s, n)) rt::buf_push(buf, 0);
-  if (buf->len != start + n + 1) buf->len = start;
-  return true;
+  // The file layer's path copy, except that an empty text is just its NUL.
+  if (n == 0) {
+    rt::buf_push(buf, 0);
+    return true;
+  }
+  return fs::cpath(s, n, buf);
 }
 
 ProcCommand command(const uint8_t* program, uint64_t n) {
