@@ -21,9 +21,6 @@ constexpr int32_t kDimension = tok::kDimension;
 constexpr int32_t kWhitespace = tok::kWhitespace;
 constexpr int32_t kComma = tok::kComma;
 
-// Set by value_display when it reads "contents".
-int32_t contents_flag = 0;
-
 struct Word {
   const char* text;
   uint32_t len;
@@ -345,12 +342,12 @@ bool value_display(const Cv* value, uint32_t* out) {
       W("table-caption", 17), W("inline-grid", 18), W("contents", 19)};
   uint32_t code = 0;
   if (!match_table(value, kDisplay, &code)) return false;
-  if (code == 19) contents_flag = 1;
+  if (code == 19) contents_seen_flag = 1;  // read back through contents_seen()
   *out = code;
   return true;
 }
 
-bool display_contents_parsed() { return contents_flag != 0; }
+bool display_contents_parsed() { return contents_seen_flag != 0; }
 
 bool value_position(const Cv* value, uint32_t* out) {
   static const Word k[] = {W("static", 0), W("relative", 1), W("absolute", 2), W("fixed", 3), W("sticky", 4)};

@@ -217,6 +217,7 @@ TEST(LayoutKeywords, ContentsFlagAndPairs) {
   ASSERT_TRUE(value_display(vt::one("contents"), &code));
   EXPECT_EQ(code, 19u);
   EXPECT_TRUE(display_contents_parsed());
+  EXPECT_TRUE(contents_seen());
   const struct {
     const char* text;
     bool ok;
