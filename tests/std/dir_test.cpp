@@ -2,6 +2,7 @@
 // The engine's headers come first: system headers that gtest pulls in define
 // SYS_* macros that would clash with the runtime's call-number names.
 #include "std/dir.h"
+#include "support/std_support.h"
 
 #include <gtest/gtest.h>
 
@@ -15,21 +16,7 @@
 
 namespace {
 
-const uint8_t* U(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
-
-struct Scratch {
-  std::string dir;
-  Scratch() {
-    char tmpl[] = "/tmp/dir_test_XXXXXX";
-    char* d = mkdtemp(tmpl);
-    if (d != nullptr) dir = d;
-  }
-  ~Scratch() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  std::string at(const std::string& rel) const { return dir + "/" + rel; }
-};
+using namespace std_support;
 
 void touch(const std::string& p) {
   int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);

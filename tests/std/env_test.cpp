@@ -7,6 +7,7 @@
 // SYS_* macros that would clash with the runtime's call-number names.
 #include "std/env.h"
 #include "std/process.h"
+#include "support/std_support.h"
 
 #include <gtest/gtest.h>
 
@@ -28,22 +29,7 @@ extern char** environ;
 
 namespace {
 
-const uint8_t* U(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
-std::string str(const rt::RtBuf& b) { return std::string(reinterpret_cast<const char*>(b.data), b.len); }
-
-struct Scratch {
-  std::string dir;
-  Scratch() {
-    char tmpl[] = "/tmp/env_test_XXXXXX";
-    char* d = mkdtemp(tmpl);
-    if (d != nullptr) dir = d;
-  }
-  ~Scratch() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  std::string at(const std::string& rel) const { return dir + "/" + rel; }
-};
+using namespace std_support;
 
 void put(const std::string& path, mode_t mode) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);

@@ -2,6 +2,7 @@
 // The engine's headers come first: system headers that gtest pulls in define
 // SYS_* macros that would clash with the runtime's call-number names.
 #include "std/envblock.h"
+#include "support/std_support.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include <vector>
 
 namespace {
+
+using std_support::entries;
 
 rt::RtBuf block(const std::vector<std::string>& entries) {
   rt::RtBuf b;
@@ -18,21 +21,6 @@ rt::RtBuf block(const std::vector<std::string>& entries) {
     rt::buf_push(&b, 0);
   }
   return b;
-}
-
-std::vector<std::string> entries(const rt::RtBuf& b) {
-  std::vector<std::string> out;
-  std::string cur;
-  for (uint64_t i = 0; i < b.len; ++i) {
-    if (b.data[i] == 0) {
-      out.push_back(cur);
-      cur.clear();
-    } else {
-      cur.push_back(static_cast<char>(b.data[i]));
-    }
-  }
-  EXPECT_TRUE(cur.empty()) << "unterminated entry";
-  return out;
 }
 
 TEST(EnvBlock, MergeKeepsOrderOverridesAndRemoves) {

@@ -2,6 +2,7 @@
 // The engine's headers come first: system headers that gtest pulls in define
 // SYS_* macros that would clash with the runtime's call-number names.
 #include "std/fs.h"
+#include "support/std_support.h"
 
 #include <gtest/gtest.h>
 
@@ -18,30 +19,14 @@
 
 namespace {
 
+using namespace std_support;
 using fs::FileKind;
 using fs::FsError;
 
-const uint8_t* U(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 std::string S(const rt::GcStr* g) {
   return g == nullptr ? std::string("<null>") : std::string(reinterpret_cast<const char*>(g->bytes), g->len);
 }
 std::string S(str::Span s) { return std::string(reinterpret_cast<const char*>(s.ptr), s.len); }
-
-struct Scratch {
-  std::string dir;
-  Scratch() {
-    char tmpl[] = "/tmp/fs_test_XXXXXX";
-    char* d = mkdtemp(tmpl);
-    if (d != nullptr) dir = d;
-  }
-  ~Scratch() {
-    std::error_code ec;
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(dir, ec);
-  }
-  std::string at(const std::string& rel) const { return dir + "/" + rel; }
-};
 
 void put(const std::string& path, const std::string& content) {
   FILE* f = fopen(path.c_str(), "wb");

@@ -4,6 +4,7 @@
 // The engine's headers come first: system headers that gtest pulls in define
 // SYS_* macros that would clash with the runtime's call-number names.
 #include "std/net.h"
+#include "support/std_support.h"
 
 #include <gtest/gtest.h>
 
@@ -22,16 +23,9 @@
 
 namespace {
 
-const uint32_t kLoopback = net::ipv4(127, 0, 0, 1);
+using std_support::open_fds;
 
-int open_fds() {
-  int n = 0;
-  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
-    (void)e;
-    ++n;
-  }
-  return n;
-}
+const uint32_t kLoopback = net::ipv4(127, 0, 0, 1);
 
 bool cloexec(int fd) { return (fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0; }
 

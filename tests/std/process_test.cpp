@@ -4,6 +4,7 @@
 // The engine's headers come first: system headers that gtest pulls in define
 // SYS_* macros that would clash with the runtime's call-number names.
 #include "std/process.h"
+#include "support/std_support.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +26,9 @@
 
 namespace {
 
+using namespace std_support;
 using process::ProcError;
 using process::StdioMode;
-
-const uint8_t* U(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
 constexpr uint8_t kPipe = 1, kNull = 2;
 
@@ -38,8 +38,6 @@ process::ProcCommand cmd_of(std::initializer_list<std::string> argv) {
   for (++it; it != argv.end(); ++it) process::add_arg(&c, U(*it), it->size());
   return c;
 }
-
-std::string str(const rt::RtBuf& b) { return std::string(reinterpret_cast<const char*>(b.data), b.len); }
 
 struct Bufs {
   rt::RtBuf out, err;
@@ -53,20 +51,6 @@ struct Bufs {
   }
 };
 
-struct Scratch {
-  std::string dir;
-  Scratch() {
-    char tmpl[] = "/tmp/process_test_XXXXXX";
-    char* d = mkdtemp(tmpl);
-    if (d != nullptr) dir = d;
-  }
-  ~Scratch() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  std::string at(const std::string& rel) const { return dir + "/" + rel; }
-};
-
 void put(const std::string& path, const std::string& content, mode_t mode) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   ASSERT_GE(fd, 0);
@@ -75,33 +59,10 @@ void put(const std::string& path, const std::string& content, mode_t mode) {
   ::chmod(path.c_str(), mode);
 }
 
-int open_fds() {
-  int n = 0;
-  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
-    (void)e;
-    ++n;
-  }
-  return n;
-}
-
 // True when this process has no child left to collect.
 bool no_children() {
   int st;
   return waitpid(-1, &st, WNOHANG) == -1 && errno == ECHILD;
-}
-
-std::vector<std::string> env_entries(const rt::RtBuf& b) {
-  std::vector<std::string> out;
-  std::string cur;
-  for (uint64_t i = 0; i < b.len; ++i) {
-    if (b.data[i] == 0) {
-      out.push_back(cur);
-      cur.clear();
-    } else {
-      cur.push_back(static_cast<char>(b.data[i]));
-    }
-  }
-  return out;
 }
 
 std::set<std::string> lines(const std::string& text) {
@@ -160,11 +121,11 @@ TEST(ProcBuild, EnvironmentSettingsKeepOneEntryPerKey) {
   process::unset_env(&c, U(std::string("HOME")), 4);
   set("path", "lower");
   set("EMPTY", "");
-  EXPECT_EQ(env_entries(c.env),
+  EXPECT_EQ(entries(c.env),
             (std::vector<std::string>{"B=x", "A=2", "HOME", "path=lower", "EMPTY="}));
   process::unset_env(&c, U(std::string("B")), 1);
   set("HOME", "/h");
-  EXPECT_EQ(env_entries(c.env),
+  EXPECT_EQ(entries(c.env),
             (std::vector<std::string>{"A=2", "path=lower", "EMPTY=", "B", "HOME=/h"}));
   EXPECT_TRUE(process::key_is(&c.env, 0, 3, U(std::string("A")), 1));
   EXPECT_FALSE(process::key_is(&c.env, 0, 3, U(std::string("A=")), 2));
@@ -344,7 +305,7 @@ TEST(ProcSpawn, WorkingDirectoryAndEnvironment) {
   rt::RtBuf blk;
   rt::buf_new(&blk);
   EXPECT_EQ(process::build_env(&c, &blk), 1u);
-  EXPECT_EQ(env_entries(blk), std::vector<std::string>{"K=v"});
+  EXPECT_EQ(entries(blk), std::vector<std::string>{"K=v"});
   rt::buf_free(&blk);
   process::command_free(&c);
 }
