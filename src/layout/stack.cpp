@@ -210,10 +210,10 @@ void sort_by_z(rt::GcVec* v) {
     double z = z_of(reinterpret_cast<Box*>(item));
     uint64_t j = i;
     while (j > 0 && z_of(reinterpret_cast<Box*>(w[j - 1])) > z) {
-      w[j] = w[j - 1];
+      rt::gc_barrier(&w[j], reinterpret_cast<void*>(w[j - 1]));
       --j;
     }
-    w[j] = item;
+    rt::gc_barrier(&w[j], reinterpret_cast<void*>(item));
   }
 }
 
