@@ -1,5 +1,7 @@
 #include "layout/box_stamp.h"
 
+#include "breath/breath.h"
+
 #include <cmath>
 
 #include "css/cascade.h"
@@ -42,7 +44,7 @@ ClipRect padding_box(const Box* b) {
 
 void box_stamp_alpha(Box* b, double p) {
   if (b == nullptr) return;
-  standin::breath_tick(kBreathSite);
+  breath::breath_tick_s(kBreathSite);
   const Style* s = b->style;
   if (s == nullptr || cascade::style_needs_layer(s)) {
     b->alpha = p;
@@ -55,7 +57,7 @@ void box_stamp_alpha(Box* b, double p) {
 
 void box_stamp_transform(Box* b, const double P[6]) {
   if (b == nullptr) return;
-  standin::breath_tick(kBreathSite);
+  breath::breath_tick_s(kBreathSite);
   box_scroll_apply(b);
   double M[6] = {P[0], P[1], P[2], P[3], P[4], P[5]};
   bool changed = false;
@@ -109,7 +111,7 @@ void box_stamp_clip(Box* b, double x0, double y0, double x1, double y1) {
 
 void box_stamp_clip2(Box* b, ClipRect A, ClipRect B, ClipRect C) {
   if (b == nullptr) return;
-  standin::breath_tick(kBreathSite);
+  breath::breath_tick_s(kBreathSite);
   const Style* s = b->style;
   uint32_t pos = position_of(b);
   ClipRect own = A;
@@ -189,14 +191,14 @@ void box_stamp_clip2(Box* b, ClipRect A, ClipRect B, ClipRect C) {
 
 void box_stamp_font(Box* b, uint64_t fonts) {
   if (b == nullptr) return;
-  standin::breath_tick(kBreathSite);
+  breath::breath_tick_s(kBreathSite);
   b->fonts = fonts;
   uint64_t n = box_kids(b);
   for (uint64_t i = 0; i < n; ++i) box_stamp_font(box_kid(b, i), fonts);
 }
 
 void reset_box_geometry(Box* b) {
-  standin::breath_tick(kBreathSite);
+  breath::breath_tick_s(kBreathSite);
   b->x = b->y = b->w = b->h = 0;
   b->margin_top = b->margin_right = b->margin_bottom = b->margin_left = 0;
   b->border_top = b->border_right = b->border_bottom = b->border_left = 0;

@@ -1,5 +1,7 @@
 #include "layout/build.h"
 
+#include "breath/breath.h"
+
 #include "browser/shadow.h"
 #include "css/cascade.h"
 #include "layout/box_length.h"
@@ -261,7 +263,7 @@ Result<Box> build_document(Node* document, rt::GcMap* styles, Style* default_sty
 
 Result<Box> build_node_in(Node* n, rt::GcMap* styles, Style* parent_style, Names* names,
                           bool is_root, bool in_flex_grid) {
-  standin::breath_tick(kBreathSite);
+  breath::breath_tick_s(kBreathSite);
   if (n == nullptr) return {0, nullptr};
   if (n->kind == node::kText) {
     // A text node with no style to take makes no box: every reader of a

@@ -1,5 +1,7 @@
 #include "layout/stack.h"
 
+#include "breath/breath.h"
+
 #include <cstddef>
 
 #include "css/cascade.h"
@@ -149,7 +151,7 @@ uint32_t defer_texts(Box* b, PaintCtx* ctx) {
 }
 
 uint32_t hoist(Box* b, PaintCtx* ctx) {
-  standin::breath_tick(kBreathSite);
+  breath::breath_tick_s(kBreathSite);
   Box* saved = ctx->line_owner;
   if (owns_lines(b)) ctx->line_owner = b;
   uint32_t st = 0;
@@ -173,7 +175,7 @@ uint32_t hoist(Box* b, PaintCtx* ctx) {
 }
 
 uint32_t collect(Box* b, PaintCtx* ctx) {
-  standin::breath_tick(kBreathSite);
+  breath::breath_tick_s(kBreathSite);
   Box* saved = ctx->line_owner;
   if (owns_lines(b)) ctx->line_owner = b;
   uint32_t st = 0;
@@ -247,7 +249,7 @@ uint32_t paint_context(Box* b, rt::GcVec* out) {
 }
 
 uint32_t paint_piece(Box* b, rt::GcVec* out) {
-  standin::breath_tick(kBreathSite);
+  breath::breath_tick_s(kBreathSite);
   uint32_t st = emit(out, b);
   if (st != 0) return st;
   Result<PaintCtx> c = collected(b);
@@ -350,7 +352,7 @@ uint32_t ops_context_in(Box* b, rt::GcVec* ops) {
 }
 
 uint32_t ops_piece(Box* b, rt::GcVec* ops) {
-  standin::breath_tick(kBreathSite);
+  breath::breath_tick_s(kBreathSite);
   uint32_t st = emit_op(ops, b, kOpBox);
   if (st != 0) return st;
   Result<PaintCtx> c = collected(b);
@@ -376,7 +378,7 @@ Result<rt::GcVec> paint_order_ops(Box* root) {
 }
 
 void clear_defer(Box* b, bool inside_fixed) {
-  standin::breath_tick(kBreathSite);
+  breath::breath_tick_s(kBreathSite);
   uint64_t n = box::box_kids(b);
   for (uint64_t i = 0; i < n; ++i) {
     Box* c = box::box_kid(b, i);

@@ -1,7 +1,6 @@
-// Stand-ins for services of later layers that the box tree calls: the page
-// pipeline's breath checkpoint, the leading fields of a basic-shape record,
-// and the style readers of clip shapes, filters and mask gradients. Each is
-// the least the box tree needs; the owning layers replace them with their
+// Stand-ins for services of later layers that the box tree calls: the
+// leading fields of a basic-shape record, and the style readers of clip
+// shapes, filters and mask gradients. Each is the least the box tree needs; the owning layers replace them with their
 // own declarations of the same names.
 #pragma once
 
@@ -9,18 +8,7 @@
 
 #include "css/cascade.h"
 
-namespace breath {
-// The page pipeline's strided time-slice checkpoint. Weak, so that the box
-// tree links without the page pipeline (tests, tools); where the pipeline is
-// linked in, every tick reaches it.
-[[gnu::weak]] void breath_tick_s(uint32_t site);
-}  // namespace breath
-
 namespace standin {
-
-inline void breath_tick(uint32_t site) {
-  if (breath::breath_tick_s != nullptr) breath::breath_tick_s(site);
-}
 
 // The leading fields of a basic-shape record (clip-path and the legacy
 // clip), in the record's order: kind, reference box, the four rect numbers
