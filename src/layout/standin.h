@@ -1,7 +1,8 @@
 // Stand-ins for services of later layers that the box tree calls: the
 // leading fields of a basic-shape record, and the style readers of clip
-// shapes, filters and mask gradients. Each is the least the box tree needs; the owning layers replace them with their
-// own declarations of the same names.
+// shapes, filters and mask gradients. Each is the least the box tree needs;
+// the owning layers replace them with their own declarations of the same
+// names.
 #pragma once
 
 #include <cstdint>
