@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "browser/write.h"
+#include "support/dom_support.h"
 
 using namespace driver;
 
@@ -33,9 +34,7 @@ std::vector<uint32_t> decoded(const std::string& bytes) {
 std::string dump_of(ParseRun* r) {
   mem::MemBuf out{nullptr, 0, 0};
   writer::tree_write(run_names(r), run_root(r), &out);
-  std::string s(reinterpret_cast<const char*>(out.data), out.len);
-  mem::buf_free(&out);
-  return s;
+  return dom_support::take(&out);
 }
 
 uint32_t build(const std::string& html, const std::string& context = "") {

@@ -5,15 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "support/dom_support.h"
+
 using namespace node;
 
 namespace {
 
-Chain* chain_of(const std::u32string& s) {
-  Chain* c = chain_new().value;
-  chain_push_raw(c, reinterpret_cast<const uint32_t*>(s.data()), s.size());
-  return c;
-}
+using dom_support::chain_of;
 
 std::u32string read_all(Chain* c) {
   std::u32string out;

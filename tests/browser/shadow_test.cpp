@@ -5,34 +5,19 @@
 #include <string>
 
 #include "browser/names.h"
+#include "support/dom_support.h"
 
 using namespace node;
 
 namespace {
 
-Chain* chain_of(const std::string& s) {
-  Chain* c = chain_new().value;
-  for (unsigned char ch : s) chain_push(c, ch);
-  return c;
-}
+using namespace dom_support;
 
 // Atoms of this test's names: element and attribute names share ids the way
 // one names table would hand them out.
 constexpr uint32_t kSlot = 200;      // "slot" (element and attribute)
 constexpr uint32_t kNameAttr = 121;  // "name"
 constexpr uint32_t kSpan = 201;
-
-Elem* add(Node* parent, uint32_t name) {
-  Elem* e = elem_new(name, kNsHtml).value;
-  append_child(parent, e);
-  return e;
-}
-
-Text* add_text(Node* parent, const std::string& s) {
-  Text* t = text_new(chain_of(s)).value;
-  append_child(parent, t);
-  return t;
-}
 
 Elem* slot(Node* parent, const char* name = nullptr) {
   Elem* s = add(parent, kSlot);

@@ -19,6 +19,7 @@
 
 #include "browser/driver.h"
 #include "browser/write.h"
+#include "support/dom_support.h"
 #include "support/shared_data.h"
 
 namespace {
@@ -114,8 +115,7 @@ bool run_case(const Case& c, bool scripting, std::string* got) {
   uint32_t code = driver::run_document_build(run);
   mem::MemBuf out{nullptr, 0, 0};
   writer::tree_write(driver::run_names(run), driver::run_root(run), &out);
-  got->assign(reinterpret_cast<const char*>(out.data), out.len);
-  mem::buf_free(&out);
+  *got = dom_support::take(&out);
   if (code != 0) *got += "(result " + std::to_string(code) + ")\n";
   return *got == c.expected;
 }

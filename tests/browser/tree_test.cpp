@@ -6,6 +6,7 @@
 
 #include "browser/driver.h"
 #include "browser/write.h"
+#include "support/dom_support.h"
 
 using namespace tree;
 using names::Names;
@@ -44,8 +45,7 @@ Parsed parse(const std::string& html, const std::string& fragment = "", bool scr
   p.code = driver::run_document_build(r);
   mem::MemBuf out{nullptr, 0, 0};
   writer::tree_write(driver::run_names(r), driver::run_root(r), &out);
-  p.dump.assign(reinterpret_cast<const char*>(out.data), out.len);
-  mem::buf_free(&out);
+  p.dump = dom_support::take(&out);
   p.broken = tree_broken(&r->tree);
   p.errors = tree_error(&r->tree);
   p.mode = tree_mode(&r->tree);

@@ -2,39 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include "support/dom_support.h"
+
 #include <string>
 
 using namespace node;
 
 namespace {
 
-struct Table {
-  names::Names t;
-  Table() { names::names_init(names::names_new(&t)); }
-  ~Table() { names::names_free(&t); }
-  uint32_t atom(const std::string& s) { return names::names_of_bytes(&t, s.data(), s.size()); }
-};
-
-Chain* chain_of(const std::string& s) {
-  Chain* c = chain_new().value;
-  for (unsigned char ch : s) chain_push(c, ch);
-  return c;
-}
-
-Elem* add(Node* parent, uint32_t name, uint32_t ns = kNsHtml) {
-  Elem* e = elem_new(name, ns).value;
-  append_child(parent, e);
-  return e;
-}
-
-void add_text(Node* parent, const std::string& s) { append_child(parent, text_new(chain_of(s)).value); }
+using namespace dom_support;
 
 std::string dump(const names::Names* t, Node* root) {
   mem::MemBuf out{};
   writer::tree_write(t, root, &out);
-  std::string s(reinterpret_cast<char*>(out.data), out.len);
-  mem::buf_free(&out);
-  return s;
+  return take(&out);
 }
 
 }  // namespace

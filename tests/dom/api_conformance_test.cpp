@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dom/api.h"
+#include "support/dom_support.h"
 #include "support/shared_data.h"
 
 using namespace node;
@@ -148,9 +149,7 @@ struct Reader {
 std::string utf8(const std::u32string& s) {
   mem::MemBuf out{};
   for (char32_t c : s) api::cp_out(&out, c);
-  std::string r(reinterpret_cast<char*>(out.data), out.len);
-  mem::buf_free(&out);
-  return r;
+  return dom_support::take(&out);
 }
 
 uint32_t ns_of(const Json* uri) {
@@ -165,11 +164,7 @@ uint32_t ns_of(const Json* uri) {
   return kNsNone;
 }
 
-Chain* chain_of(const std::u32string& s) {
-  Chain* c = chain_new().value;
-  chain_push_raw(c, reinterpret_cast<const uint32_t*>(s.data()), s.size());
-  return c;
-}
+using dom_support::chain_of;
 
 uint32_t atom(names::Names* t, const std::string& s) { return names::names_of_bytes(t, s.data(), s.size()); }
 
@@ -341,8 +336,7 @@ TEST(SerializerConformance, Html5libSerializerTests) {
       }
       mem::MemBuf out{};
       api::dom_inner_html(root, &tb, &out);
-      std::string got(reinterpret_cast<char*>(out.data), out.len);
-      mem::buf_free(&out);
+      std::string got = dom_support::take(&out);
       names::names_free(&tb);
       bool ok = false, departure = false;
       for (const Json& e : t.get("expected")->items) {

@@ -2,57 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "support/dom_support.h"
+
 #include <string>
 
 using namespace node;
 
 namespace {
 
-struct Table {
-  names::Names t;
-  Table() { names::names_init(names::names_new(&t)); }
-  ~Table() { names::names_free(&t); }
-  uint32_t atom(const std::string& s) { return names::names_of_bytes(&t, s.data(), s.size()); }
-};
-
-Chain* chain_of(const std::u32string& s) {
-  Chain* c = chain_new().value;
-  chain_push_raw(c, reinterpret_cast<const uint32_t*>(s.data()), s.size());
-  return c;
-}
-
-std::u32string text_of(const Chain* c) {
-  std::u32string s;
-  for (uint64_t i = 0; i < chain_len(c); ++i) s.push_back(chain_at(c, i));
-  return s;
-}
-
-struct Cps {
-  mem::CpBuf b{};
-  explicit Cps(const std::u32string& s) {
-    for (char32_t c : s) mem::cp_push(&b, c);
-  }
-  ~Cps() { mem::cp_free(&b); }
-  const mem::CpBuf* p() { return &b; }
-};
-
-Elem* add(Node* parent, uint32_t name, uint32_t ns = kNsHtml) {
-  Elem* e = elem_new(name, ns).value;
-  append_child(parent, e);
-  return e;
-}
-
-Text* add_text(Node* parent, const std::u32string& s) {
-  Text* t = text_new(chain_of(s)).value;
-  append_child(parent, t);
-  return t;
-}
-
-std::string take(mem::MemBuf* out) {
-  std::string s(reinterpret_cast<char*>(out->data), out->len);
-  mem::buf_free(out);
-  return s;
-}
+using namespace dom_support;
 
 std::string outer(const names::Names* t, Node* n) {
   mem::MemBuf out{};

@@ -5,38 +5,18 @@
 #include <string>
 
 #include "dom/api.h"
+#include "support/dom_support.h"
 
 using namespace node;
 
 namespace {
 
-struct Table {
-  names::Names t;
-  Table() { names::names_init(names::names_new(&t)); }
-  ~Table() { names::names_free(&t); }
-  uint32_t atom(const std::string& s) { return names::names_of_bytes(&t, s.data(), s.size()); }
-};
-
-Chain* chain_of(const std::u32string& s) {
-  Chain* c = chain_new().value;
-  chain_push_raw(c, reinterpret_cast<const uint32_t*>(s.data()), s.size());
-  return c;
-}
-
-Elem* add(Node* parent, uint32_t name, uint32_t ns = kNsHtml) {
-  Elem* e = elem_new(name, ns).value;
-  append_child(parent, e);
-  return e;
-}
-
-void add_text(Node* parent, const std::u32string& s) { append_child(parent, text_new(chain_of(s)).value); }
+using namespace dom_support;
 
 std::string html(const names::Names* t, Node* n) {
   mem::MemBuf out{};
   api::dom_outer_html(n, t, &out);
-  std::string s(reinterpret_cast<char*>(out.data), out.len);
-  mem::buf_free(&out);
-  return s;
+  return take(&out);
 }
 
 }  // namespace
@@ -198,9 +178,7 @@ struct SelectFixture {
   std::string filled(Elem* e = nullptr) {
     mem::MemBuf out{};
     api::dom_inner_html(e != nullptr ? e : content, &tb.t, &out);
-    std::string s(reinterpret_cast<char*>(out.data), out.len);
-    mem::buf_free(&out);
-    return s;
+    return take(&out);
   }
 };
 
