@@ -1,5 +1,5 @@
 // Rule index over real-world style rules: filing every selector of the
-// top-level style rules of the shared CSS corpus (thousands of rules), and
+// style rules of the shared CSS corpus (thousands of rules), and
 // looking up the candidate rules of every element of a generated page whose
 // class names, ids and tag names come from those same sheets. A generated
 // sheet of 4,000 rules stands in when the corpus is absent. The declaration
@@ -19,6 +19,7 @@
 #include "browser/names.h"
 #include "browser/node.h"
 #include "css/cascade.h"
+#include "css/cascade_rules.h"
 #include "css/cv.h"
 #include "css/sel.h"
 #include "css/selkey.h"
@@ -114,32 +115,17 @@ Fixture* fixture() {
   cv::Cv* sheet = cv::parse_stylesheet(&c).value;
   tok::tokens_free(&t);
 
-  // Top-level style rules whose selectors parse, in sheet order; the class
-  // and id names they use feed the page below.
+  // The sheet's rule chain, as the page build collects it (@media blocks
+  // against a zero-sized viewport). One element per rule joins the page: a
+  // div (or the rule's type) with the classes and id of the rule's subject.
   std::string page = "<!DOCTYPE html><html><body>";
   mem::CpBuf scratch;
   mem::cp_init(&scratch);
-  cascade::Rule* last = nullptr;
-  uint64_t n = cv::cv_kids_count(sheet);
-  for (uint64_t i = 0; i < n; ++i) {
-    cv::Cv* rule = cv::cv_kid(sheet, i);
-    if (rule == nullptr || rule->kind != cv::kQualifiedRule) continue;
-    sel::Sel* sels = sel::sel_parse(rule, nt, &scratch).value;
-    if (sels == nullptr) continue;
-    cv::Cv* block = cv::cv_extra_as_list(rule).value;
-    rt::GcVec* decls = cascade::parse_block_declarations(block).value;
-    f->decl_items += cv::cv_kids_count(block);
-    rt::gcvec_append_raw(*f->blocks, reinterpret_cast<uint64_t>(block));
-    cascade::Rule* r = cascade::rule_new(sels, decls).value;
-    if (last == nullptr)
-      *f->rules = r;
-    else
-      last->next = r;
-    last = r;
+  uint32_t order = 0;
+  *f->rules = cascade::collect_rules(sheet, 2, 0, nt, &scratch, &order).value;
+  for (cascade::Rule* r = *f->rules; r != nullptr; r = r->next) {
     ++f->rule_count;
-    // One element per rule: a div (or the rule's first type) with the
-    // classes and id of the rule's first compound of the subject.
-    const sel::Cpd* cpd = sels->subject;
+    const sel::Cpd* cpd = r->sels->subject;
     std::string tag = "div", cls, id;
     for (const sel::Sim* s = cpd == nullptr ? nullptr : cpd->first.get(); s != nullptr; s = s->next) {
       std::string text;
@@ -151,10 +137,19 @@ Fixture* fixture() {
       if (s->kind == sel::kClass) cls += (cls.empty() ? "" : " ") + text;
       if (s->kind == sel::kId) id = text;
     }
-    if (tag == "html" || tag == "body" || tag == "head" || tag.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") != std::string::npos)
+    if (tag == "html" || tag == "body" || tag == "head" ||
+        tag.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") != std::string::npos)
       tag = "div";
-    page += "<" + tag + " class=\"" + cls + "\"" + (id.empty() ? "" : " id=\"" + id + "\"") + " data-n=\"" +
-            std::to_string(i) + "\">x</" + tag + ">";
+    page += "<" + tag + " class=\"" + cls + "\"" + (id.empty() ? "" : " id=\"" + id + "\"") + ">x</" + tag + ">";
+  }
+  // The declaration blocks of the top-level style rules, for the block bench.
+  uint64_t n = cv::cv_kids_count(sheet);
+  for (uint64_t i = 0; i < n; ++i) {
+    cv::Cv* rule = cv::cv_kid(sheet, i);
+    if (rule == nullptr || rule->kind != cv::kQualifiedRule) continue;
+    cv::Cv* block = cv::cv_extra_as_list(rule).value;
+    f->decl_items += cv::cv_kids_count(block);
+    rt::gcvec_append_raw(*f->blocks, reinterpret_cast<uint64_t>(block));
   }
   mem::cp_free(&scratch);
   page += "</body></html>";

@@ -2,6 +2,11 @@
 // declaration blocks and the declaration builder, and the cascade's global
 // cells.
 #include "css/cascade.h"
+#include "css/cascade_values.h"
+#include "css/cascade_values_calc.h"
+#include "css/cascade_values_color.h"
+#include "css/cascade_values_gradient.h"
+#include "css/cascade_values_grid.h"
 
 #include <cstddef>
 #include <cstring>

@@ -9,9 +9,9 @@
 // side records, accessors, images, cursor and pointer-events, shadow reach
 // and transform matrix), cascade_shorthand.cpp (the shorthand expansions,
 // font, outline and border-radius), cascade_varmap.cpp (custom-property maps)
-// and cascade_rindex.cpp (the rule index). The services these parts use of
-// the cascade proper and of the value computation are declared in
-// cascade_standin.h.
+// and cascade_rindex.cpp (the rule index). The style rule record and the
+// winner table, which the cascade fills and these parts read, are declared
+// here as well.
 //
 // Everything here runs on the page thread. Operations that allocate answer a
 // status (0 ok, 1 out of memory) and pass a status of 1 straight up; the
@@ -702,6 +702,84 @@ void cascade_counter_null();
 uint64_t kz_now();
 double fsqrt_ok(double x);
 
-}  // namespace cascade
+// ---------------------------------------------------------------------------
+// Records shared with the cascade
+// ---------------------------------------------------------------------------
 
-#include "css/cascade_standin.h"
+struct CQ;  // container-query block of the cascade
+
+// One collected style rule (made by the cascade's rule collection).
+struct Rule {
+  gc::Field<sel::Sel> sels;    // first selector of the list (linked through Sel.next)
+  gc::Field<rt::GcVec> decls;  // Decl references in block order
+  gc::Field<Rule> next;
+  int32_t origin;              // 0 user agent, 2 page
+  uint32_t order;              // source order
+  uint32_t layer_id;
+  int32_t generates;           // 1 when a declaration sets content
+  gc::Field<CQ> cq;
+};
+
+// The per-run table of winning declarations. A plain record owned by its
+// user (not collected); it holds declaration references only for the length
+// of one cascade run, while the rules that own them are alive.
+struct WinnerTable {
+  // Overall winners by property id.
+  Decl* win_decl[property_count];
+  uint32_t win_level[property_count];
+  uint32_t win_spec[property_count];
+  uint32_t win_order[property_count];
+  uint32_t win_set[property_count];
+  // Best declaration per (property id, cascade level): index id * 6 + level.
+  Decl* best_decl[property_count * 6];
+  uint32_t best_spec[property_count * 6];
+  uint32_t best_order[property_count * 6];
+  uint32_t best_set[property_count * 6];
+  uint32_t best_level[property_count * 6];
+  // Fallbacks from a lower layer, same index.
+  Decl* fb_decl[property_count * 6];
+  uint32_t fb_level[property_count * 6];
+  uint32_t fb_spec[property_count * 6];
+  uint32_t fb_order[property_count * 6];
+  uint32_t fb_set[property_count * 6];
+  uint32_t revert_seen;
+  uint32_t touched[property_count];
+  uint32_t touched_list[property_count];
+  uint32_t touched_count;
+};
+
+// Every field to zero; returns the table (with the winner table's other
+// operations in the cascade).
+WinnerTable* winner_new(WinnerTable* t);
+
+// ---------------------------------------------------------------------------
+// What the declarations call of the cascade and the value computation
+// (defined there, and declared again in their own headers)
+// ---------------------------------------------------------------------------
+
+// True when the node is a var() or env() function or has one below it.
+bool has_var(const Cv* node);
+// At least three code points, the first two "-".
+bool is_custom_name(const Chain* name);
+// 1 inherit, 2 initial, 3 unset, 4 revert, 5 revert-layer, else 0.
+int32_t keyword_kind(const Cv* node);
+bool is_ident_word(const Cv* node, const char* bytes, uint64_t n);
+bool is_solidus(const Cv* node);
+bool property_inherited(uint32_t id);
+double chain_number(const Chain* text);
+bool parse_border_width(const Cv* node, double* value, uint32_t* unit);
+// 1 hidden ... 9 outset; 0 for none and for anything else.
+uint32_t value_border_style(const Cv* node);
+bool parse_color_value(const Cv* node, uint32_t* color);
+bool is_current_color(const Cv* node);
+bool value_flex_direction(const Cv* node, uint32_t* code);
+bool value_flex_wrap(const Cv* node, uint32_t* code);
+bool font_size_keyword(const Cv* node, double* px);
+bool value_font_style(const Cv* node, uint32_t* code);
+bool value_font_weight(const Cv* node, uint32_t parent_weight, uint32_t* weight);
+bool is_repeat_word(const Cv* node);
+bool has_auto_flow(const Cv* value);
+OkResult grid_place_shorthand(Cv* value, bool important, bool is_column, bool is_row, rt::GcVec* out);
+OkResult grid_template_shorthand(Cv* value, bool important, rt::GcVec* out);
+
+}  // namespace cascade

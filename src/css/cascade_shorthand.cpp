@@ -7,6 +7,10 @@
 #include <cstring>
 
 #include "css/cascade.h"
+#include "css/cascade_compute.h"
+#include "css/cascade_values.h"
+#include "css/cascade_values_color.h"
+#include "css/cascade_values_font.h"
 
 namespace cascade {
 

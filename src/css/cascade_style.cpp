@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "css/cascade.h"
+#include "css/cascade_values.h"
+#include "css/cascade_values_calc.h"
 #include "std/math.h"
 
 namespace cascade {

@@ -6,6 +6,7 @@
 
 #include "browser/names.h"
 #include "css/cascade.h"
+#include "css/cascade_rules.h"
 #include "css/cascade_support.h"
 #include "css/sel.h"
 
@@ -27,24 +28,25 @@ names::Names* table() {
 
 uint32_t atom(const char* s) { return names::names_of_bytes(table(), s, std::strlen(s)); }
 
-// A chain of rules, one per selector-list text.
+// The rule chain of a style sheet, collected as a page sheet.
 Rule* rules(std::initializer_list<const char*> preludes) {
-  Rule* first = nullptr;
-  Rule* last = nullptr;
-  for (const char* p : preludes) {
-    mem::CpBuf scratch;
-    mem::cp_init(&scratch);
-    sel::Sel* s = sel::sel_parse(ct::parse(p), table(), &scratch).value;
-    mem::cp_free(&scratch);
-    EXPECT_NE(s, nullptr) << p;
-    Rule* r = rule_new(s, rt::gcvec_new().vec).value;
-    if (last == nullptr)
-      first = r;
-    else
-      last->next = r;
-    last = r;
-  }
-  return first;
+  std::string css;
+  for (const char* p : preludes) css += std::string(p) + " { color: red }\n";
+  std::u32string u(css.begin(), css.end());
+  tok::Tokens t;
+  tok::tokens_new(&t);
+  tok::tokenize_ptr(&t, reinterpret_cast<const uint32_t*>(u.data()), u.size());
+  cv::Cursor c;
+  cv::parser_new(&c, &t);
+  cv::Cv* sheet = cv::parse_stylesheet(&c).value;
+  tok::tokens_free(&t);
+  mem::CpBuf scratch;
+  mem::cp_init(&scratch);
+  uint32_t order = 0;
+  Rule* chain = collect_rules(sheet, 2, 0, table(), &scratch, &order).value;
+  mem::cp_free(&scratch);
+  EXPECT_EQ(rules_count(chain), preludes.size());
+  return chain;
 }
 
 uint32_t count(const RB* b) {
