@@ -5,6 +5,7 @@
 // Before the test headers: they may bring the C library's system-call macros.
 #include "html/tokenizer.h"
 #include "lib/gc/rt.h"
+#include "support/sink_support.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,7 @@ namespace {
 
 using mem::CpBuf;
 using tokens::Sink;
-
-CpBuf view(const std::u32string& s) {
-  return CpBuf{reinterpret_cast<uint32_t*>(const_cast<char32_t*>(s.data())), s.size(), s.size()};
-}
+using namespace sink_support;
 
 std::u32string text_of(const CpBuf& b) { return std::u32string(b.data, b.data + b.len); }
 
@@ -45,15 +43,6 @@ Result decode(Sink* s, const std::u32string& input, bool attribute) {
   }
   return r;
 }
-
-struct SinkHolder {
-  Sink s;
-  SinkHolder() {
-    tokens::sink_new(&s);
-    tokens::sink_init(&s);
-  }
-  ~SinkHolder() { tokens::sink_free(&s); }
-};
 
 TEST(Entities, Decoding) {
   struct Case {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/shared_data.h"
+#include "support/sink_support.h"
 
 namespace {
 
@@ -262,9 +263,8 @@ std::string run_case(const Json& test, uint32_t mode, bool xml) {
   std::vector<uint32_t> cps = code_points(input.str);
   mem::CpBuf in = {cps.data(), cps.size(), cps.size()};
 
-  tokens::Sink s;
-  tokens::sink_new(&s);
-  tokens::sink_init(&s);
+  sink_support::SinkHolder h;
+  tokens::Sink& s = h.s;
   s.xml_mode = xml;
   if (const Json* last = test.get("lastStartTag"))
     for (char16_t c : last->str) tokens::cp_put(&s.last_start_tag, c);
@@ -274,8 +274,7 @@ std::string run_case(const Json& test, uint32_t mode, bool xml) {
     tokens::sink_end(&s);
   else
     tokens::sink_abort(&s);
-  std::string line(reinterpret_cast<char*>(s.out.data), s.out.len);
-  tokens::sink_free(&s);
+  std::string line = sink_support::out_text(s);
 
   size_t tab = line.find('\t');
   Json got_tokens, got_errors;

@@ -1,6 +1,7 @@
 // The tokenizer's states, modes, input checks, pause and time slicing, seen
 // through the sink's JSON lines.
 #include "html/tokenizer.h"
+#include "support/sink_support.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,7 @@ namespace {
 using namespace std::string_literals;
 using mem::CpBuf;
 using tokens::Sink;
-
-CpBuf view(const std::u32string& s) {
-  return CpBuf{reinterpret_cast<uint32_t*>(const_cast<char32_t*>(s.data())), s.size(), s.size()};
-}
+using namespace sink_support;
 
 struct Line {
   std::string tokens;  // the JSON array of tokens
@@ -23,17 +21,15 @@ struct Line {
 
 // Runs one input in JSON mode and splits the sink's line.
 Line tokenize(const std::u32string& input, uint32_t mode = 0, const char* last = "") {
-  Sink s;
-  tokens::sink_new(&s);
-  tokens::sink_init(&s);
+  SinkHolder h;
+  Sink& s = h.s;
   for (const char* p = last; *p; p++) tokens::cp_put(&s.last_start_tag, static_cast<uint8_t>(*p));
   CpBuf in = view(input);
   tokens::sink_begin(&s);
   uint64_t r = tokenizer::tokenize(&in, mode, &s);
   EXPECT_EQ(r, 1u);
   tokens::sink_end(&s);
-  std::string out(reinterpret_cast<char*>(s.out.data), s.out.len);
-  tokens::sink_free(&s);
+  std::string out = out_text(s);
   Line l;
   size_t tab = out.find('\t');
   l.tokens = out.substr(0, tab);
@@ -202,10 +198,8 @@ TEST(Tokenizer, InputStreamChecks) {
 }
 
 TEST(Tokenizer, PauseEndsTheCallRightAfterThePausingTag) {
-  Sink s;
-  tokens::sink_new(&s);
-  tokens::sink_init(&s);
-  s.tree_mode = 1;
+  SinkHolder h(1);
+  Sink& s = h.s;
   std::u32string text = U"a<script>b\x01</script>"s;
   CpBuf in = view(text);
   tokens::sink_begin(&s);
@@ -224,7 +218,6 @@ TEST(Tokenizer, PauseEndsTheCallRightAfterThePausingTag) {
   EXPECT_EQ(s.paused, 0);
   ASSERT_EQ(s.errors.len, 3u);
   EXPECT_EQ(s.errors.data[2], 2u);  // column relative to this call's input
-  tokens::sink_free(&s);
 }
 
 int hook_calls = 0;
@@ -233,10 +226,8 @@ void count_hook() { hook_calls++; }
 TEST(Tokenizer, SliceHookRunsAtMostOncePerFourThousandIterations) {
   std::u32string text(100000, U'x');
   CpBuf in = view(text);
-  Sink s;
-  tokens::sink_new(&s);
-  tokens::sink_init(&s);
-  s.count_mode = 1;
+  SinkHolder h(2);
+  Sink& s = h.s;
 
   tokenizer::tk_null();
   tokenizer::tk_between_fn(count_hook);
@@ -270,7 +261,6 @@ TEST(Tokenizer, SliceHookRunsAtMostOncePerFourThousandIterations) {
   tokenizer::tk_null();
   EXPECT_EQ(tokenizer::tk_rufe(), 0u);
   tokenizer::ruf_tk(count_hook);
-  tokens::sink_free(&s);
 }
 
 TEST(Tokenizer, Predicates) {

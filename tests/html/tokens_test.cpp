@@ -9,16 +9,14 @@
 #include <vector>
 
 #include "html/tokenizer.h"
+#include "support/sink_support.h"
 
 namespace {
 
 using namespace std::string_literals;
 using mem::CpBuf;
 using tokens::Sink;
-
-CpBuf view(const std::u32string& s) {
-  return CpBuf{reinterpret_cast<uint32_t*>(const_cast<char32_t*>(s.data())), s.size(), s.size()};
-}
+using namespace sink_support;
 
 void push_all(CpBuf* b, const char* text) {
   for (; *text; text++) tokens::cp_put(b, static_cast<uint8_t>(*text));
@@ -29,8 +27,6 @@ std::vector<uint32_t> words(const Sink& s) {
   if (!w.empty()) std::memcpy(w.data(), s.out.data, w.size() * 4);
   return w;
 }
-
-std::string out_text(const Sink& s) { return std::string(reinterpret_cast<char*>(s.out.data), s.out.len); }
 
 // Reads token records back into a compact text: one item per record,
 // "kind/flags@pos" then its chains in quotes.
@@ -63,17 +59,6 @@ std::string records(const Sink& s) {
   }
   return r;
 }
-
-struct SinkHolder {
-  Sink s;
-  explicit SinkHolder(int mode = 0) {  // 0 JSON, 1 tree, 2 count
-    tokens::sink_new(&s);
-    tokens::sink_init(&s);
-    s.tree_mode = mode == 1;
-    s.count_mode = mode == 2;
-  }
-  ~SinkHolder() { tokens::sink_free(&s); }
-};
 
 // Tokenizes one input and returns the sink's output for it.
 std::string run(Sink* s, const std::u32string& text, uint32_t mode = 0) {
