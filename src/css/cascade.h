@@ -438,8 +438,8 @@ inline double style_gradient_pos_calc(const Style* s, uint64_t i) { return rt::c
 inline double style_box_shadow(const Style* s, uint64_t i) { return rt::check_index(i, 4), s->box_shadow[i]; }
 inline double style_text_shadow(const Style* s, uint64_t i) { return rt::check_index(i, 3), s->text_shadow[i]; }
 inline double style_bsh_v(const Style* s, uint64_t k, uint64_t i) {
-  // Both parts are bounded on their own so that a huge k cannot wrap 4k + i.
-  return rt::check_index(k, 3), rt::check_index(i, 4), s->more_shadows[4 * k + i];
+  // 4k + i < 12, with k bounded first so that a huge k cannot wrap the sum.
+  return rt::check_index(k, 3), rt::check_index(i, 12 - 4 * k), s->more_shadows[4 * k + i];
 }
 inline uint32_t style_bsh_c(const Style* s, uint64_t k) { return rt::check_index(k, 3), s->more_shadow_colors[k]; }
 inline bool style_bsh_i(const Style* s, uint64_t k) { return rt::check_index(k, 3), s->more_shadow_inset[k] != 0; }

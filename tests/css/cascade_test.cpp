@@ -506,6 +506,9 @@ TEST(CascadeAccessDeathTest, IndexPastArrayPanics) {
   Style* s = style_initial().value;
   EXPECT_EXIT(style_length(s, 28), testing::ExitedWithCode(101), "panic");
   EXPECT_EXIT(style_bsh_v(s, 3, 0), testing::ExitedWithCode(101), "panic");
+  EXPECT_EXIT(style_bsh_v(s, 2, 4), testing::ExitedWithCode(101), "panic");
+  s->more_shadows[5] = 7;
+  EXPECT_EQ(style_bsh_v(s, 0, 5), 7.0);
 }
 
 // ---------------------------------------------------------------------------
