@@ -456,8 +456,7 @@ void node_mark(Node* n, uint32_t bits) {
 
 void node_mark_up(Node* n, uint32_t bits) {
   while (n != nullptr) {
-    bool shadow_root = n->parent.get() == nullptr && n->kind == kFragment &&
-                       n->kind_word == kShadowRootMark;
+    bool shadow_root = node_is_shadow_root(n);
     if ((n->marks & bits) == bits && !shadow_root) return;
     n->marks |= bits;
     n = shadow_root ? n->previous_sibling.get() : n->parent.get();

@@ -233,6 +233,11 @@ Node* child_at(const Node* n, uint32_t index);
 uint32_t node_depth(const Node* n);
 bool node_ancestor_is(const Node* n, const Node* other);
 inline bool node_is_elem(const Node* n) { return n != nullptr && n->kind == kElement; }
+// A shadow root: a Fragment with the shadow-root owner mark and no parent.
+inline bool node_is_shadow_root(const Node* n) {
+  return n != nullptr && n->kind == kFragment && n->kind_word == kShadowRootMark &&
+         n->parent.get() == nullptr;
+}
 inline Elem* node_as_elem(Node* n) { return node_is_elem(n) ? static_cast<Elem*>(n) : nullptr; }
 inline const Elem* node_as_elem(const Node* n) {
   return node_is_elem(n) ? static_cast<const Elem*>(n) : nullptr;

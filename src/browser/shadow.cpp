@@ -10,11 +10,6 @@ ShadowState shadow_state = {0, 0, 0, 0};
 
 namespace {
 
-bool is_shadow_root(const Node* n) {
-  return n != nullptr && n->kind == node::kFragment && n->kind_word == node::kShadowRootMark &&
-         n->parent.get() == nullptr;
-}
-
 // The name a light child picks a slot by: an element's slot attribute,
 // empty (null) for every other kind.
 const Chain* slot_name_of(const Node* n) {
@@ -65,7 +60,7 @@ bool is_slot_elem(const Node* n) {
 Node* host_of_tree(const Node* n) {
   if (n == nullptr) return nullptr;
   while (n->parent.get() != nullptr) n = n->parent;
-  return is_shadow_root(n) ? n->previous_sibling.get() : nullptr;
+  return node::node_is_shadow_root(n) ? n->previous_sibling.get() : nullptr;
 }
 
 Node* find_slot(const Node* root, const Chain* name) {
@@ -119,7 +114,7 @@ Node* flat_parent(const Node* n) {
   if (n == nullptr) return nullptr;
   Node* p = n->parent;
   if (shadow_state.shadow_root_count == 0 || p == nullptr) return p;
-  if (is_shadow_root(p)) return p->previous_sibling;
+  if (node::node_is_shadow_root(p)) return p->previous_sibling;
   Fragment* r = shadow_root_of(p);
   if (r != nullptr) {
     Node* s = find_slot(r, slot_name_of(n));
@@ -142,7 +137,7 @@ Node* next_flat(const Node* n, const Node* stop) {
 uint32_t tree_scope(const Node* n) {
   if (shadow_state.shadow_root_count == 0 || n == nullptr) return 0;
   while (n->parent.get() != nullptr) n = n->parent;
-  return is_shadow_root(n) ? static_cast<const Fragment*>(n)->shadow_scope : 0;
+  return node::node_is_shadow_root(n) ? static_cast<const Fragment*>(n)->shadow_scope : 0;
 }
 
 Node* host_of_slot_assigned(const Node* n) {
