@@ -12,6 +12,7 @@ using namespace node;
 namespace {
 
 using dom_support::chain_of;
+using dom_support::shadow_attach;
 
 std::u32string read_all(Chain* c) {
   std::u32string out;
@@ -293,9 +294,7 @@ TEST(Node, ContentFragment) {
   EXPECT_EQ(f->parent.get(), nullptr);
 
   Elem* host = elem(25);
-  Fragment* sr = fragment_new(kShadowRootMark).value;
-  host->content = sr;
-  sr->previous_sibling = host;
+  Fragment* sr = shadow_attach(host);
   EXPECT_EQ(elem_content_read(host), nullptr);
   EXPECT_EQ(elem_content(host).value, sr);
   kind_remove(sr);  // not a child of anything: the host link stays
@@ -353,9 +352,7 @@ TEST(Marks, MarkUpStopsEarlyButCrossesShadowRoots) {
   Elem* host = elem(25);
   append_child(d, body);
   append_child(body, host);
-  Fragment* sr = fragment_new(kShadowRootMark).value;
-  host->content = sr;
-  sr->previous_sibling = host;
+  Fragment* sr = shadow_attach(host);
   Elem* inner = elem(39);
   append_child(sr, inner);
 

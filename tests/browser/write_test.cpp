@@ -127,9 +127,7 @@ TEST(Write, TemplateContentsAreTwoLevelsDeeper) {
             "| <p>\n");
   // A shadow root is not written: the host's link is no template contents.
   Elem* host = add(f, names::kAtomDiv);
-  Fragment* sr = fragment_new(kShadowRootMark).value;
-  host->content = sr;
-  sr->previous_sibling = host;
+  Fragment* sr = shadow_attach(host);
   add(sr, names::kAtomB);
   EXPECT_EQ(dump(&tb.t, host), "");
   mem::MemBuf out{};

@@ -124,9 +124,7 @@ TEST(Serialize, TemplatesWriteTheirContents) {
   EXPECT_EQ(outer(&tb.t, svg_tpl), "<template>shown</template>");
   // A shadow root is never written.
   Elem* host = elem_new(names::kAtomDiv, kNsHtml).value;
-  Fragment* sr = fragment_new(kShadowRootMark).value;
-  host->content = sr;
-  sr->previous_sibling = host;
+  Fragment* sr = shadow_attach(host);
   add_text(sr, U"shadow");
   add_text(host, U"light");
   EXPECT_EQ(outer(&tb.t, host), "<div>light</div>");

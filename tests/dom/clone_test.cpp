@@ -96,9 +96,7 @@ TEST(Clone, DeepCopyWithTemplatesButNoShadowRoots) {
   add(contents, names::kAtomI);
   add(tpl, names::kAtomU);
   Elem* host = add(div, names::kAtomP);
-  Fragment* sr = fragment_new(kShadowRootMark).value;
-  host->content = sr;
-  sr->previous_sibling = host;
+  Fragment* sr = shadow_attach(host);
   add_text(sr, U"shadow");
   add_text(host, U"light");
   append_child(div, comment_new(chain_of(U"c")).value);

@@ -61,6 +61,15 @@ inline node::Text* add_text(node::Node* parent, const std::string& s) {
   return add_text(parent, chain_of(s));
 }
 
+// A shadow root attached to host by its links alone (content link and host
+// back link), without the shadow module's count or scope numbers.
+inline node::Fragment* shadow_attach(node::Elem* host) {
+  node::Fragment* sr = node::fragment_new(node::kShadowRootMark).value;
+  host->content = sr;
+  sr->previous_sibling = host;
+  return sr;
+}
+
 // The code points of a string in a CpBuf, released at the end.
 struct Cps {
   mem::CpBuf b{};
