@@ -304,4 +304,33 @@ TEST(FunctionArguments, CountAndItems) {
   EXPECT_FALSE(number_or_percent(vt::one("2px"), &x));
 }
 
+// A rule whose declarations come from the block text, linked before `next`.
+Rule* rule_of(const char* block, Rule* next) {
+  Result<rt::GcVec> decls = parse_block_declarations(vt::parse(block));
+  Rule* r = rt::gc_new<Rule>(gc::kTypeRule);
+  r->decls = decls.value;
+  r->next = next;
+  return r;
+}
+
+TEST(ValueHelpers, InheritOnNonInheritedProperties) {
+  EXPECT_EQ(rules_inherit_noninh(nullptr), 0u);
+  EXPECT_EQ(rules_inherit_noninh(rule_of("box-sizing: inherit; color: inherit", nullptr)), 2u);
+  EXPECT_EQ(rules_inherit_noninh(rule_of("color: inherit; font-size: INHERIT", nullptr)), 0u);
+  Rule* list = rule_of("vertical-align: inherit", rule_of("width: 1px", rule_of("margin-top: inherit", nullptr)));
+  EXPECT_EQ(rules_inherit_noninh(list), 5u);
+  EXPECT_EQ(rules_inherit_noninh(rule_of("--x: inherit; display: inherit 1", nullptr)), 4u);
+}
+
+TEST(LayoutKeywords, PairFromDeclaration) {
+  Result<rt::GcVec> decls = parse_block_declarations(vt::parse("justify-content: unsafe space-between; "
+                                                               "align-items: center"));
+  ASSERT_EQ(rt::gcvec_length(decls.value), 2u);
+  uint32_t code = 0;
+  EXPECT_TRUE(value_align_pair(rt::gcvec_read<Decl>(decls.value, 0), &code));
+  EXPECT_EQ(code, 4u);
+  EXPECT_FALSE(value_align_pair(rt::gcvec_read<Decl>(decls.value, 1), &code));
+  EXPECT_FALSE(value_align_pair(nullptr, &code));
+}
+
 }  // namespace
