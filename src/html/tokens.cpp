@@ -31,6 +31,15 @@ bool reserve(Sink* s, uint64_t n) {
 
 inline void store_u32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
+// Writes a record header into reserved room and returns the byte after it.
+inline uint8_t* store_header(uint8_t* p, uint32_t kind, uint32_t flags, uint64_t pos, uint32_t count) {
+  store_u32(p, kind);
+  store_u32(p + 4, flags);
+  store_u32(p + 8, static_cast<uint32_t>(pos));
+  store_u32(p + 12, count);
+  return p + 16;
+}
+
 // Writes a chain into reserved room and returns the byte after it.
 inline uint8_t* store_chain(uint8_t* p, const CpBuf* b) {
   store_u32(p, static_cast<uint32_t>(b->len));
@@ -220,12 +229,8 @@ void sink_flush_chars(Sink* s) {
   } else if (s->tree_mode) {
     uint64_t size = 20 + s->chars.len * 4;
     if (reserve(s, size)) {
-      uint8_t* p = s->out.data + s->out.len;
-      store_u32(p, kCharacters);
-      store_u32(p + 4, 0);
-      store_u32(p + 8, static_cast<uint32_t>(s->pos));
-      store_u32(p + 12, 0);
-      store_chain(p + 16, &s->chars);
+      uint8_t* p = store_header(s->out.data + s->out.len, kCharacters, 0, s->pos, 0);
+      store_chain(p, &s->chars);
       s->out.len += size;
     }
   } else {
@@ -386,12 +391,8 @@ void tb_emit(Sink* s) {
       break;
   }
   if (reserve(s, size)) {
-    uint8_t* p = s->out.data + s->out.len;
-    store_u32(p, kind);
-    store_u32(p + 4, flags);
-    store_u32(p + 8, static_cast<uint32_t>(s->pos));
-    store_u32(p + 12, count);
-    p = store_chain(p + 16, chain0);
+    uint8_t* p = store_header(s->out.data + s->out.len, kind, flags, s->pos, count);
+    p = store_chain(p, chain0);
     if (kind == kStartTag) {
       for (uint64_t i = 0; i < s->attr_count; i++) {
         const AttrSlot* a = &s->attrs[i];
