@@ -344,6 +344,42 @@ TEST(Cascade, ContainerRulesNeedTheirCondition) {
   container::cq_reset();
 }
 
+TEST(Cascade, OutOfMemoryLeavesTheElementUnstyled) {
+  std::string html;
+  for (int i = 0; i < 300; ++i) html += "<p class=v>t</p>";
+  node::Document* doc = castest::build(html);
+  Rule* chain = chain_of(".v { --a: 1px; --b: var(--a); width: var(--b); margin: var(--a) } p::before { content: 'x' }");
+  Node* body = doc->first_child;
+  while (!node::node_is_elem(body)) body = body->next_sibling;
+  body = body->last_child;
+  Ctx ctx;
+  Table t;
+  Style* root = root_style();
+  uint32_t failed = 0;
+  // The styles are kept so that the heap fills up.
+  rt::VecResult keep = rt::gcvec_new();
+  ASSERT_EQ(rt::gcvec_slot(keep.vec, 400), 0u);
+  uint64_t old = rt::gc_limit();
+  rt::gc_collect();
+  rt::gc_set_limit(rt::gc_heap_bytes() + (64 << 10));
+  for (Node* p = body->first_child; p != nullptr; p = p->next_sibling) {
+    Result<Style> s = cascade_elem(chain, p, root, &ctx, t);
+    if (s.status == 0) rt::gcvec_append_raw(keep.vec, reinterpret_cast<uint64_t>(s.value));
+    if (s.status != 0) {
+      ++failed;
+      EXPECT_EQ(s.value, nullptr);
+    }
+  }
+  rt::gc_set_limit(old);
+  EXPECT_GT(failed, 0u);
+  // The scratch map is free again and the next cascade works.
+  EXPECT_EQ(vs_active, 0u);
+  Result<Style> s = cascade_elem(chain, body->first_child, root, &ctx, t);
+  ASSERT_EQ(s.status, 0u);
+  EXPECT_EQ(s.value->lengths[12], 1);
+  EXPECT_NE(s.value->before_style.get(), nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // Indexed cascade
 // ---------------------------------------------------------------------------
