@@ -184,6 +184,22 @@ TEST(Cascade, WeakHintsRankBetweenUserAgentAndAuthor) {
   EXPECT_EQ(s.value->lengths[13], 20);  // the hint beats the user agent
 }
 
+TEST(Cascade, CountersOfThePlainCascade) {
+  node::Document* doc = castest::build("<p id=x class=c>t</p>");
+  Rule* chain = chain_of("p, .c { color: red } div, span { color: blue } #x { color: green }");
+  Ctx ctx;
+  Table t;
+  uint64_t before[17];
+  for (uint32_t i = 0; i < 17; ++i) before[i] = cascade_counter(i);
+  Result<Style> s = cascade_elem(chain, by_id(doc, "x"), root_style(), &ctx, t);
+  EXPECT_EQ(s.value->colors[0], kGreen);
+  EXPECT_EQ(cascade_counter(kCntRules) - before[kCntRules], 3u);
+  EXPECT_EQ(cascade_counter(kCntProbes) - before[kCntProbes], 5u);
+  EXPECT_EQ(cascade_counter(kCntSelectors) - before[kCntSelectors], 5u);
+  EXPECT_EQ(cascade_counter(kCntHits) - before[kCntHits], 3u);
+  EXPECT_EQ(cascade_counter(17), 0u);
+}
+
 TEST(Cascade, RootElementOnlyUnderTheInitialStyle) {
   node::Document* doc = castest::build("<html><body><p id=x></p></body></html>");
   Node* html = doc->first_child;
