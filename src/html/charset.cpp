@@ -25,8 +25,6 @@ inline void reserve(mem::CpBuf* out, uint64_t n) {
 
 inline bool in(uint32_t b, uint32_t lo, uint32_t hi) { return b - lo <= hi - lo; }
 
-inline uint32_t at(const uint8_t* d, uint64_t n, uint64_t i) { return i < n ? d[i] : 0xFFFFFFFFu; }
-
 // ---- Unpacking the double-byte indexes --------------------------------------
 
 // Expands a packed index (format described in tools/gen_encoding.py) into a
@@ -421,7 +419,7 @@ bool decode_iso2022jp(const uint8_t* d, uint64_t n, mem::CpBuf* out) {
   for (uint64_t i = 0; i < n; i++) {
     uint32_t b = d[i];
     if (b == 0x1B) {
-      uint32_t b2 = at(d, n, i + 1), b3 = at(d, n, i + 2);
+      uint32_t b2 = gb18030::byte_at(d, n, i + 1), b3 = gb18030::byte_at(d, n, i + 2);
       int next = -1;
       if (b2 == 0x28 && b3 == 0x42) next = kAscii;
       else if (b2 == 0x28 && b3 == 0x4A) next = kRoman;
