@@ -1280,9 +1280,9 @@ bool ist_link(MatchCtx* c, Node* n, Node* e) {
 bool ist_gewaehlt(MatchCtx* c, Node* n, Node* e) {
   if (ist_html(n, names::kAtomInput)) return named_attr(c, e, "checked");
   if (!ist_html(n, names::kAtomOption)) return false;
-  Node* sel = n->parent;
-  if (ist_html(sel, names::kAtomOptgroup)) sel = sel->parent;
-  if (!ist_html(sel, names::kAtomSelect)) return false;
+  Node* select = n->parent;
+  if (ist_html(select, names::kAtomOptgroup)) select = select->parent;
+  if (!ist_html(select, names::kAtomSelect)) return false;
   uint32_t selected = find_atom(c, "selected");
   Node* first = nullptr;
   Node* chosen = nullptr;
@@ -1290,7 +1290,7 @@ bool ist_gewaehlt(MatchCtx* c, Node* n, Node* e) {
     if (first == nullptr) first = o;
     if (hat_attr(o, selected)) chosen = o;
   };
-  for (Node* k = sel->first_child; k != nullptr; k = k->next_sibling) {
+  for (Node* k = select->first_child; k != nullptr; k = k->next_sibling) {
     if (ist_html(k, names::kAtomOption)) {
       consider(k);
     } else if (ist_html(k, names::kAtomOptgroup)) {

@@ -357,7 +357,7 @@ TEST(SelParse, EmptyListNodeIsNull) {
   mem::cp_free(&scratch);
 }
 
-TEST(SelParse, SpecificitySaturatesPerPart) {
+TEST(SelParse, SpecificityCountsSaturate) {
   std::string ids;
   for (int i = 0; i < 1100; ++i) ids += "#a";
   sel::Sel* s = parse(ids + ".b");
