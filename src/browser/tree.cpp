@@ -2326,6 +2326,23 @@ Step m_in_table_body(TreeBuilder* tb) {
   return m_in_table(tb);
 }
 
+namespace {
+
+// The end tag tr: without a tr in table scope a parse error and false;
+// otherwise the row is popped and the mode goes back to in table body.
+bool row_close(TreeBuilder* tb) {
+  if (!in_scope(tb, kAtomTr, kScopeTable)) {
+    parse_error(tb);
+    return false;
+  }
+  stack_to_line_context(tb);
+  stack_pop(tb);
+  tb->mode = kInTableBody;
+  return true;
+}
+
+}  // namespace
+
 Step m_in_row(TreeBuilder* tb) {
   uint32_t kind = tok_kind(tb);
   uint32_t t = tb->tag;
@@ -2339,24 +2356,11 @@ Step m_in_row(TreeBuilder* tb) {
   }
   if ((kind == token_stream::kStartTag && kRowLeaveStarts.has(t)) ||
       (kind == token_stream::kEndTag && t == kAtomTable)) {
-    if (!in_scope(tb, kAtomTr, kScopeTable)) {
-      parse_error(tb);
-      return kDone;
-    }
-    stack_to_line_context(tb);
-    stack_pop(tb);
-    tb->mode = kInTableBody;
-    return kAgain;
+    return row_close(tb) ? kAgain : kDone;
   }
   if (kind == token_stream::kEndTag) {
     if (t == kAtomTr) {
-      if (!in_scope(tb, kAtomTr, kScopeTable)) {
-        parse_error(tb);
-        return kDone;
-      }
-      stack_to_line_context(tb);
-      stack_pop(tb);
-      tb->mode = kInTableBody;
+      row_close(tb);
       return kDone;
     }
     if (kSections.has(t)) {
@@ -2365,9 +2369,7 @@ Step m_in_row(TreeBuilder* tb) {
         return kDone;
       }
       if (!in_scope(tb, kAtomTr, kScopeTable)) return kDone;
-      stack_to_line_context(tb);
-      stack_pop(tb);
-      tb->mode = kInTableBody;
+      row_close(tb);
       return kAgain;
     }
     if (kRowIgnoredEnds.has(t)) {
