@@ -864,6 +864,17 @@ Step after_head_else(TreeBuilder* tb) {
   return kAgain;
 }
 
+// The same for in column group (its token rules and its character rule).
+Step in_column_group_else(TreeBuilder* tb) {
+  if (node::elem_is(current(tb), kAtomColgroup)) {
+    stack_pop(tb);
+    tb->mode = kInTable;
+    return kAgain;
+  }
+  parse_error(tb);
+  return kDone;
+}
+
 }  // namespace
 
 Step char_in_body(TreeBuilder* tb, uint32_t c) {
@@ -908,13 +919,7 @@ Step char_html(TreeBuilder* tb, uint32_t c) {
         case kAfterHead:
           return after_head_else(tb);
         case kInColumnGroup:
-          if (node::elem_is(current(tb), kAtomColgroup)) {
-            stack_pop(tb);
-            tb->mode = kInTable;
-            return kAgain;
-          }
-          parse_error(tb);
-          return kDone;
+          return in_column_group_else(tb);
         default:
           parse_error(tb);
           return kDone;
@@ -2270,13 +2275,7 @@ Step m_in_colgroup(TreeBuilder* tb) {
       return kDone;
     }
   }
-  if (node::elem_is(current(tb), kAtomColgroup)) {
-    stack_pop(tb);
-    tb->mode = kInTable;
-    return kAgain;
-  }
-  parse_error(tb);
-  return kDone;
+  return in_column_group_else(tb);
 }
 
 Step m_in_table_body(TreeBuilder* tb) {
