@@ -436,6 +436,13 @@ SpawnResult spawn(ProcCommand* cmd) {
   static const char kDevNull[] = "/dev/null";
   int32_t errp[2] = {-1, -1}, detp[2] = {-1, -1}, inp[2] = {-1, -1}, outp[2] = {-1, -1},
           errs[2] = {-1, -1};
+  auto close_pipes = [&]() {
+    close_pair(errp);
+    close_pair(detp);
+    close_pair(inp);
+    close_pair(outp);
+    close_pair(errs);
+  };
   auto release = [&]() {
     ptr_array_free(argv, cmd->arg_count + 1);
     ptr_array_free(envp, env_n);
@@ -451,11 +458,7 @@ SpawnResult spawn(ProcCommand* cmd) {
               (cmd->stdout != StdioMode::Pipe || make_pipe(outp)) &&
               (cmd->stderr != StdioMode::Pipe || make_pipe(errs));
   if (!made) {
-    close_pair(errp);
-    close_pair(detp);
-    close_pair(inp);
-    close_pair(outp);
-    close_pair(errs);
+    close_pipes();
     release();
     g_last_errno = kEMFILE;
     return spawn_fail(ProcError::Resources);
@@ -491,11 +494,7 @@ SpawnResult spawn(ProcCommand* cmd) {
   release();
 
   if (forked < 0) {
-    close_pair(errp);
-    close_pair(detp);
-    close_pair(inp);
-    close_pair(outp);
-    close_pair(errs);
+    close_pipes();
     g_last_errno = -forked;
     return spawn_fail(ProcError::Resources);
   }
