@@ -25,26 +25,40 @@ void append(RtBuf* out, const uint8_t* p, uint64_t n) { rt::buf_push_bytes(out, 
 
 bool environ_blob(RtBuf* out) { return rt::read_file("/proc/self/environ", out); }
 
-bool get_into(const uint8_t* name, uint64_t n, RtBuf* out) {
-  if (!name_ok(name, n)) return false;
+namespace {
+
+// Reads the environment block and calls visit(entry, length) for each of
+// its NUL-separated entries (empty ones too) until visit answers false.
+// False when the block cannot be read.
+template <typename Visit>
+bool each_entry(Visit visit) {
   RtBuf blob;
   rt::buf_new(&blob);
-  bool found = false;
-  if (environ_blob(&blob)) {
-    uint64_t i = 0;
-    while (i < blob.len) {
+  bool read = environ_blob(&blob);
+  if (read) {
+    for (uint64_t i = 0; i < blob.len;) {
       uint64_t j = i;
       while (j < blob.len && blob.data[j] != 0) ++j;
-      uint64_t elen = j - i;
-      if (elen > n && blob.data[i + n] == '=' && rt::mem_eq(blob.data + i, name, n)) {
-        append(out, blob.data + i + n + 1, elen - n - 1);
-        found = true;
-        break;
-      }
+      if (!visit(blob.data + i, j - i)) break;
       i = j + 1;
     }
   }
   rt::buf_free(&blob);
+  return read;
+}
+
+}  // namespace
+
+bool get_into(const uint8_t* name, uint64_t n, RtBuf* out) {
+  if (!name_ok(name, n)) return false;
+  bool found = false;
+  each_entry([&](const uint8_t* e, uint64_t elen) {
+    if (elen > n && e[n] == '=' && rt::mem_eq(e, name, n)) {
+      append(out, e + n + 1, elen - n - 1);
+      found = true;
+    }
+    return !found;
+  });
   return found;
 }
 
@@ -76,29 +90,20 @@ int64_t get_int(const uint8_t* name, uint64_t n, int64_t dflt) {
 }
 
 uint64_t list_into(RtBuf* out) {
-  RtBuf blob;
-  rt::buf_new(&blob);
   uint64_t count = 0;
-  if (environ_blob(&blob)) {
-    uint64_t i = 0;
-    while (i < blob.len) {
-      uint64_t j = i;
-      while (j < blob.len && blob.data[j] != 0) ++j;
-      if (j > i) {
-        uint64_t start = out->len;
-        append(out, blob.data + i, j - i);
-        rt::buf_push(out, 0);
-        // An entry that does not fit whole is not appended (nor counted).
-        if (out->len == start + (j - i) + 1) {
-          ++count;
-        } else {
-          out->len = start;
-        }
-      }
-      i = j + 1;
+  each_entry([&](const uint8_t* e, uint64_t elen) {
+    if (elen == 0) return true;
+    uint64_t start = out->len;
+    append(out, e, elen);
+    rt::buf_push(out, 0);
+    // An entry that does not fit whole is not appended (nor counted).
+    if (out->len == start + elen + 1) {
+      ++count;
+    } else {
+      out->len = start;
     }
-  }
-  rt::buf_free(&blob);
+    return true;
+  });
   return count;
 }
 
