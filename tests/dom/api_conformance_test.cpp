@@ -13,147 +13,23 @@
 
 #include "dom/api.h"
 #include "support/dom_support.h"
+#include "support/json_reader.h"
 #include "support/shared_data.h"
 
 using namespace node;
 
 namespace {
 
-// A small JSON reader: enough for the test files (strings become UTF-32).
-struct Json {
-  enum Kind { kNull, kBool, kNum, kStr, kArr, kObj } kind = kNull;
-  bool b = false;
-  double num = 0;
-  std::u32string str;
-  std::vector<Json> items;
-  std::vector<std::string> keys;  // object members: keys[i] names values[i]
-  std::vector<Json> values;
-  const Json* get(const std::string& k) const {
-    for (size_t i = 0; i < keys.size(); ++i)
-      if (keys[i] == k) return &values[i];
-    return nullptr;
-  }
-};
+using json::Json;
 
-struct Reader {
-  const std::string& s;
-  size_t i = 0;
-  void ws() {
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\n' || s[i] == '\r' || s[i] == '\t')) ++i;
-  }
-  bool hex4(uint32_t* v) {
-    if (i + 4 > s.size()) return false;
-    *v = static_cast<uint32_t>(std::stoul(s.substr(i, 4), nullptr, 16));
-    i += 4;
-    return true;
-  }
-  bool string(std::u32string* out) {
-    ++i;  // opening quote
-    while (i < s.size() && s[i] != '"') {
-      unsigned char c = static_cast<unsigned char>(s[i]);
-      if (c == '\\') {
-        char e = s[++i];
-        ++i;
-        switch (e) {
-          case 'n': out->push_back('\n'); break;
-          case 't': out->push_back('\t'); break;
-          case 'r': out->push_back('\r'); break;
-          case 'f': out->push_back('\f'); break;
-          case 'b': out->push_back('\b'); break;
-          case 'u': {
-            uint32_t v;
-            if (!hex4(&v)) return false;
-            if (v >= 0xD800 && v < 0xDC00 && s.compare(i, 2, "\\u") == 0) {
-              size_t save = i;
-              i += 2;
-              uint32_t lo;
-              if (hex4(&lo) && lo >= 0xDC00 && lo < 0xE000) {
-                v = 0x10000 + ((v - 0xD800) << 10) + (lo - 0xDC00);
-              } else {
-                i = save;
-              }
-            }
-            out->push_back(v);
-            break;
-          }
-          default: out->push_back(static_cast<unsigned char>(e)); break;
-        }
-        continue;
-      }
-      // UTF-8 in the file.
-      uint32_t cp = c;
-      int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-      if (extra > 0) cp = c & (0x3F >> extra);
-      ++i;
-      for (int k = 0; k < extra && i < s.size(); ++k, ++i) cp = cp << 6 | (static_cast<unsigned char>(s[i]) & 0x3F);
-      out->push_back(cp);
-    }
-    ++i;
-    return true;
-  }
-  bool value(Json* v) {
-    ws();
-    if (i >= s.size()) return false;
-    char c = s[i];
-    if (c == '{') {
-      v->kind = Json::kObj;
-      ++i;
-      ws();
-      if (s[i] == '}') return ++i, true;
-      for (;;) {
-        ws();
-        std::u32string k;
-        if (!string(&k)) return false;
-        ws();
-        ++i;  // colon
-        Json m;
-        if (!value(&m)) return false;
-        v->keys.emplace_back(k.begin(), k.end());
-        v->values.push_back(std::move(m));
-        ws();
-        if (s[i] == ',') { ++i; continue; }
-        ++i;
-        return true;
-      }
-    }
-    if (c == '[') {
-      v->kind = Json::kArr;
-      ++i;
-      ws();
-      if (s[i] == ']') return ++i, true;
-      for (;;) {
-        Json m;
-        if (!value(&m)) return false;
-        v->items.push_back(std::move(m));
-        ws();
-        if (s[i] == ',') { ++i; continue; }
-        ++i;
-        return true;
-      }
-    }
-    if (c == '"') {
-      v->kind = Json::kStr;
-      return string(&v->str);
-    }
-    if (s.compare(i, 4, "null") == 0) return i += 4, true;
-    if (s.compare(i, 4, "true") == 0) return v->kind = Json::kBool, v->b = true, i += 4, true;
-    if (s.compare(i, 5, "false") == 0) return v->kind = Json::kBool, i += 5, true;
-    v->kind = Json::kNum;
-    size_t used = 0;
-    v->num = std::stod(s.substr(i, 32), &used);
-    i += used;
-    return true;
-  }
-};
-
-std::string utf8(const std::u32string& s) {
+std::string utf8(const std::u16string& s) {
   mem::MemBuf out{};
-  for (char32_t c : s) api::cp_out(&out, c);
+  for (char32_t c : json::utf32(s)) api::cp_out(&out, c);
   return dom_support::take(&out);
 }
 
 uint32_t ns_of(const Json* uri) {
-  if (uri == nullptr || uri->kind != Json::kStr) return kNsNone;
+  if (uri == nullptr || uri->kind != Json::String) return kNsNone;
   std::string u = utf8(uri->str);
   if (u == "http://www.w3.org/1999/xhtml") return kNsHtml;
   if (u == "http://www.w3.org/2000/svg") return kNsSvg;
@@ -164,7 +40,7 @@ uint32_t ns_of(const Json* uri) {
   return kNsNone;
 }
 
-using dom_support::chain_of;
+Chain* chain_of(const std::u16string& s) { return dom_support::chain_of(json::utf32(s)); }
 
 uint32_t atom(names::Names* t, const std::string& s) { return names::names_of_bytes(t, s.data(), s.size()); }
 
@@ -181,7 +57,10 @@ bool build(names::Names* t, const Json& input, Node* root, std::string* closers)
       std::string name = utf8(tok.items[empty ? 1 : 2].str);
       Elem* e = elem_new(atom(t, name), ns).value;
       const Json& attrs = tok.items[empty ? 2 : 3];
+      // A list of attribute records, or (the older form) an object of
+      // names and values, which keeps its values in `items` too.
       for (const Json& a : attrs.items) {
+        if (attrs.kind != Json::Array) break;
         uint32_t ans = ns_of(a.get("namespace"));
         std::string an = utf8(a.get("name")->str);
         // Namespaced attributes carry the prefix the tree builder gives them.
@@ -192,7 +71,7 @@ bool build(names::Names* t, const Json& input, Node* root, std::string* closers)
         attr_set_full(e, atom(t, an), ans, prefix, chain_of(a.get("value")->str));
       }
       for (size_t k = 0; k < attrs.keys.size(); ++k)
-        attr_set(e, atom(t, attrs.keys[k]), kNsNone, chain_of(attrs.values[k].str));
+        attr_set(e, atom(t, utf8(attrs.keys[k])), kNsNone, chain_of(attrs.items[k].str));
       append_child(open.back(), e);
       if (!empty && !api::dom_is_void(e->name, e->ns)) open.push_back(e);
     } else if (type == "EndTag") {
@@ -204,7 +83,7 @@ bool build(names::Names* t, const Json& input, Node* root, std::string* closers)
     } else if (type == "Comment") {
       append_child(open.back(), comment_new(chain_of(tok.items[1].str)).value);
     } else if (type == "Doctype") {
-      auto part = [&](size_t k) { return tok.items.size() > k && tok.items[k].kind == Json::kStr; };
+      auto part = [&](size_t k) { return tok.items.size() > k && tok.items[k].kind == Json::String; };
       append_child(open.back(),
                    doctype_new(chain_of(tok.items[1].str), part(2) ? chain_of(tok.items[2].str) : nullptr,
                                part(3) ? chain_of(tok.items[3].str) : nullptr, part(2), part(3))
@@ -308,8 +187,7 @@ TEST(SerializerConformance, Html5libSerializerTests) {
     buf << in.rdbuf();
     std::string text = buf.str();
     Json doc;
-    Reader r{text};
-    ASSERT_TRUE(r.value(&doc)) << f;
+    ASSERT_TRUE(json::parse(text, &doc)) << f;
     const Json* tests = doc.get("tests");
     ASSERT_NE(tests, nullptr) << f;
     for (const Json& t : tests->items) {
@@ -320,7 +198,7 @@ TEST(SerializerConformance, Html5libSerializerTests) {
       const Json* opts = t.get("options");
       bool other_option = false;
       if (opts != nullptr)
-        for (const std::string& k : opts->keys) other_option |= k != "encoding";
+        for (const std::u16string& k : opts->keys) other_option |= k != u"encoding";
       if (other_option) {
         ++skipped["serialiser options"];
         continue;
