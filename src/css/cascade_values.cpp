@@ -70,14 +70,40 @@ uint64_t vals_nws_count(const Cv* value) {
   return count;
 }
 
+namespace {
+
+// Where the last vals_nws_at call found its item, so that walking a value
+// item by item costs one step per item rather than a walk from the start
+// each time. Valid while no collection has run since (records are only
+// freed, and their addresses reused, by a collection) and the list has the
+// same number of children.
+struct NwsPlace {
+  const Cv* value;
+  uint64_t epoch;
+  uint64_t kids;
+  uint64_t pos;  // item index
+  uint64_t kid;  // its child index
+};
+NwsPlace nws_place = {nullptr, 0, 0, 0, 0};
+
+}  // namespace
+
 Cv* vals_nws_at(const Cv* value, uint64_t i) {
   if (value == nullptr) return nullptr;
   if (value->kind != cv::kList) return (i == 0 && value->kind != kWhitespace) ? const_cast<Cv*>(value) : nullptr;
-  uint64_t n = cv::cv_kids_count(value), seen = 0;
-  for (uint64_t j = 0; j < n; ++j) {
+  uint64_t n = cv::cv_kids_count(value), seen = 0, j = 0;
+  uint64_t epoch = rt::gc_collections();
+  if (nws_place.value == value && nws_place.epoch == epoch && nws_place.kids == n && nws_place.pos <= i) {
+    seen = nws_place.pos;
+    j = nws_place.kid;
+  }
+  for (; j < n; ++j) {
     Cv* k = cv::cv_kid(value, j);
     if (k == nullptr || k->kind == kWhitespace) continue;
-    if (seen == i) return k;
+    if (seen == i) {
+      nws_place = {value, epoch, n, i, j};
+      return k;
+    }
     ++seen;
   }
   return nullptr;

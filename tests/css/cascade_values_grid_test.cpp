@@ -114,13 +114,6 @@ TEST(GridTracks, RepeatsNamesAndSubgrid) {
   r = parse_track_list(vt::parse("repeat(auto-fit, 5px)"), 16, 16);
   EXPECT_EQ(r.value->auto_fit, 1);
 
-  r = parse_track_list(vt::parse("repeat(20000, 1px)"), 16, 16);
-  ASSERT_NE(r.value, nullptr);
-  EXPECT_EQ(track::tracklist_count(r.value), 10000u);
-  // More tracks than a list may hold make the value unusable.
-  r = parse_track_list(vt::parse("repeat(10000, 1px 1px 1px 1px 1px 1px 1px 1px 1px 1px 1px)"), 16, 16);
-  EXPECT_EQ(r.value, nullptr);
-
   r = parse_track_list(vt::parse("subgrid [a] [b]"), 16, 16);
   ASSERT_NE(r.value, nullptr);
   EXPECT_EQ(r.value->subgrid, 1);
@@ -137,6 +130,26 @@ TEST(GridTracks, RepeatsNamesAndSubgrid) {
   EXPECT_EQ(trunc_to_integer(-2.7), -2);
   EXPECT_EQ(scale_em(vt::one("2em"), 7, 10, 16), 20);
   EXPECT_EQ(scale_em(vt::one("2zz"), 7, 10, 16), 7);
+}
+
+// Large lists (kept out of the collector-stress run, where they take minutes).
+TEST(GridTracks, LimitsSlow) {
+  Result<track::TrackList> r = {0, nullptr};
+  r = parse_track_list(vt::parse("repeat(20000, 1px)"), 16, 16);
+  ASSERT_NE(r.value, nullptr);
+  EXPECT_EQ(track::tracklist_count(r.value), 10000u);
+  // More tracks than a list may hold make the value unusable.
+  r = parse_track_list(vt::parse("repeat(10000, 1px 1px 1px 1px 1px 1px 1px 1px 1px 1px 1px)"), 16, 16);
+  EXPECT_EQ(r.value, nullptr);
+
+  std::string many;
+  for (uint64_t i = 0; i < kMaxTracks; ++i) many += "1px ";
+  r = parse_track_list(vt::parse(many), 16, 16);
+  ASSERT_NE(r.value, nullptr);
+  EXPECT_EQ(track::tracklist_count(r.value), kMaxTracks);
+  r = parse_track_list(vt::parse(many + "[a] 2px"), 16, 16);
+  EXPECT_EQ(r.value, nullptr);
+
 }
 
 TEST(GridLines, Placement) {
