@@ -648,6 +648,9 @@ OkResult value_valid_grid_lines(const Cv* value, uint64_t most_parts) {
 
 OkResult value_valid_grid_lines2(const Cv* value, uint64_t from, uint64_t to) {
   uint32_t status = 0;
+  uint64_t last_string = to;
+  for (uint64_t i = from; i < to; ++i)
+    if (is_string(vals_nws_at(value, i))) last_string = i;
   bool seen_string = false;
   uint64_t blocks = 0, sizes = 0;
   bool last_was_string = false;
@@ -664,10 +667,8 @@ OkResult value_valid_grid_lines2(const Cv* value, uint64_t from, uint64_t to) {
       ++blocks;
       if (!seen_string) {
         if (blocks > 1) return {0, false};
-      } else if (blocks >= 2) {
-        bool later = false;
-        for (uint64_t j = i + 1; j < to && !later; ++j) later = is_string(vals_nws_at(value, j));
-        if (!later) return {0, false};
+      } else if (blocks >= 2 && !(last_string != to && last_string > i)) {
+        return {0, false};  // no string follows
       }
       last_was_string = false;
       continue;
