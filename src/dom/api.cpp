@@ -409,7 +409,12 @@ void end_out(mem::MemBuf* out, const names::Names* t, Node* n) {
 }  // namespace
 
 void lit_out(mem::MemBuf* out, const void* bytes, uint64_t n) {
-  if (n > 0) mem::buf_push_bytes(out, bytes, n);
+  // Copied in place rather than through mem::buf_push_bytes: the literals
+  // are a few bytes each and this is the serialiser's inner loop.
+  if (n == 0 || !room(out, n)) return;
+  const auto* p = static_cast<const uint8_t*>(bytes);
+  for (uint64_t i = 0; i < n; ++i) out->data[out->len + i] = p[i];
+  out->len += n;
 }
 
 void cp_out(mem::MemBuf* out, uint32_t cp) { put_cp(out, cp); }
