@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "css/cascade.h"
@@ -224,6 +225,32 @@ TEST(GridAreas, Maps) {
       EXPECT_EQ(areas(r.value), c.want) << c.text;
     }
   }
+}
+
+TEST(GridAreas, Helpers) {
+  Result<rt::GcVec> cells = split_area_row(vt::one("'  a\\9 b.c\\A ...  '")->text);
+  ASSERT_EQ(rt::gcvec_length(cells.value), 3u);
+  EXPECT_TRUE(node::chain_equal_ascii(rt::gcvec_read<node::Chain>(cells.value, 1), "b.c", 3));
+  EXPECT_TRUE(area_is_null(rt::gcvec_read<node::Chain>(cells.value, 2)));
+  EXPECT_FALSE(area_is_null(rt::gcvec_read<node::Chain>(cells.value, 0)));
+  EXPECT_TRUE(area_is_null(nullptr));
+  Result<track::AreaMap> m = parse_grid_areas(vt::parse("'a b'"));
+  EXPECT_TRUE(area_already(vt::one("b")->text, m.value));
+  EXPECT_FALSE(area_already(vt::one("B")->text, m.value));
+  EXPECT_FALSE(area_already(vt::one("b")->text, nullptr));
+  Result<cv::Cv> w = ident_word_cv("auto", 4);
+  EXPECT_TRUE(is_ident_word_auto(w.value));
+  const struct {
+    const char* source;
+    const char* copy;
+  } parts[] = {{"a", "a"}, {"auto", "auto"}, {"inherit", "auto"}, {"2", "auto"}, {"span 2", "auto"}, {"span", "span"}};
+  for (const auto& p : parts) {
+    Result<cv::Cv> r = missing_part(vt::parse(p.source));
+    ASSERT_EQ(non_ws_count(r.value), 1u);
+    const Cv* k = non_ws_at(r.value, 0);
+    EXPECT_TRUE(node::chain_equal_ascii(k->text, p.copy, std::strlen(p.copy))) << p.source;
+  }
+  EXPECT_TRUE(is_ident_word_auto(non_ws_at(missing_part(nullptr).value, 0)));
 }
 
 // The declarations a shorthand appends, as "id=items;".
