@@ -80,7 +80,7 @@ CountResult collect_font_faces(const cv::Cv* rules, void* base, uint64_t room, m
                                const Media* media) {
   uint64_t count = 0;
   uint32_t st = faces_in(rules, base, room, &count, buffer, media, 0);
-  return {st, st == 0 ? count : 0};
+  return {st, count};
 }
 
 uint32_t faces_in_block(const cv::Cv* block, void* base, uint64_t room, uint64_t* count, mem::MemBuf* buffer,
