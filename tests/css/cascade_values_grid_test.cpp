@@ -157,24 +157,28 @@ TEST(GridTracks, ExhaustedHeapIsReported) {
   cv::Cv* list = vt::parse("[a] repeat(5000, [b] 1px minmax(2px, 1fr))");
   cv::Cv* areas = vt::parse("'a b c d e f g h' 'a b c d e f g h' 'i j k l m n o p'");
   rt::VecResult keep = rt::gcvec_new();
+  ASSERT_EQ(rt::gcvec_slot(keep.vec, 100000), 0u);
   uint64_t old = rt::gc_limit();
   rt::gc_collect();
   rt::gc_set_limit(rt::gc_heap_bytes() + (256 << 10));
   uint32_t failed_lists = 0, failed_maps = 0;
-  for (int i = 0; i < 200 && (failed_lists == 0 || failed_maps == 0); ++i) {
+  // Each reader is run, keeping what it makes, until the heap is full for it.
+  for (int i = 0; i < 1000 && failed_lists == 0; ++i) {
     Result<track::TrackList> l = parse_track_list(list, 16, 16);
     if (l.status != 0) {
       ++failed_lists;
       EXPECT_EQ(l.value, nullptr);
-    } else {
-      rt::gcvec_append_raw(keep.vec, reinterpret_cast<uint64_t>(l.value));
+    } else if (rt::gcvec_append_raw(keep.vec, reinterpret_cast<uint64_t>(l.value)).status != 0) {
+      break;
     }
+  }
+  for (int i = 0; i < 100000 && failed_maps == 0; ++i) {
     Result<track::AreaMap> m = parse_grid_areas(areas);
     if (m.status != 0) {
       ++failed_maps;
       EXPECT_EQ(m.value, nullptr);
-    } else {
-      rt::gcvec_append_raw(keep.vec, reinterpret_cast<uint64_t>(m.value));
+    } else if (rt::gcvec_append_raw(keep.vec, reinterpret_cast<uint64_t>(m.value)).status != 0) {
+      break;
     }
   }
   rt::gc_set_limit(old);
