@@ -68,11 +68,6 @@ Result<Cpd> scope_compound() {
 
 inline bool is_elem(const Node* n) { return node::node_is_elem(n); }
 
-inline bool is_shadow_root(const Node* n) {
-  return n != nullptr && n->kind == node::kFragment && n->kind_word == node::kShadowRootMark &&
-         n->parent.get() == nullptr;
-}
-
 }  // namespace
 
 // ===========================================================================
@@ -844,7 +839,7 @@ void memo_put(const void* cpd, const void* n, int32_t scope) {
 // their hosts).
 bool ancestor_walk(const Cpd* left, Node* p, MatchCtx* c) {
   while (p != nullptr) {
-    if (is_shadow_root(p)) p = p->previous_sibling;
+    if (node::node_is_shadow_root(p)) p = p->previous_sibling;
     if (p == nullptr) return false;
     if (match_up(left, p, c)) return true;
     p = p->parent;
@@ -1075,14 +1070,14 @@ bool match_slotted(const Cpd* cpd, Node* n, MatchCtx* c) {
 }
 
 bool match_up(const Cpd* cpd, Node* n, MatchCtx* c) {
-  if (is_shadow_root(n)) n = n->previous_sibling;
+  if (node::node_is_shadow_root(n)) n = n->previous_sibling;
   return is_elem(n) && match_complex(cpd, n, c);
 }
 
 Node* up_parent(const Node* n) {
   if (n == nullptr) return nullptr;
   Node* p = n->parent;
-  return is_shadow_root(p) ? p->previous_sibling.get() : p;
+  return node::node_is_shadow_root(p) ? p->previous_sibling.get() : p;
 }
 
 Node* previous_elem(const Node* n) {
@@ -1529,7 +1524,7 @@ bool scope_root_ok(const ScopeRule* rule, Node* candidate, Node* n, MatchCtx* c)
     }
     if (x == candidate) break;
     x = x->parent;
-    if (is_shadow_root(x)) x = x->previous_sibling;
+    if (node::node_is_shadow_root(x)) x = x->previous_sibling;
   }
   c->scope = saved;
   return !limited;
@@ -1560,7 +1555,7 @@ bool scoped_matches(const Sel* s, Node* n, MatchCtx* c) {
     }
     if (is_elem(x)) ++depth;
     x = x->parent;
-    if (is_shadow_root(x)) x = x->previous_sibling;
+    if (node::node_is_shadow_root(x)) x = x->previous_sibling;
   }
   return false;
 }

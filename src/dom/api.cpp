@@ -1,6 +1,8 @@
 // Walks, queries, attribute operations and HTML serialisation.
 #include "dom/api.h"
 
+#include "breath/breath.h"
+#include "css/sel.h"
 #include "html/charset.h"
 
 namespace api {
@@ -10,14 +12,8 @@ using node::Elem;
 
 namespace {
 
-// The page pipeline's breath checkpoint for DOM walks (site 8) belongs here;
-// the page pipeline does not exist in this build yet, and with no breath
-// budget armed the checkpoint does nothing.
-inline void breath() {}
-
-// The selector engine's class-match cache must be invalidated on every
-// attribute change; there is no selector engine in this build yet.
-inline void class_cache_clear() {}
+// Breath checkpoint site of the DOM element walks.
+constexpr uint32_t kBreathSite = 8;
 
 }  // namespace
 
@@ -52,7 +48,7 @@ Node* next_elem(Node* n, Node* root) {
 }  // namespace
 
 Node* dom_next_elem(Node* n, Node* root) {
-  breath();
+  breath::breath_tick_s(kBreathSite);
   return next_elem(n, root);
 }
 
@@ -175,20 +171,39 @@ VecResult dom_by_class(Node* root, uint32_t class_atom, const mem::CpBuf* name) 
   });
 }
 
+// Selector queries: the :scope element is root (when it is an element) for
+// the length of the query, and every candidate is matched under any tree
+// scope. Only the candidates are limited to root's subtree; combinators may
+// look at ancestors and siblings outside it.
 Node* dom_query(Node* root, const sel::Sel* list, sel::MatchCtx* ctx) {
-  (void)root;
-  (void)list;
-  (void)ctx;
-  return nullptr;
+  if (list == nullptr || ctx == nullptr) return nullptr;
+  sel::ctx_set_scope(ctx, root);
+  Node* found = nullptr;
+  for (Node* e = dom_first_descendant(root); e != nullptr; e = dom_next_elem(e, root)) {
+    if (sel::sel_matches(list, e, ctx)) {
+      found = e;
+      break;
+    }
+  }
+  sel::ctx_set_scope(ctx, nullptr);
+  return found;
 }
 
 VecResult dom_query_all(Node* root, const sel::Sel* list, sel::MatchCtx* ctx) {
-  (void)root;
-  (void)list;
-  (void)ctx;
   rt::VecResult v = rt::gcvec_new();
   if (v.status != 0) return {1, nullptr};
-  return {0, v.vec};
+  if (list == nullptr || ctx == nullptr) return {0, v.vec};
+  sel::ctx_set_scope(ctx, root);
+  uint32_t status = 0;
+  for (Node* e = dom_first_descendant(root); e != nullptr; e = dom_next_elem(e, root)) {
+    if (!sel::sel_matches(list, e, ctx)) continue;
+    if (rt::gcvec_append_raw(v.vec, reinterpret_cast<uint64_t>(e)).status != 0) {
+      status = 1;
+      break;
+    }
+  }
+  sel::ctx_set_scope(ctx, nullptr);
+  return {status, v.vec};
 }
 
 uint32_t chain_after(Chain* dst, const Chain* src) {
@@ -244,7 +259,7 @@ node::OkResult dom_attr_set_text(Node* n, uint32_t atom, uint32_t ns, uint32_t p
   if (!node::node_is_elem(n)) return {0, false};
   node::Result<Chain> c = node::chain_out_cpbuf(value);
   if (c.status != 0) return {1, false};
-  class_cache_clear();
+  sel::cls_cache_clear();
   node::dom_gen_bump();
   Attr* a = node::attr_find(n, atom, ns);
   if (a != nullptr) {
@@ -256,7 +271,7 @@ node::OkResult dom_attr_set_text(Node* n, uint32_t atom, uint32_t ns, uint32_t p
 
 bool dom_attr_remove(Node* n, uint32_t atom, uint32_t ns) {
   if (n == nullptr) return false;
-  class_cache_clear();
+  sel::cls_cache_clear();
   node::dom_gen_bump();
   Elem* e = node::node_as_elem(n);
   if (e == nullptr) return false;

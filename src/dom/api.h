@@ -67,9 +67,12 @@ inline bool is_space(uint32_t c) { return c == 0x09 || c == 0x0A || c == 0x0C ||
 bool dom_class_has(const Chain* value, const mem::CpBuf* name);
 // Elements under root (root excluded) whose class attribute has the name.
 VecResult dom_by_class(Node* root, uint32_t class_atom, const mem::CpBuf* name);
-// Selector queries. There is no selector engine in this build yet: until
-// there is, dom_query answers null and dom_query_all an empty vector, as
-// if nothing matched.
+// Selector queries over the elements under root (root excluded), with a
+// list as the selector parser makes it and the caller's matching context,
+// whose :scope element is root for the length of the query (null again
+// after it). A null list (no selector, or an invalid one) finds nothing.
+// dom_query answers the first element that matches some entry;
+// dom_query_all every such element once, in tree order.
 Node* dom_query(Node* root, const sel::Sel* list, sel::MatchCtx* ctx);
 VecResult dom_query_all(Node* root, const sel::Sel* list, sel::MatchCtx* ctx);
 // A new chain with the node's text (see the .cpp for what counts).

@@ -259,15 +259,6 @@ TEST(Query, ByClass) {
   EXPECT_EQ(names_in(&tb.t, api::dom_by_class(a, names::kAtomClass, Cps(U"y").p()).vec), "p ");
 }
 
-TEST(Query, SelectorQueriesWithoutSelectorEngine) {
-  Fragment* f = fragment_new(0).value;
-  add(f, names::kAtomDiv);
-  EXPECT_EQ(api::dom_query(f, nullptr, nullptr), nullptr);
-  api::VecResult r = api::dom_query_all(f, nullptr, nullptr);
-  EXPECT_EQ(r.status, 0u);
-  EXPECT_EQ(rt::gcvec_length(r.vec), 0u);
-}
-
 TEST(Query, TextContent) {
   Fragment* f = fragment_new(0).value;
   Elem* a = add(f, 25);
