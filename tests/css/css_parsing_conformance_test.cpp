@@ -15,33 +15,19 @@
 #include "css/tok.h"
 #include "html/charset.h"
 #include "html/mem.h"
+#include "support/json_reader.h"
 #include "support/shared_data.h"
 
 namespace {
 
-// ---- JSON values (strings as code points) ----
+// ---- JSON values ----
 
-struct Json {
-  enum Kind { Null, Bool, Number, String, Array, Object } kind = Null;
-  bool b = false;
-  double num = 0;
-  std::u32string str;
-  std::vector<Json> items;
-  std::vector<std::u32string> keys;  // object members: keys[i] names values[i]
-  std::vector<Json> values;
-
-  const Json* get(const char* key) const {
-    std::u32string k(key, key + std::char_traits<char>::length(key));
-    for (size_t i = 0; i < keys.size(); ++i)
-      if (keys[i] == k) return &values[i];
-    return nullptr;
-  }
-};
+using json::Json;
 
 Json jstr(const std::u32string& s) {
   Json j;
   j.kind = Json::String;
-  j.str = s;
+  j.str = json::utf16(s);
   return j;
 }
 Json jstr(const char* s) { return jstr(std::u32string(s, s + std::char_traits<char>::length(s))); }
@@ -64,155 +50,6 @@ Json jarr(std::initializer_list<Json> items = {}) {
   return j;
 }
 
-struct Reader {
-  const std::string& s;
-  size_t i = 0;
-  bool ok = true;
-
-  void ws() {
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\n' || s[i] == '\r' || s[i] == '\t')) i++;
-  }
-  bool eat(char c) {
-    ws();
-    if (i < s.size() && s[i] == c) {
-      i++;
-      return true;
-    }
-    return false;
-  }
-  uint32_t hex4() {
-    uint32_t v = 0;
-    for (int k = 0; k < 4; ++k) {
-      if (i >= s.size()) {
-        ok = false;
-        return 0;
-      }
-      char c = s[i++];
-      v <<= 4;
-      if (c >= '0' && c <= '9') v |= c - '0';
-      else if (c >= 'a' && c <= 'f') v |= c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F') v |= c - 'A' + 10;
-      else ok = false;
-    }
-    return v;
-  }
-  // One UTF-8 sequence of the file.
-  uint32_t utf8() {
-    uint8_t b = static_cast<uint8_t>(s[i++]);
-    int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-    uint32_t v = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-    for (int k = 0; k < extra && i < s.size(); ++k) v = (v << 6) | (static_cast<uint8_t>(s[i++]) & 0x3F);
-    return v;
-  }
-  std::u32string string() {
-    std::u32string out;
-    ++i;  // opening quote
-    while (i < s.size() && s[i] != '"') {
-      if (s[i] != '\\') {
-        out += static_cast<char32_t>(utf8());
-        continue;
-      }
-      ++i;
-      char e = i < s.size() ? s[i++] : 0;
-      switch (e) {
-        case 'n': out += U'\n'; break;
-        case 't': out += U'\t'; break;
-        case 'r': out += U'\r'; break;
-        case 'f': out += U'\f'; break;
-        case 'b': out += U'\b'; break;
-        case 'u': {
-          uint32_t v = hex4();
-          if (v >= 0xD800 && v < 0xDC00 && i + 1 < s.size() && s[i] == '\\' && s[i + 1] == 'u') {
-            size_t save = i;
-            i += 2;
-            uint32_t lo = hex4();
-            if (lo >= 0xDC00 && lo < 0xE000) {
-              v = 0x10000 + ((v - 0xD800) << 10) + (lo - 0xDC00);
-            } else {
-              i = save;
-            }
-          }
-          out += static_cast<char32_t>(v);
-          break;
-        }
-        default: out += static_cast<char32_t>(e);
-      }
-    }
-    ++i;  // closing quote
-    return out;
-  }
-  Json value() {
-    ws();
-    Json j;
-    if (i >= s.size()) {
-      ok = false;
-      return j;
-    }
-    char c = s[i];
-    if (c == '"') {
-      j.kind = Json::String;
-      j.str = string();
-    } else if (c == '[') {
-      ++i;
-      j.kind = Json::Array;
-      if (!eat(']')) {
-        do j.items.push_back(value());
-        while (ok && eat(','));
-        if (!eat(']')) ok = false;
-      }
-    } else if (c == '{') {
-      ++i;
-      j.kind = Json::Object;
-      if (!eat('}')) {
-        do {
-          ws();
-          std::u32string k = string();
-          if (!eat(':')) ok = false;
-          j.keys.push_back(k);
-          j.values.push_back(value());
-        } while (ok && eat(','));
-        if (!eat('}')) ok = false;
-      }
-    } else if (s.compare(i, 4, "null") == 0) {
-      i += 4;
-    } else if (s.compare(i, 4, "true") == 0) {
-      i += 4;
-      j = jbool(true);
-    } else if (s.compare(i, 5, "false") == 0) {
-      i += 5;
-      j = jbool(false);
-    } else {
-      size_t used = 0;
-      j = jnum(std::stod(s.substr(i, 40), &used));
-      i += used;
-    }
-    return j;
-  }
-};
-
-std::string utf8_of(const std::u32string& s) {
-  std::string out;
-  for (char32_t c : s) {
-    uint32_t v = c;
-    if (v < 0x80) {
-      out += static_cast<char>(v);
-    } else if (v < 0x800) {
-      out += static_cast<char>(0xC0 | (v >> 6));
-      out += static_cast<char>(0x80 | (v & 0x3F));
-    } else if (v < 0x10000) {
-      out += static_cast<char>(0xE0 | (v >> 12));
-      out += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (v & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (v >> 18));
-      out += static_cast<char>(0x80 | ((v >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (v & 0x3F));
-    }
-  }
-  return out;
-}
-
 std::string show(const Json& j) {
   switch (j.kind) {
     case Json::Null: return "null";
@@ -224,13 +61,14 @@ std::string show(const Json& j) {
     }
     case Json::String: {
       std::string out = "\"";
-      for (char32_t c : j.str) {
+      for (char32_t c : json::utf32(j.str)) {
         if (c < 0x20) {
           char buf[10];
           snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(c));
           out += buf;
         } else {
-          out += utf8_of(std::u32string(1, c));
+          uint8_t bytes[4];
+          out.append(reinterpret_cast<const char*>(bytes), charset::utf8_put(c, bytes));
         }
       }
       return out + "\"";
@@ -346,10 +184,7 @@ bool load(const std::string& name, Json* out) {
   if (!f) return false;
   std::stringstream ss;
   ss << f.rdbuf();
-  std::string s = ss.str();
-  Reader r{s};
-  *out = r.value();
-  return r.ok && out->kind == Json::Array;
+  return json::parse(ss.str(), out) && out->kind == Json::Array;
 }
 
 struct Tally {
@@ -373,7 +208,7 @@ void run_file(const char* name, Entry entry) {
   for (size_t k = 0; k + 1 < cases.items.size(); k += 2) {
     const Json& input = cases.items[k];
     const Json& expected = cases.items[k + 1];
-    Json got = parse_with(entry, input.str);
+    Json got = parse_with(entry, json::utf32(input.str));
     tally.add(same(got, expected), std::string(name) + " input " + show(input) + "\n  expected " + show(expected) +
                                        "\n  got      " + show(got));
   }

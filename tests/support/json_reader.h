@@ -161,4 +161,20 @@ inline std::u32string utf32(const std::u16string& s) {
   return out;
 }
 
+// The UTF-16 code units of code points: supplementary ones as surrogate
+// pairs, everything else (lone surrogates too) as one unit. The inverse of
+// utf32() for tests that build Json strings to compare with the files'.
+inline std::u16string utf16(const std::u32string& s) {
+  std::u16string out;
+  for (char32_t c : s) {
+    if (c >= 0x10000 && c <= 0x10FFFF) {
+      out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(c));
+    }
+  }
+  return out;
+}
+
 }  // namespace json
