@@ -122,6 +122,12 @@ TEST(Query, BySelector) {
     EXPECT_EQ(first, rt::gcvec_length(r.vec) == 0 ? nullptr : rt::gcvec_read<Node>(r.vec, 0));
     EXPECT_EQ(ctx.scope, nullptr);
   }
+  // A query rooted at a shadow root covers that tree; its combinators climb
+  // on to the host.
+  Node* sr = static_cast<node::Elem*>(seltest::by_id(doc, "host"))->content;
+  ASSERT_NE(sr, nullptr);
+  EXPECT_EQ(ids_in(api::dom_query_all(sr, seltest::parse(".a"), &ctx).vec), "sp");
+  EXPECT_EQ(api::dom_query(sr, seltest::parse("#main p"), &ctx), seltest::by_id(doc, "sp"));
   sel::ctx_free(&ctx);
 }
 
