@@ -28,6 +28,13 @@ enum TypeId : uint32_t {
   kTypeFrag = 24,
   kTypePaintOp = 25,
   kTypePaintCtx = 26,
+  // Grid values.
+  kTypeTrack = 85,
+  kTypeLineName = 86,
+  kTypeTrackList = 87,
+  kTypeArea = 88,
+  kTypeAreaMap = 89,
+  kTypeGridPlace = 90,
   kTypeGcVec = 124,
 
   // Runtime records (ids of our choice).
@@ -73,6 +80,7 @@ enum TypeId : uint32_t {
   kTypeRangeStyle = 190,    // 190..209 style declarations
   kTypeRangeCascade = 210,  // 210..229 cascade
   kTypeRangeValues = 230,   // 230..249 CSS values
+  kTypeForm = 230,          // basic shape (clip-path, legacy clip)
   kTypeRangeBox = 250,      // 250..269 box tree
   kTypeRangeTest = 500,     // 500..511 records made only by tests
 
