@@ -9,21 +9,10 @@
 
 #include "css/cv.h"
 #include "css/tok.h"
+#include "fuzz_support.h"
 #include "lib/gc/heap.h"
 
 namespace {
-
-std::vector<uint32_t> decode(const uint8_t* d, size_t n) {
-  std::vector<uint32_t> out;
-  for (size_t i = 0; i < n;) {
-    uint8_t b = d[i++];
-    int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-    uint32_t v = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-    for (int k = 0; k < extra && i < n; ++k) v = (v << 6) | (d[i++] & 0x3F);
-    out.push_back(v);
-  }
-  return out;
-}
 
 void check_tree(const cv::Cv* n, uint32_t depth) {
   if (n == nullptr || depth > 1000) abort();
@@ -86,7 +75,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::vector<uint32_t> cps = decode(data, size);
+  std::vector<uint32_t> cps = fuzz::decode_lenient(data, size);
   tok::Tokens t;
   tok::tokens_new(&t);
   tok::tokenize_ptr(&t, cps.data(), cps.size());

@@ -14,9 +14,12 @@
 #include "css/cascade.h"
 #include "css/cv.h"
 #include "css/tok.h"
+#include "fuzz_support.h"
 #include "lib/gc/heap.h"
 
 namespace {
+
+using fuzz::trap_unless;
 
 mem::CpBuf g_input = {nullptr, 0, 0};
 tok::Tokens g_tokens;
@@ -32,28 +35,6 @@ const char* const kNames[] = {
     "text-decoration", "animation", "-webkit-mask", "border-start-end-radius", "transition",
 };
 constexpr size_t kNameCount = sizeof(kNames) / sizeof(kNames[0]);
-
-void trap_unless(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-void decode(const uint8_t* data, size_t size) {
-  g_input.len = 0;
-  for (size_t i = 0; i < size;) {
-    uint8_t b = data[i];
-    size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-    uint32_t cp = b;
-    if (n > 1 && i + n <= size) {
-      cp = b & (0x7F >> n);
-      for (size_t k = 1; k < n; k++) cp = (cp << 6) | (data[i + k] & 0x3F);
-      if (cp > 0x10FFFF) cp = 0xFFFD;
-    } else {
-      n = 1;
-    }
-    i += n;
-    mem::cp_push(&g_input, cp);
-  }
-}
 
 cv::Cv* parse_values() {
   tok::tokenize_ptr(&g_tokens, g_input.data, g_input.len);
@@ -108,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2 || size > 64 * 1024) return 0;
   uint8_t mode = data[0];
   if ((mode & 1) == 0) {
-    decode(data + 1, size - 1);
+    fuzz::decode_permissive(data + 1, size - 1, &g_input);
     cv::Cv* block = parse_values();
     if (block == nullptr) return 0;
     cascade::Result<rt::GcVec> r = cascade::parse_block_declarations(block);
@@ -128,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* name = kNames[data[1] % kNameCount];
   node::Chain* chain = cv::chain_from_ascii(name, std::strlen(name)).value;
   if (chain == nullptr) return 0;
-  decode(data + 2, size - 2);
+  fuzz::decode_permissive(data + 2, size - 2, &g_input);
   cv::Cv* value = parse_values();
   if (value == nullptr) return 0;
   rt::GcVec* out = rt::gcvec_new().vec;

@@ -17,19 +17,18 @@
 #include "css/selkey.h"
 #include "css/specpack.h"
 #include "css/tok.h"
+#include "fuzz_support.h"
 #include "lib/gc/heap.h"
 
 namespace {
+
+using fuzz::trap_unless;
 
 driver::ParseRun g_run;
 gc::Global<node::Document> g_doc;
 int32_t g_scope = 0;
 mem::CpBuf g_text = {nullptr, 0, 0};
 mem::CpBuf g_scratch = {nullptr, 0, 0};
-
-void trap_unless(bool ok) {
-  if (!ok) __builtin_trap();
-}
 
 node::Node* by_id(node::Node* root, const char* id) {
   names::Names* t = driver::run_names(&g_run);

@@ -8,16 +8,15 @@
 
 #include "html/tokenizer.h"
 #include "html/tokens.h"
+#include "fuzz_support.h"
 #include "lib/gc/heap.h"
 
 namespace {
 
+using fuzz::trap_unless;
+
 tokens::Sink g_sinks[4];
 mem::CpBuf g_input = {nullptr, 0, 0};
-
-void trap_unless(bool ok) {
-  if (!ok) __builtin_trap();
-}
 
 uint32_t read_u32(const uint8_t* p) {
   uint32_t v;
@@ -53,22 +52,7 @@ void decode(const uint8_t* data, size_t size, bool raw) {
     for (size_t i = 0; i + 4 <= size; i += 4) tokens::cp_put(&g_input, read_u32(data + i));
     return;
   }
-  // Permissive UTF-8: surrogates and noncharacters pass; a stray byte
-  // becomes the code point of its value.
-  for (size_t i = 0; i < size;) {
-    uint8_t b = data[i];
-    size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-    uint32_t cp = b;
-    if (n > 1 && i + n <= size) {
-      cp = b & (0x7F >> n);
-      for (size_t k = 1; k < n; k++) cp = (cp << 6) | (data[i + k] & 0x3F);
-      if (cp > 0x10FFFF) cp = 0xFFFD;
-    } else {
-      n = 1;
-    }
-    i += n;
-    tokens::cp_put(&g_input, cp);
-  }
+  fuzz::decode_permissive(data, size, &g_input);
 }
 
 uint32_t mode_after(const mem::CpBuf* name) {
