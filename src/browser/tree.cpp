@@ -3,11 +3,7 @@
 #include <cstring>
 
 #include "browser/quirks_data.h"
-
-#if __has_include("dom/clone.h")
 #include "dom/clone.h"
-#define TREE_HAS_CLONE 1
-#endif
 
 namespace tree {
 
@@ -2966,9 +2962,9 @@ bool tree_token(TreeBuilder* tb) {
 
 bool tree_eof(TreeBuilder* tb) {
   if (!run_passes(tb, [tb] { return eof_mode(tb); })) return false;
-#ifdef TREE_HAS_CLONE
+  // A failed refresh leaves some selectedcontent elements short; the tree
+  // itself is complete, so the parse does not fail for it.
   cloning::selectedcontent_refresh(tb->names, tree_root(tb));
-#endif
   return true;
 }
 

@@ -310,6 +310,25 @@ TEST(Tree, FragmentsStartFromTheirContext) {
   }
 }
 
+TEST(Tree, EndOfParseFillsSelectedcontentWithTheChosenOption) {
+  // The last option carrying `selected` is chosen; the selectedcontent in
+  // the select's button receives copies of its children, in a document and
+  // in a fragment alike.
+  const char* html =
+      "<select><button><selectedcontent></selectedcontent></button>"
+      "<option>One<option selected><b>Two</b></select>";
+  const std::initializer_list<const char*> tree = {
+      "<select>",        "  <button>",   "    <selectedcontent>", "      <b>",
+      "        \"Two\"", "  <option>",   "    \"One\"",           "  <option>",
+      "    selected=\"\"", "    <b>", "      \"Two\""};
+  Parsed p = parse(html);
+  EXPECT_EQ(p.code, 0u);
+  EXPECT_EQ(p.dump, body(tree));
+  p = parse(html, "div");
+  EXPECT_EQ(p.code, 0u);
+  EXPECT_EQ(p.dump, dump(tree));
+}
+
 TEST(Tree, FragmentWithTemplateContextStartsInTemplate) {
   Direct d;
   ASSERT_TRUE(tree_fragment_init(&d.tb, d.tb.names, &d.reader, names::kAtomTemplate,
