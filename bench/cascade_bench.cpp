@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "../tests/support/css_text.h"
 #include "browser/driver.h"
 #include "browser/names.h"
 #include "browser/node.h"
@@ -97,17 +98,7 @@ driver::ParseRun* parse_run() {
   return &r;
 }
 
-cv::Cv* parse_sheet(const std::string& text) {
-  std::u32string u(text.begin(), text.end());
-  tok::Tokens t;
-  tok::tokens_new(&t);
-  tok::tokenize_ptr(&t, reinterpret_cast<const uint32_t*>(u.data()), u.size());
-  cv::Cursor c;
-  cv::parser_new(&c, &t);
-  cv::Cv* sheet = cv::parse_stylesheet(&c).value;
-  tok::tokens_free(&t);
-  return sheet;
-}
+cv::Cv* parse_sheet(const std::string& text) { return css_text::parse(text, cv::parse_stylesheet).value; }
 
 Rule* collect_sheet(cv::Cv* sheet) {
   layer_reset();

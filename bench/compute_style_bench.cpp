@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/support/css_text.h"
 #include "css/cascade.h"
 #include "css/cascade_compute.h"
 #include "css/cv.h"
@@ -24,17 +25,7 @@ using namespace cascade;
 constexpr int kElements = 20000;
 constexpr int kFanOut = 8;
 
-cv::Cv* parse(const std::string& text) {
-  std::u32string u(text.begin(), text.end());
-  tok::Tokens t;
-  tok::tokens_new(&t);
-  tok::tokenize_ptr(&t, reinterpret_cast<const uint32_t*>(u.data()), u.size());
-  cv::Cursor c;
-  cv::parser_new(&c, &t);
-  cv::Result<cv::Cv> r = cv::parse_component_value_list(&c);
-  tok::tokens_free(&t);
-  return r.value;
-}
+cv::Cv* parse(const std::string& text) { return css_text::parse(text, cv::parse_component_value_list).value; }
 
 struct Decl0 {
   uint32_t id;

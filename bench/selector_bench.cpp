@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "../tests/support/css_text.h"
 #include "browser/driver.h"
 #include "browser/names.h"
 #include "browser/node.h"
@@ -146,14 +147,7 @@ struct Fixture {
 uint64_t bucket_key(uint32_t kind, uint32_t atom) { return (static_cast<uint64_t>(kind) << 32) | atom; }
 
 sel::Sel* parse_selector(const std::string& text, names::Names* names) {
-  std::u32string u(text.begin(), text.end());
-  tok::Tokens t;
-  tok::tokens_new(&t);
-  tok::tokenize_ptr(&t, reinterpret_cast<const uint32_t*>(u.data()), u.size());
-  cv::Cursor c;
-  cv::parser_new(&c, &t);
-  cv::Cv* list = cv::parse_component_value_list(&c).value;
-  tok::tokens_free(&t);
+  cv::Cv* list = css_text::parse(text, cv::parse_component_value_list).value;
   mem::CpBuf scratch;
   mem::cp_init(&scratch);
   sel::Sel* s = sel::sel_parse(list, names, &scratch).value;

@@ -15,6 +15,7 @@
 #include "css/track.h"
 #include "lib/gc/heap.h"
 #include "lib/gc/vec.h"
+#include "support/css_text.h"
 
 using namespace cascade;
 
@@ -25,17 +26,7 @@ namespace {
 // from them. Tables and styles live in locals, where the collector sees them.
 // ---------------------------------------------------------------------------
 
-cv::Cv* parse(const std::string& text) {
-  std::u32string u(text.begin(), text.end());
-  tok::Tokens t;
-  tok::tokens_new(&t);
-  tok::tokenize_ptr(&t, reinterpret_cast<const uint32_t*>(u.data()), u.size());
-  cv::Cursor c;
-  cv::parser_new(&c, &t);
-  cv::Result<cv::Cv> r = cv::parse_component_value_list(&c);
-  tok::tokens_free(&t);
-  return r.value;
-}
+cv::Cv* parse(const std::string& text) { return css_text::parse(text, cv::parse_component_value_list).value; }
 
 // Cascade levels: 0 user-agent normal, 2 author normal, 3 author important.
 constexpr uint32_t kUa = 0;

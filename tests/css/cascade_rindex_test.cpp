@@ -9,6 +9,7 @@
 #include "css/cascade_rules.h"
 #include "css/cascade_support.h"
 #include "css/sel.h"
+#include "support/css_text.h"
 
 namespace {
 
@@ -32,14 +33,7 @@ uint32_t atom(const char* s) { return names::names_of_bytes(table(), s, std::str
 Rule* rules(std::initializer_list<const char*> preludes) {
   std::string css;
   for (const char* p : preludes) css += std::string(p) + " { color: red }\n";
-  std::u32string u(css.begin(), css.end());
-  tok::Tokens t;
-  tok::tokens_new(&t);
-  tok::tokenize_ptr(&t, reinterpret_cast<const uint32_t*>(u.data()), u.size());
-  cv::Cursor c;
-  cv::parser_new(&c, &t);
-  cv::Cv* sheet = cv::parse_stylesheet(&c).value;
-  tok::tokens_free(&t);
+  cv::Cv* sheet = css_text::parse(css, cv::parse_stylesheet).value;
   mem::CpBuf scratch;
   mem::cp_init(&scratch);
   uint32_t order = 0;

@@ -18,6 +18,7 @@
 #include "css/ua_data.h"
 #include "css/ua_textarea.h"
 #include "html/mem.h"
+#include "support/css_text.h"
 
 namespace castest {
 
@@ -39,18 +40,8 @@ inline driver::ParseRun* run() {
 
 inline names::Names* names() { return driver::run_names(run()); }
 
-inline std::u32string u32(const std::string& s) { return std::u32string(s.begin(), s.end()); }
-
-template <typename F>
-Cv* parse_with(const std::string& text, F parser) {
-  std::u32string u = u32(text);
-  tok::Tokens t;
-  tok::tokens_new(&t);
-  tok::tokenize_ptr(&t, reinterpret_cast<const uint32_t*>(u.data()), u.size());
-  cv::Cursor c;
-  cv::parser_new(&c, &t);
-  cv::Result<Cv> l = parser(&c);
-  tok::tokens_free(&t);
+inline Cv* parse_with(const std::string& text, css_text::Entry parser) {
+  cv::Result<Cv> l = css_text::parse(text, parser);
   EXPECT_EQ(l.status, 0u);
   return l.value;
 }

@@ -7,20 +7,13 @@
 #include "css/cascade.h"
 #include "css/cv.h"
 #include "css/tok.h"
+#include "support/css_text.h"
 
 namespace ct {
 
 // The component values of the text as one list node (kind 48).
 inline cv::Cv* parse(const std::string& text) {
-  std::u32string u(text.begin(), text.end());
-  tok::Tokens t;
-  tok::tokens_new(&t);
-  tok::tokenize_ptr(&t, reinterpret_cast<const uint32_t*>(u.data()), u.size());
-  cv::Cursor c;
-  cv::parser_new(&c, &t);
-  cv::Result<cv::Cv> r = cv::parse_component_value_list(&c);
-  tok::tokens_free(&t);
-  return r.value;
+  return css_text::parse(text, cv::parse_component_value_list).value;
 }
 
 inline node::Chain* chain(const std::string& s) {

@@ -15,6 +15,7 @@
 #include "css/sel.h"
 #include "css/specpack.h"
 #include "css/tok.h"
+#include "support/css_text.h"
 
 namespace seltest {
 
@@ -61,14 +62,7 @@ inline std::u32string utf8_decode(const std::string& s) {
 // The component-value list of a text (a list node; kept alive by the caller's
 // local).
 inline cv::Cv* cv_list(const std::string& text) {
-  std::u32string u = utf8_decode(text);
-  tok::Tokens t;
-  tok::tokens_new(&t);
-  tok::tokenize_ptr(&t, reinterpret_cast<const uint32_t*>(u.data()), u.size());
-  cv::Cursor c;
-  cv::parser_new(&c, &t);
-  cv::Result<cv::Cv> l = cv::parse_component_value_list(&c);
-  tok::tokens_free(&t);
+  cv::Result<cv::Cv> l = css_text::parse_cps(utf8_decode(text), cv::parse_component_value_list);
   EXPECT_EQ(l.status, 0u);
   return l.value;
 }
