@@ -7,25 +7,13 @@
 //              form controls, about 4 MB.
 #include <benchmark/benchmark.h>
 
-#include <dirent.h>
-
-#include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "../tests/layout/layout_fixture.h"
 #include "layout/build.h"
+#include "bench_support.h"
 
 namespace {
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string generated_page() {
   std::string page = "<!DOCTYPE html><html><head><title>Page</title></head><body>\n";
@@ -42,16 +30,10 @@ std::string generated_page() {
 }
 
 std::string largest_page() {
-  std::string dir = std::string(TAVREL_SHARED_DATA) + "/corpus/html";
   std::string best;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) {
-      std::string n = e->d_name;
-      if (n.size() <= 5 || n.compare(n.size() - 5, 5, ".html") != 0) continue;
-      std::string s = read_file(dir + "/" + n);
-      if (s.size() > best.size()) best = std::move(s);
-    }
-    closedir(d);
+  for (const std::string& f : bench_support::corpus_files("html", ".html")) {
+    std::string s = bench_support::read_file(f);
+    if (s.size() > best.size()) best = std::move(s);
   }
   return best.empty() ? generated_page() : best;
 }

@@ -4,17 +4,13 @@
 // UTF-8 input.
 #include <benchmark/benchmark.h>
 
-#include <dirent.h>
-
-#include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "css/cv.h"
 #include "css/tok.h"
+#include "bench_support.h"
 
 namespace {
 
@@ -24,22 +20,9 @@ struct Sheet {
 };
 
 std::string corpus_text() {
-  std::string dir = std::string(TAVREL_SHARED_DATA) + "/corpus/css";
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) {
-      std::string n = e->d_name;
-      if (n.size() > 4 && n.compare(n.size() - 4, 4, ".css") == 0) names.push_back(n);
-    }
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
   std::string out;
-  for (const std::string& n : names) {
-    std::ifstream f(dir + "/" + n, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    out += ss.str();
+  for (const std::string& f : bench_support::corpus_files("css", ".css")) {
+    out += bench_support::read_file(f);
     out += '\n';
   }
   return out;

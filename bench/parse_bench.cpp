@@ -5,40 +5,17 @@
 //   Corpus:  every corpus document concatenated into one input.
 #include <benchmark/benchmark.h>
 
-#include <dirent.h>
-
-#include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "browser/driver.h"
+#include "bench_support.h"
 
 namespace {
 
+using bench_support::corpus_files;
+using bench_support::read_file;
+
 constexpr size_t kMinBytes = 5u << 20;
-
-std::vector<std::string> corpus_files() {
-  std::string dir = std::string(TAVREL_SHARED_DATA) + "/corpus/html";
-  std::vector<std::string> out;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) {
-      std::string n = e->d_name;
-      if (n.size() > 5 && n.compare(n.size() - 5, 5, ".html") == 0) out.push_back(dir + "/" + n);
-    }
-    closedir(d);
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string generated_page() {
   std::string page =
@@ -56,7 +33,7 @@ std::string generated_page() {
 
 std::string largest() {
   std::string best;
-  for (const std::string& f : corpus_files()) {
+  for (const std::string& f : corpus_files("html", ".html")) {
     std::string s = read_file(f);
     if (s.size() > best.size()) best.swap(s);
   }
@@ -65,7 +42,7 @@ std::string largest() {
 
 std::string all_corpus() {
   std::string all;
-  for (const std::string& f : corpus_files()) all += read_file(f);
+  for (const std::string& f : corpus_files("html", ".html")) all += read_file(f);
   return all.size() >= kMinBytes ? all : generated_page();
 }
 

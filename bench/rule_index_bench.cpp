@@ -6,14 +6,8 @@
 // blocks of the same rules are expanded by a third benchmark.
 #include <benchmark/benchmark.h>
 
-#include <dirent.h>
-
-#include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "browser/driver.h"
 #include "browser/names.h"
@@ -24,27 +18,16 @@
 #include "css/sel.h"
 #include "css/selkey.h"
 #include "css/tok.h"
+#include "bench_support.h"
 
 namespace {
 
 std::string corpus_text() {
-  std::string dir = std::string(TAVREL_SHARED_DATA) + "/corpus/css";
-  std::vector<std::string> files;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) {
-      std::string n = e->d_name;
-      if (n.size() > 4 && n.compare(n.size() - 4, 4, ".css") == 0 && n.find(".min.") == std::string::npos)
-        files.push_back(n);
-    }
-    closedir(d);
-  }
-  std::sort(files.begin(), files.end());
+  // Minified copies left out.
   std::string out;
-  for (const std::string& n : files) {
-    std::ifstream f(dir + "/" + n, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    out += ss.str();
+  for (const std::string& f : bench_support::corpus_files("css", ".css")) {
+    if (f.find(".min.", f.rfind('/')) != std::string::npos) continue;
+    out += bench_support::read_file(f);
     out += '\n';
   }
   return out;

@@ -6,39 +6,20 @@
 //   Count: the tokenizer alone, tokens only counted.
 #include <benchmark/benchmark.h>
 
-#include <dirent.h>
-
-#include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "html/tokenizer.h"
 #include "html/tokens.h"
+#include "bench_support.h"
 
 namespace {
 
 constexpr size_t kMinBytes = 5u << 20;
 
 std::string corpus_text() {
-  std::string dir = std::string(TAVREL_SHARED_DATA) + "/corpus/html";
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) {
-      std::string n = e->d_name;
-      if (n.size() > 5 && n.compare(n.size() - 5, 5, ".html") == 0) names.push_back(n);
-    }
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
   std::string all;
-  for (const std::string& n : names) {
-    std::ifstream in(dir + "/" + n, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    all += s.str();
-  }
+  for (const std::string& f : bench_support::corpus_files("html", ".html")) all += bench_support::read_file(f);
   return all;
 }
 
