@@ -167,17 +167,24 @@ uint32_t names_of_bytes(Names* t, const void* bytes, uint64_t n) {
   return static_cast<uint32_t>(id);
 }
 
-void cp_after_wtf8(const mem::CpBuf* in, mem::MemBuf* out) {
+bool cp_after_wtf8(const mem::CpBuf* in, mem::MemBuf* out) {
   out->len = 0;
+  // Room for the whole encoding first: a buffer that could only take part of
+  // it would leave a prefix that reads as another name.
+  uint64_t need = 0;
   for (uint64_t i = 0; i < in->len; ++i) {
-    uint8_t b[4];
-    uint32_t k = charset::utf8_put(in->data[i], b);
-    for (uint32_t j = 0; j < k; ++j) mem::buf_push(out, b[j]);
+    uint32_t c = in->data[i];
+    need += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
   }
+  if (out->cap < need) mem::buf_grow(out, need);
+  if (out->cap < need) return false;
+  for (uint64_t i = 0; i < in->len; ++i)
+    out->len += charset::utf8_put(in->data[i], out->data + out->len);
+  return true;
 }
 
 uint32_t names_of_cp(Names* t, const mem::CpBuf* cps) {
-  cp_after_wtf8(cps, &t->key_buffer);
+  if (!cp_after_wtf8(cps, &t->key_buffer)) return 0;
   return names_of_bytes(t, t->key_buffer.data, t->key_buffer.len);
 }
 

@@ -42,11 +42,13 @@ void names_free(Names* t);
 uint32_t names_of_bytes(Names* t, const void* bytes, uint64_t n);
 // The id of the name, or 0 when it was never interned; never changes the table.
 uint32_t names_find_bytes(const Names* t, const void* bytes, uint64_t n);
-// Encodes the code points into the key buffer and interns those bytes.
+// Encodes the code points into the key buffer and interns those bytes; 0
+// when the key buffer cannot hold them all or the table could not grow.
 uint32_t names_of_cp(Names* t, const mem::CpBuf* cps);
 // Replaces out's contents with the UTF-8 form of the code points, each code
-// point encoded by itself.
-void cp_after_wtf8(const mem::CpBuf* in, mem::MemBuf* out);
+// point encoded by itself. False, with out left empty, when out cannot grow
+// to hold every byte.
+bool cp_after_wtf8(const mem::CpBuf* in, mem::MemBuf* out);
 // Appends the code points of the name of id; an invalid id appends nothing.
 void names_after_cpbuf(const Names* t, uint32_t id, mem::CpBuf* out);
 // First byte of the name; null for an invalid id (0 or above count).

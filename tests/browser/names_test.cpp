@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "lib/gc/rt.h"
+
 using names::Names;
 
 namespace {
@@ -22,6 +24,27 @@ struct Table {
   Names t;
   Table() { names::names_new(&t); }
   ~Table() { names::names_free(&t); }
+};
+
+// While it lives, the process may map no new memory (its address-space
+// limit is lowered to 0), so page-heap blocks that the block cache cannot
+// supply are refused. Nothing between construction and destruction may call
+// malloc.
+struct NoNewMappings {
+  static constexpr uint64_t kRlimitAs = 9;
+  uint64_t saved[2] = {0, 0};
+  bool active = false;
+  NoNewMappings() {
+    if (rt::sys_failed(rt::win_syscall(rt::SYS_getrlimit, kRlimitAs,
+                                       reinterpret_cast<uint64_t>(saved))))
+      return;
+    uint64_t shut[2] = {0, saved[1]};
+    active = !rt::sys_failed(
+        rt::win_syscall(rt::SYS_setrlimit, kRlimitAs, reinterpret_cast<uint64_t>(shut)));
+  }
+  ~NoNewMappings() {
+    if (active) rt::win_syscall(rt::SYS_setrlimit, kRlimitAs, reinterpret_cast<uint64_t>(saved));
+  }
 };
 
 }  // namespace
@@ -122,6 +145,39 @@ TEST(Names, Wtf8EncodingAndDecoding) {
     mem::cp_free(&back);
     mem::buf_free(&out);
   }
+}
+
+TEST(Names, InternThatCannotStoreItsBytesHandsOutNoId) {
+  Table tb;
+  ASSERT_TRUE(names::names_init(&tb.t));
+  // The name bytes get room to spare, so that only the key buffer runs short:
+  // a 100000-byte key needs a block of 32 pages, more than the block cache
+  // ever holds.
+  mem::buf_grow(&tb.t.name_bytes, uint64_t{1} << 18);
+  ASSERT_GE(tb.t.name_bytes.cap, uint64_t{1} << 18);
+  mem::CpBuf cps{};
+  for (int i = 0; i < 100000; ++i) ASSERT_TRUE(mem::cp_push(&cps, 'a' + i % 26));
+  std::string big(300000, 'q');  // beyond the room of the name bytes
+  uint32_t from_cp = 1;
+  uint32_t from_bytes = 1;
+  {
+    NoNewMappings shut;
+    if (!shut.active) GTEST_SKIP() << "address-space limit not adjustable";
+    from_cp = names::names_of_cp(&tb.t, &cps);
+    from_bytes = intern(&tb.t, big);
+  }
+  EXPECT_EQ(from_cp, 0u);
+  EXPECT_EQ(from_bytes, 0u);
+  EXPECT_EQ(names::names_count(&tb.t), 124u);
+  // Once memory can be had again, the same name interns whole.
+  uint32_t id = names::names_of_cp(&tb.t, &cps);
+  EXPECT_EQ(id, 125u);
+  EXPECT_EQ(names::names_length(&tb.t, id), 100000u);
+  mem::CpBuf back{};
+  names::names_after_cpbuf(&tb.t, id, &back);
+  EXPECT_TRUE(mem::cp_eq_cp(&back, &cps));
+  mem::cp_free(&back);
+  mem::cp_free(&cps);
 }
 
 TEST(Names, DecodingOfStrayBytes) {
