@@ -240,7 +240,7 @@ uint32_t mask_grad_read(const Cv* fn, double* out_direction, double* out_positio
       }
       continue;
     }
-    if (is_first && m > 0 && items[0]->kind == tok::kDimension && value_angle(items[0], &a)) {
+    if (is_first && m > 0 && value_angle(items[0], &a)) {
       dx = math::sin(a);
       dy = -math::sin(a + math::kPi / 2);
       continue;

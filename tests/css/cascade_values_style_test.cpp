@@ -423,9 +423,22 @@ TEST(EffectValues, ShadowsAndMasks) {
   EXPECT_EQ(dir[1], 1);
   EXPECT_NEAR(pos[1], 1.0 / 3, 1e-12);
   EXPECT_NEAR(pos[2], 2.0 / 3, 1e-12);
-  ASSERT_EQ(mask_grad_read(vt::one("linear-gradient(90deg, black, white)"), dir, pos, alpha, 10, 10), 2u);
-  EXPECT_NEAR(dir[0], 1, 1e-12);
-  EXPECT_NEAR(dir[1], 0, 1e-12);
+  // An angle turns the direction clockwise from upwards; the plain number 0
+  // is an angle too, any other plain number is a colour stop that fails.
+  struct {
+    const char* text;
+    uint32_t count;
+    double dx, dy;
+  } angles[] = {{"linear-gradient(90deg, black, white)", 2, 1, 0},
+                {"linear-gradient(0, black, white)", 2, 0, -1},
+                {"linear-gradient(0.5turn, black, white)", 2, 0, 1},
+                {"linear-gradient(1, black, white)", 0, 0, 0}};
+  for (const auto& c : angles) {
+    ASSERT_EQ(mask_grad_read(vt::one(c.text), dir, pos, alpha, 10, 10), c.count) << c.text;
+    if (c.count == 0) continue;
+    EXPECT_NEAR(dir[0], c.dx, 1e-12) << c.text;
+    EXPECT_NEAR(dir[1], c.dy, 1e-12) << c.text;
+  }
   EXPECT_EQ(mask_grad_read(nullptr, dir, pos, alpha, 10, 10), 0u);
 }
 
