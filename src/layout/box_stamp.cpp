@@ -5,8 +5,21 @@
 #include <cmath>
 
 #include "css/cascade.h"
+#include "css/cascade_values_effects.h"
+#include "css/clip.h"
 #include "layout/box_scroll.h"
 #include "layout/standin.h"
+#include "lib/gc/heap.h"
+
+namespace {
+
+// The basic-shape record a style keeps for clip-path or the legacy clip;
+// null when there is none (the checked cast refuses any other record).
+const clip::Form* form_of(const void* p) {
+  return static_cast<const clip::Form*>(rt::gc_as_raw(p, gc::kTypeForm));
+}
+
+}  // namespace
 
 namespace cascade {
 
@@ -15,7 +28,7 @@ bool style_needs_layer(const Style* s) {
   if (standin::style_filter_n(s) != 0 || standin::style_bfilter_n(s) != 0) return true;
   if (standin::style_mask_grad(s) != nullptr) return true;
   if (style_blend(s) != 0) return true;
-  const standin::FormHead* cp = standin::style_clip_path(s);
+  const clip::Form* cp = form_of(style_clip_path(s));
   return cp != nullptr && cp->kind >= 1 && cp->kind <= 4;
 }
 
@@ -116,7 +129,7 @@ void box_stamp_clip2(Box* b, ClipRect A, ClipRect B, ClipRect C) {
   uint32_t pos = position_of(b);
   ClipRect own = A;
   if (pos == 2 || pos == 3) {
-    const standin::FormHead* f = standin::style_clip_alt(s);
+    const clip::Form* f = form_of(cascade::style_clip_alt(s));
     if (f != nullptr && f->kind == 7) {
       if (f->rect_auto[0] == 0) own.y0 = std::fmax(own.y0, b->y + f->rect[0]);
       if (f->rect_auto[1] == 0) own.x1 = std::fmin(own.x1, b->x + f->rect[1]);

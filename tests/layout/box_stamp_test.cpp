@@ -4,19 +4,41 @@
 
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
+#include <utility>
 
 #include "css/cascade.h"
-#include "layout/standin.h"
+#include "css/cascade_compute.h"
+#include "css/cascade_rules_winner.h"
+#include "css/cv.h"
+#include "support/css_text.h"
 
 using namespace box;
 using cascade::Style;
 
 namespace {
 
-// Shape records made by these tests (tests own ids 500-511).
-gc::TypeReg<standin::FormHead> reg_form(gc::kTypeRangeTest + 0, "TestFormHead", 0);
-
 Style* style() { return cascade::style_initial().value; }
+
+// The style the value computation makes of these declarations (property
+// id, value text), each the winner of its property.
+Style* computed(std::initializer_list<std::pair<uint32_t, const char*>> decls) {
+  cascade::WinnerTable t;
+  cascade::winner_new(&t);
+  uint32_t order = 1;
+  for (const auto& [id, text] : decls) {
+    cv::Cv* value = css_text::parse(text, cv::parse_component_value_list).value;
+    cascade::Decl* d = cascade::decl_new(id, value, 0).value;
+    cascade::winner_offer(&t, id, d, 2u << 8, 0, order++);
+  }
+  cascade::Result<Style> r = cascade::compute_style(&t, nullptr);
+  EXPECT_EQ(r.status, 0u);
+  return r.value;
+}
+
+constexpr uint32_t kPropPosition = 35;
+constexpr uint32_t kPropClipPath = 112;
+constexpr uint32_t kPropClip = 113;
 
 Box* make(Style* s, double x, double y, double w, double h, int32_t kind = kBlock) {
   Box* b = box_new(kind, s, nullptr).value;
@@ -68,11 +90,21 @@ TEST(BoxStamp, LayerRule) {
   EXPECT_TRUE(cascade::style_needs_layer(s));
   cascade::style_fx_get(s)->backdrop_count = 0;
   EXPECT_FALSE(cascade::style_needs_layer(s));
-  for (int32_t kind = 0; kind <= 11; ++kind) {
-    standin::FormHead* f = rt::gc_new<standin::FormHead>(gc::kTypeRangeTest + 0);
-    f->kind = kind;
-    s->clip_path = f;
-    EXPECT_EQ(cascade::style_needs_layer(s), kind >= 1 && kind <= 4) << kind;
+  // Only the four basic shapes of clip-path ask for a layer.
+  const struct {
+    const char* clip_path;
+    bool layer;
+  } shapes[] = {
+      {"inset(5px)", true},          {"circle(5px)", true},
+      {"ellipse()", true},           {"polygon(0 0, 5px 0, 0 5px)", true},
+      {"path('M0 0 L5 5')", false},  {"url(#shape)", false},
+      {"padding-box", false},        {"none", false},
+      {"xywh(0 0 5px 5px)", false},  {"rect(0 5px 5px 0)", false},
+  };
+  for (const auto& c : shapes) {
+    Style* shaped = computed({{kPropClipPath, c.clip_path}});
+    ASSERT_NE(shaped->clip_path.get(), nullptr) << c.clip_path;
+    EXPECT_EQ(cascade::style_needs_layer(shaped), c.layer) << c.clip_path;
   }
 }
 
@@ -152,25 +184,33 @@ TEST(BoxStamp, ClipsForPositionedChildren) {
 }
 
 TEST(BoxStamp, LegacyClipRect) {
-  Style* s = style();
-  s->position = 2;
-  standin::FormHead* f = rt::gc_new<standin::FormHead>(gc::kTypeRangeTest + 0);
-  f->kind = 7;
-  f->rect[0] = 10;
-  f->rect[1] = 50;
-  f->rect[2] = 40;
-  f->rect_auto[3] = 1;
-  s->clip_alt = f;
-  Box* b = make(s, 100, 200, 80, 80);
-  box_stamp_clip(b, 0, 0, 1000, 1000);
-  EXPECT_EQ(b->clip_x0, 0.0);
-  EXPECT_EQ(b->clip_y0, 210.0);
-  EXPECT_EQ(b->clip_x1, 150.0);
-  EXPECT_EQ(b->clip_y1, 240.0);
-  // Not positioned: the legacy clip does not apply.
-  s->position = 1;
-  box_stamp_clip(b, 0, 0, 1000, 1000);
-  EXPECT_EQ(b->clip_y0, 0.0);
+  // The legacy clip as the value computation stores it; right and bottom
+  // are offsets from the box's left and top edges, auto sides leave the clip
+  // from above as it is. The box lies at (100, 200); the clip from above is
+  // (0, 0, 1000, 1000).
+  const struct {
+    const char* position;
+    const char* clip;
+    ClipRect own;
+  } cases[] = {
+      {"absolute", "rect(10px, 50px, 40px, auto)", {0, 210, 150, 240}},
+      {"fixed", "rect(10px 50px 40px 20px)", {120, 210, 150, 240}},
+      {"absolute", "rect(auto, auto, auto, 5px)", {105, 0, 1000, 1000}},
+      {"absolute", "rect(auto, auto, auto, auto)", {0, 0, 1000, 1000}},
+      {"absolute", "auto", {0, 0, 1000, 1000}},
+      // Not absolutely positioned or fixed: the legacy clip does not apply.
+      {"relative", "rect(10px, 50px, 40px, 20px)", {0, 0, 1000, 1000}},
+  };
+  for (const auto& c : cases) {
+    Style* s = computed({{kPropPosition, c.position}, {kPropClip, c.clip}});
+    ASSERT_NE(s->clip_alt.get(), nullptr) << c.clip;
+    Box* b = make(s, 100, 200, 80, 80);
+    box_stamp_clip(b, 0, 0, 1000, 1000);
+    EXPECT_EQ(b->clip_x0, c.own.x0) << c.position << " " << c.clip;
+    EXPECT_EQ(b->clip_y0, c.own.y0) << c.position << " " << c.clip;
+    EXPECT_EQ(b->clip_x1, c.own.x1) << c.position << " " << c.clip;
+    EXPECT_EQ(b->clip_y1, c.own.y1) << c.position << " " << c.clip;
+  }
 }
 
 TEST(BoxStamp, RoundedCorners) {
