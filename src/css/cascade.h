@@ -166,7 +166,8 @@ struct Style {
   gc::Field<void> border_image;
   double border_image_slice;
   uint32_t line_clamp;
-  uint32_t line_clamp_set;
+  uint32_t line_clamp_set;       // 1 when the line clamp applies (a legacy vertical box)
+  uint32_t display_variant;      // 0 plain, 1 legacy vertical box, 2 flow-root
   uint32_t object_fit;           // 0 fill, 1 contain, 2 cover, 3 none, 4 scale-down
   double object_position[2];
   uint32_t object_position_units[2];

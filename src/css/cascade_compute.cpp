@@ -215,6 +215,7 @@ void compute_display(const WinnerTable* w, Style* s, const Style* parent) {
     if (is_word(orient, "vertical") || is_word(orient, "block-axis")) {
       // A legacy vertical box lays out as a block; only it answers the
       // line clamp.
+      s->display_variant = 1;
       s->line_clamp_set = 1;
       s->display = inline_form ? 2 : 1;
     } else {
@@ -224,6 +225,7 @@ void compute_display(const WinnerTable* w, Style* s, const Style* parent) {
     s->display = code;
   } else if (is_word(v, "flow-root")) {
     s->display = 1;
+    s->display_variant = 2;
   } else {
     s->display = display_default_of(w);
   }

@@ -9,6 +9,7 @@
 
 #include "css/cascade.h"
 #include "css/cascade_compute_clip.h"
+#include "css/cascade_values_effects.h"
 #include "css/container.h"
 #include "css/cv.h"
 #include "css/tok.h"
@@ -316,19 +317,22 @@ TEST(ComputeStyle, MonospaceFontSizeAdjustment) {
 
 TEST(ComputeStyle, DisplayValues) {
   Style* root = plain();
+  // Every case also declares -webkit-line-clamp: 3; only a legacy vertical
+  // box (variant 1) answers it.
   const struct {
     std::vector<D> decls;
     uint32_t display;
-    uint32_t clamp_set;
+    uint32_t variant;
   } cases[] = {
       {{{0, "block"}}, 1, 0},
       {{{0, "inline-grid"}}, 18, 0},
       {{{0, "table-row-group"}}, 12, 0},
       {{{0, "-webkit-box"}}, 5, 0},
       {{{0, "-webkit-inline-box"}}, 6, 0},
+      {{{0, "-webkit-box"}, {126, "horizontal"}}, 5, 0},
       {{{0, "-webkit-box"}, {126, "vertical"}}, 1, 1},
       {{{0, "-webkit-inline-box"}, {126, "block-axis"}}, 2, 1},
-      {{{0, "flow-root"}}, 1, 0},
+      {{{0, "flow-root"}}, 1, 2},
       {{{0, "initial"}}, 0, 0},
       {{{0, "blok"}}, 0, 0},
       {{{0, "unset"}}, 0, 0},
@@ -339,9 +343,14 @@ TEST(ComputeStyle, DisplayValues) {
       {{{0, "bogus", kUa}, {0, "unset"}}, 0, 0},
   };
   for (const auto& c : cases) {
-    Style* s = style_of(root, c.decls);
-    EXPECT_EQ(s->display, c.display) << c.decls.back().css;
-    EXPECT_EQ(s->line_clamp_set, c.clamp_set) << c.decls.back().css;
+    std::vector<D> decls = c.decls;
+    decls.insert(decls.begin(), D{125, "3"});
+    Style* s = style_of(root, decls);
+    const char* what = c.decls.back().css;
+    EXPECT_EQ(s->display, c.display) << what;
+    EXPECT_EQ(s->display_variant, c.variant) << what;
+    EXPECT_EQ(s->line_clamp, 3u) << what;
+    EXPECT_EQ(style_line_clamp(s), c.variant == 1 ? 3u : 0u) << what;
   }
 }
 
