@@ -9,33 +9,16 @@
 #include "css/cv.h"
 #include "css/tok.h"
 #include "lib/gc/heap.h"
+#include "fuzz_support.h"
 
 namespace {
 
 mem::CpBuf g_input = {nullptr, 0, 0};
 tok::Tokens g_tokens;
 
-void trap_unless(bool ok) {
-  if (!ok) __builtin_trap();
-}
+using fuzz::trap_unless;
 
-void decode(const uint8_t* data, size_t size) {
-  g_input.len = 0;
-  for (size_t i = 0; i < size;) {
-    uint8_t b = data[i];
-    size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-    uint32_t cp = b;
-    if (n > 1 && i + n <= size) {
-      cp = b & (0x7F >> n);
-      for (size_t k = 1; k < n; k++) cp = (cp << 6) | (data[i + k] & 0x3F);
-      if (cp > 0x10FFFF) cp = 0xFFFD;
-    } else {
-      n = 1;
-    }
-    i += n;
-    mem::cp_push(&g_input, cp);
-  }
-}
+void decode(const uint8_t* data, size_t size) { fuzz::decode_permissive(data, size, &g_input); }
 
 }  // namespace
 
