@@ -36,6 +36,13 @@ uint32_t begin_map(Style* parent, VarMap** map, rt::GcVec** ranks) {
   return 0;
 }
 
+// Hands the shared scratch map back when the run that holds it ends,
+// however it ends: a run that failed would otherwise keep it for the rest of
+// the process and send every later element down the allocating path.
+void scratch_release(const VarMap* map) {
+  if (vs_is_scratch(map)) vs_active = 0;
+}
+
 uint32_t defer_add(Decl* d, uint64_t rank, rt::GcVec** defer, rt::GcVec** defer_ranks) {
   if (*defer == nullptr) {
     rt::VecResult a = rt::gcvec_new();
@@ -178,7 +185,8 @@ uint32_t rule_apply(Rule* rule, uint32_t spec, Style* parent, WinnerTable* table
   const sel::Sel* first = rule->sels;
   bool scoped = first != nullptr && first->scope_rule.get() != nullptr;
   uint64_t n = rt::gcvec_length(rule->decls);
-  for (uint64_t i = 0; i < n; ++i) {
+  uint32_t st = 0;
+  for (uint64_t i = 0; i < n && st == 0; ++i) {
     Decl* d = rt::gcvec_read<Decl>(rule->decls, i);
     if (d == nullptr) continue;
     bool important = (d->flags & kDeclImportant) != 0;
@@ -192,60 +200,60 @@ uint32_t rule_apply(Rule* rule, uint32_t spec, Style* parent, WinnerTable* table
       }
     }
     if (d->prop == property_custom) {
-      uint32_t st = begin_map(parent, map, ranks);
-      if (st != 0) return st;
-      OkResult r = var_offer(*map, *ranks, d, cascade_rank(level, spec, order));
-      if (r.status != 0) return r.status;
+      st = begin_map(parent, map, ranks);
+      if (st == 0) st = var_offer(*map, *ranks, d, cascade_rank(level, spec, order)).status;
     } else if (d->prop == property_pending) {
-      uint32_t st = defer_add(d, cascade_rank(level, spec, order), defer, defer_ranks);
-      if (st != 0) return st;
+      st = defer_add(d, cascade_rank(level, spec, order), defer, defer_ranks);
     } else {
       winner_offer(table, d->prop, d, level, spec, order);
     }
   }
-  return 0;
+  // A failure ends the run without cascade_final.
+  if (st != 0) scratch_release(*map);
+  return st;
 }
 
 Result<Style> cascade_final(Style* parent, WinnerTable* table, VarMap* map, rt::GcVec* ranks, rt::GcVec* defer,
                             rt::GcVec* defer_ranks, rt::GcVec* inline_decls) {
+  uint32_t st = 0;
   uint64_t n = rt::gcvec_length(inline_decls);
-  for (uint64_t i = 0; i < n; ++i) {
+  for (uint64_t i = 0; i < n && st == 0; ++i) {
     Decl* d = rt::gcvec_read<Decl>(inline_decls, i);
     if (d == nullptr) continue;
     bool important = (d->flags & kDeclImportant) != 0;
     uint32_t level = origin_level_layer(2, important, 0);
     uint64_t rank = cascade_rank(level, kPackedMax, kPackedMax);
     if (d->prop == property_custom) {
-      uint32_t st = begin_map(parent, &map, &ranks);
-      if (st != 0) return {st, nullptr};
-      OkResult r = var_offer(map, ranks, d, rank);
-      if (r.status != 0) return {r.status, nullptr};
+      st = begin_map(parent, &map, &ranks);
+      if (st == 0) st = var_offer(map, ranks, d, rank).status;
     } else if (d->prop == property_pending) {
-      uint32_t st = defer_add(d, rank, &defer, &defer_ranks);
-      if (st != 0) return {st, nullptr};
+      st = defer_add(d, rank, &defer, &defer_ranks);
     } else if ((d->flags & kDeclWeakHint) == 0) {
       winner_offer(table, d->prop, d, level, kStyleAttrRank, kStyleAttrRank);
     } else {
       winner_offer(table, d->prop, d, kWeakLevel, 0, 0);
     }
   }
-  winner_revert_resolve(table);
 
   VarMap* parent_map = parent == nullptr ? nullptr : parent->vars.get();
   VarMap* final_map = parent_map;
-  if (map != nullptr) {
-    bool scratch = vs_active != 0 && vs_is_scratch(map);
-    Result<VarMap> f{0, map};
-    if (!vm_collapse_off()) {
-      f = vm_canonical(map, parent_map);
-    } else if (scratch) {
-      f = varmap_detach(map);
+  if (st == 0) {
+    winner_revert_resolve(table);
+    if (map != nullptr) {
+      Result<VarMap> f{0, map};
+      if (!vm_collapse_off()) {
+        f = vm_canonical(map, parent_map);
+      } else if (vs_is_scratch(map)) {
+        f = varmap_detach(map);
+      }
+      st = f.status;
+      final_map = f.value;
     }
-    // The scratch tables are free again whatever came of it.
-    if (scratch && vs_active != 0) vs_active = 0;
-    if (f.status != 0) return {f.status, nullptr};
-    final_map = f.value;
   }
+  // The only way out of the part that may hold the scratch map: it is free
+  // again whatever came of the run.
+  scratch_release(map);
+  if (st != 0) return {st, nullptr};
 
   // Declarations that were made from substituted values live only here
   // until the style is computed: keep them reachable.

@@ -1,9 +1,11 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "css/cascade_rules.h"
 #include "css/cascade_rules_elem.h"
@@ -394,6 +396,80 @@ TEST(Cascade, OutOfMemoryLeavesTheElementUnstyled) {
   ASSERT_EQ(s.status, 0u);
   EXPECT_EQ(s.value->lengths[12], 1);
   EXPECT_NE(s.value->before_style.get(), nullptr);
+}
+
+// Filler records that take up every free block of the heap, chained so
+// that they stay reachable (tests own record ids 500-511).
+struct Filler {
+  gc::Field<Filler> next;
+};
+constexpr uint32_t kTypeFiller = gc::kTypeRangeTest + 0;
+gc::TypeReg<Filler> reg_filler(kTypeFiller, "TestFiller", 0, {offsetof(Filler, next)});
+
+// Holds the heap at the chunks it has now and fills every free block of
+// every size class, largest first; returns the chain that keeps them. The
+// next collected allocation fails until the limit is restored and the
+// chain dropped.
+Filler* fill_heap() {
+  rt::gc_collect();
+  rt::gc_set_limit(rt::gc_heap_bytes());
+  // Block sizes with their 16-byte header: steps of 16 up to 128, then four
+  // steps per doubling up to 32 KiB.
+  std::vector<uint64_t> blocks;
+  for (uint64_t b = 32; b <= 128; b += 16) blocks.push_back(b);
+  for (uint64_t base = 128; base < 32768; base *= 2) {
+    for (uint64_t k = 1; k <= 4; ++k) blocks.push_back(base + k * base / 4);
+  }
+  Filler* head = nullptr;
+  for (auto b = blocks.rbegin(); b != blocks.rend(); ++b) {
+    while (auto* f = static_cast<Filler*>(rt::gc_alloc_raw(kTypeFiller, *b - 16))) {
+      f->next = head;
+      head = f;
+    }
+  }
+  return head;
+}
+
+TEST(Cascade, OutOfMemoryWhileHoldingTheScratchMapFreesIt) {
+  // The custom property takes the shared scratch map; the var() declaration
+  // after it needs the first new record of the run, the deferred list, and
+  // the heap has none to give. Once through the rules, once through the
+  // inline declarations.
+  node::Document* doc = castest::build("<p id=x>t</p>");
+  Node* p = by_id(doc, "x");
+  Rule* rules = chain_of("p { --a: 1px; width: var(--a) }");
+  rt::GcVec* inl = parse_inline_declarations(castest::cv_list("--b: 2px; height: var(--b)")).value;
+  ASSERT_NE(inl, nullptr);
+  const struct {
+    Rule* chain;
+    rt::GcVec* inline_decls;
+    const char* path;
+  } runs[] = {{rules, nullptr, "rules"}, {nullptr, inl, "inline declarations"}};
+  Ctx ctx;
+  Table t;
+  Style* root = root_style();
+  uint64_t old = rt::gc_limit();
+  for (const auto& r : runs) {
+    // A first run leaves the scratch map with room for the entries, so that
+    // the run below allocates nothing before the deferred list.
+    Result<Style> ok = cascade_elem_inline(r.chain, p, root, &ctx, t, r.inline_decls);
+    ASSERT_EQ(ok.status, 0u) << r.path;
+    ASSERT_EQ(vs_active, 0u) << r.path;
+
+    Filler* keep = fill_heap();
+    Result<Style> s = cascade_elem_inline(r.chain, p, root, &ctx, t, r.inline_decls);
+    __asm__ volatile("" : : "r"(keep) : "memory");
+    rt::gc_set_limit(old);
+    keep = nullptr;
+    EXPECT_EQ(s.status, 1u) << r.path;
+    EXPECT_EQ(vs_active, 0u) << r.path;
+
+    // The next element takes the scratch map again.
+    rt::GcVec* companion = nullptr;
+    EXPECT_EQ(varmap_begin(nullptr, &companion).value, vs_map()) << r.path;
+    vs_active = 0;
+    ASSERT_EQ(cascade_elem_inline(r.chain, p, root, &ctx, t, r.inline_decls).status, 0u) << r.path;
+  }
 }
 
 // ---------------------------------------------------------------------------
