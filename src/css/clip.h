@@ -10,11 +10,12 @@
 
 #include "browser/node.h"
 #include "css/cv.h"
+#include "lib/gc/type_ids.h"
 
 namespace clip {
 
-// Record type id (taken from the CSS values range of lib/gc/type_ids.h).
-inline constexpr uint32_t kTypeForm = 230;
+// Record type id.
+inline constexpr uint32_t kTypeForm = gc::kTypeForm;
 
 // Shape kinds: 0 none, 1 inset, 2 circle, 3 ellipse, 4 polygon, 5 path,
 // 6 url, 7 legacy rect(), 8 reference box alone, 9 legacy auto, 10 xywh(),

@@ -13,13 +13,13 @@
 
 namespace track {
 
-// Record type ids (fixed; listed here until lib/gc/type_ids.h carries them).
-inline constexpr uint32_t kTypeTrack = 85;
-inline constexpr uint32_t kTypeLineName = 86;
-inline constexpr uint32_t kTypeTrackList = 87;
-inline constexpr uint32_t kTypeArea = 88;
-inline constexpr uint32_t kTypeAreaMap = 89;
-inline constexpr uint32_t kTypeGridPlace = 90;
+// Record type ids.
+inline constexpr uint32_t kTypeTrack = gc::kTypeTrack;
+inline constexpr uint32_t kTypeLineName = gc::kTypeLineName;
+inline constexpr uint32_t kTypeTrackList = gc::kTypeTrackList;
+inline constexpr uint32_t kTypeArea = gc::kTypeArea;
+inline constexpr uint32_t kTypeAreaMap = gc::kTypeAreaMap;
+inline constexpr uint32_t kTypeGridPlace = gc::kTypeGridPlace;
 
 template <typename T>
 using Result = node::Result<T>;
