@@ -292,6 +292,10 @@ void root_fs_set(double size);
 void mark_root_element(const node::Node* n, const Style* parent);
 Result<Style> style_anonymous(Style* parent);
 Result<Style> style_anonymous_keep(Style* prev, Style* parent);
+// Copies the inherited paint fields (text and fill colours, fill and stroke
+// paint, stroke width and opacity with their set flags) from parent to s;
+// elements and anonymous boxes start from them alike.
+void style_inherit_paint(Style* s, const Style* parent);
 uint64_t style_alloc_n();
 uint64_t anon_stat(uint32_t which);
 

@@ -692,16 +692,7 @@ Result<Style> compute_style(const WinnerTable* winners, const Style* parent) {
     parent = stand.value;
   }
 
-  // Inherited paint properties.
-  s->colors[0] = parent->colors[0];
-  s->colors[6] = parent->colors[6];
-  s->fill_kind = parent->fill_kind;
-  s->stroke_kind = parent->stroke_kind;
-  s->stroke_color = parent->stroke_color;
-  s->stroke_width = parent->stroke_width;
-  s->stroke_opacity = parent->stroke_opacity;
-  s->stroke_width_set = parent->stroke_width_set != 0 ? 1 : 0;
-  s->stroke_opacity_set = parent->stroke_opacity_set != 0 ? 1 : 0;
+  style_inherit_paint(s, parent);
 
   // The font size first: every other length depends on it. The document
   // element resolves rem against 16 px and then becomes the rem base.

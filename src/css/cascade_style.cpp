@@ -115,11 +115,7 @@ void mark_root_element(const node::Node* n, const Style* parent) {
   computing_root = 1;
 }
 
-Result<Style> style_anonymous(Style* parent) {
-  ++anon_created;
-  Result<Style> r = style_initial();
-  if (r.status != 0 || parent == nullptr) return r;
-  Style* s = r.value;
+void style_inherit_paint(Style* s, const Style* parent) {
   s->colors[0] = parent->colors[0];
   s->colors[6] = parent->colors[6];
   s->fill_kind = parent->fill_kind;
@@ -129,6 +125,14 @@ Result<Style> style_anonymous(Style* parent) {
   s->stroke_opacity = parent->stroke_opacity;
   s->stroke_width_set = parent->stroke_width_set != 0 ? 1 : 0;
   s->stroke_opacity_set = parent->stroke_opacity_set != 0 ? 1 : 0;
+}
+
+Result<Style> style_anonymous(Style* parent) {
+  ++anon_created;
+  Result<Style> r = style_initial();
+  if (r.status != 0 || parent == nullptr) return r;
+  Style* s = r.value;
+  style_inherit_paint(s, parent);
   s->font_size = parent->font_size;
   s->font_size_fixed = parent->font_size_fixed;
   s->font_size_keyword = parent->font_size_keyword;
