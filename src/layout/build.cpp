@@ -5,7 +5,6 @@
 #include "browser/shadow.h"
 #include "css/cascade.h"
 #include "layout/box_length.h"
-#include "layout/standin.h"
 
 namespace build {
 

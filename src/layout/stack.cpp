@@ -6,7 +6,6 @@
 
 #include "css/cascade.h"
 #include "layout/box_stamp.h"
-#include "layout/standin.h"
 
 namespace stack {
 
