@@ -15,7 +15,7 @@
 #include "css/cv.h"
 #include "css/sel.h"
 #include "css/selkey.h"
-#include "css/specpack.h"
+#include "css/selweight.h"
 #include "css/tok.h"
 #include "fuzz_support.h"
 #include "lib/gc/heap.h"

@@ -12,7 +12,7 @@
 #include "css/langrange.h"
 #include "css/pseudo_never.h"
 #include "css/seltext.h"
-#include "css/specpack.h"
+#include "css/selweight.h"
 #include "css/tok.h"
 #include "lib/gc/rt.h"
 

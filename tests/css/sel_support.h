@@ -13,7 +13,7 @@
 #include "browser/shadow.h"
 #include "css/cv.h"
 #include "css/sel.h"
-#include "css/specpack.h"
+#include "css/selweight.h"
 #include "css/tok.h"
 #include "support/css_text.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "css/sel_support.h"
-#include "css/specpack.h"
+#include "css/selweight.h"
 
 using namespace seltest;
 

@@ -1,5 +1,5 @@
 // Packed selector specificity.
-#include "css/specpack.h"
+#include "css/selweight.h"
 
 namespace specpack {
 

@@ -1,5 +1,5 @@
 // Packed specificity.
-#include "css/specpack.h"
+#include "css/selweight.h"
 
 #include <gtest/gtest.h>
 
