@@ -82,6 +82,40 @@ enum TypeId : uint32_t {
   kTypeRangeValues = 230,   // 230..249 CSS values
   kTypeForm = 230,          // basic shape (clip-path, legacy clip)
   kTypeRangeBox = 250,      // 250..269 box tree
+
+  // Font selection and font files: 270..289.
+  kTypeRangeFont = 270,
+
+  // Block and inline layout: 290..309.
+  kTypeRangeFlow = 290,
+
+  // Flex, grid and table layout: 310..329.
+  kTypeRangeFlexGridTable = 310,
+
+  // Pixel surface, rasterisers and glyph cache: 330..349.
+  kTypeRangeRaster = 330,
+
+  // Display lists and painter: 350..369.
+  kTypeRangePaint = 350,
+
+  // Page pipeline: 370..389.
+  kTypeRangePipeline = 370,
+
+  // Page host: 390..409.
+  kTypeRangeHost = 390,
+
+  // Application shell and window backend: 410..429.
+  kTypeRangeShell = 410,
+
+  // URL, HTTP/2 and WebSocket framing: 430..449.
+  kTypeRangeNetFrame = 430,
+
+  // DNS and cryptography: 450..469.
+  kTypeRangeDnsCrypto = 450,
+
+  // TLS and the HTTP client: 470..489.
+  kTypeRangeTlsHttp = 470,
+
   kTypeRangeTest = 500,     // 500..511 records made only by tests
 
   kTypeLimit = 512,
