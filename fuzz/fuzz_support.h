@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "html/mem.h"
+#include "std/text/mem.h"
 
 namespace fuzz {
 

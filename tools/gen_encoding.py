@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/html/charset_data.cpp: the WHATWG Encoding Standard's encoding
+"""Writes src/html/encoding/charset_data.cpp: the WHATWG Encoding Standard's encoding
 names, labels, single-byte indexes and packed double-byte indexes for
 html/charset and html/gb18030.
 
@@ -33,7 +33,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 DATA_DEFAULT = os.path.join(ROOT, "..", "shared", "data", "whatwg-encoding")
-OUT_DEFAULT = os.path.join(ROOT, "src", "html", "charset_data.cpp")
+OUT_DEFAULT = os.path.join(ROOT, "src", "html", "encoding", "charset_data.cpp")
 
 # Encoding ids 1..40 in this system's order.
 NAMES = [
@@ -249,7 +249,7 @@ def main():
              "(encodings.json, indexes.json); do not edit.")
     o.append("// The WHATWG encodings' names, labels and indexes; the double-byte indexes")
     o.append("// are packed (see the generator) and unpacked by html/charset on first use.")
-    o.append('#include "html/charset.h"')
+    o.append('#include "html/encoding/charset.h"')
     o.append("")
     o.append("namespace charset {")
     o.append("")

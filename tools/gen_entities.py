@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/html/entities_data.cpp: the HTML standard's named character
+"""Writes src/html/tokenizer/entities_data.cpp: the HTML standard's named character
 references in a compact packed form, with the routine that unpacks them into
 the lookup block of html/entities.
 
@@ -23,7 +23,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 SRC_DEFAULT = os.path.join(ROOT, "..", "shared", "data", "html-entities", "entities.json")
-OUT_DEFAULT = os.path.join(ROOT, "src", "html", "entities_data.cpp")
+OUT_DEFAULT = os.path.join(ROOT, "src", "html", "tokenizer", "entities_data.cpp")
 
 # Layout of the lookup block (must agree with html/entities.cpp).
 NAMES_OFF = 16
@@ -124,7 +124,7 @@ def main():
     text.append("// The HTML standard's named character references (%d names, %d stored with"
                 % (len(names), len(stored)))
     text.append("// \";\"), packed; fill() unpacks them into the lookup block of html/entities.")
-    text.append('#include "html/entities.h"')
+    text.append('#include "html/tokenizer/entities.h"')
     text.append("")
     text.append("namespace entities_data {")
     text.append("namespace {")

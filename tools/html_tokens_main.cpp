@@ -10,9 +10,9 @@
 // tag before every document. Line breaks inside a document are normalised
 // (CR LF and CR become LF) as the page decoder does before tokenizing. A line
 // that is not a JSON string gets the sink's unsupported line.
-#include "html/mem.h"
-#include "html/tokenizer.h"
-#include "html/tokens.h"
+#include "std/text/mem.h"
+#include "html/tokenizer/tokenizer.h"
+#include "html/tokenizer/tokens.h"
 #include "lib/gc/heap.h"
 #include "lib/gc/rt.h"
 

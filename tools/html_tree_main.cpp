@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "browser/driver.h"
-#include "browser/write.h"
+#include "dom/parser/driver.h"
+#include "dom/node/write.h"
 #include "lib/gc/heap.h"
 #include "lib/gc/rt.h"
 

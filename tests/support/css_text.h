@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "css/cv.h"
-#include "css/tok.h"
+#include "css/syntax/parser.h"
+#include "css/syntax/tokenizer.h"
 
 namespace css_text {
 

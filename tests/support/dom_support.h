@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "browser/names.h"
-#include "browser/node.h"
-#include "html/mem.h"
+#include "dom/node/names.h"
+#include "dom/node/node.h"
+#include "std/text/mem.h"
 
 namespace dom_support {
 

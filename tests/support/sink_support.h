@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "html/mem.h"
-#include "html/tokens.h"
+#include "std/text/mem.h"
+#include "html/tokenizer/tokens.h"
 
 namespace sink_support {
 

@@ -1,0 +1,127 @@
+// CSS tokenizer and stylesheet parser throughput over real-world style
+// sheets (every sheet of the shared corpus, one after another), or over a
+// generated sheet when the corpus is absent. Bytes per second count the
+// UTF-8 input.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "css/syntax/parser.h"
+#include "css/syntax/tokenizer.h"
+#include "bench_support.h"
+
+namespace {
+
+struct Sheet {
+  std::string bytes;
+  std::vector<uint32_t> cps;
+};
+
+std::string corpus_text() {
+  std::string out;
+  for (const std::string& f : bench_support::corpus_files("css", ".css")) {
+    out += bench_support::read_file(f);
+    out += '\n';
+  }
+  return out;
+}
+
+std::string generated_text() {
+  std::string out;
+  for (int k = 0; out.size() < (2 << 20); ++k) {
+    out += ".c" + std::to_string(k) + " > a:hover, #id" + std::to_string(k % 97) +
+           " [data-x^=\"v\"] {\n  color: rgba(10, 20, 30, .5);\n  margin: 0 auto 1.5em -2px;\n"
+           "  background: url(img/a.png) no-repeat !important;\n}\n";
+    if (k % 50 == 0) out += "@media (min-width: 768px) { .w" + std::to_string(k) + " { width: 50%; } }\n";
+  }
+  return out;
+}
+
+// UTF-8 to code points, leniently.
+std::vector<uint32_t> decode(const std::string& s) {
+  std::vector<uint32_t> out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    uint8_t b = static_cast<uint8_t>(s[i++]);
+    int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+    uint32_t v = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+    for (int k = 0; k < extra && i < s.size(); ++k) v = (v << 6) | (static_cast<uint8_t>(s[i++]) & 0x3F);
+    out.push_back(v);
+  }
+  return out;
+}
+
+const Sheet& sheet() {
+  static Sheet s = [] {
+    Sheet r;
+    r.bytes = corpus_text();
+    if (r.bytes.size() < 1000) r.bytes = generated_text();
+    r.cps = decode(r.bytes);
+    return r;
+  }();
+  return s;
+}
+
+void BM_CssTokenize(benchmark::State& state) {
+  const Sheet& s = sheet();
+  tok::Tokens t;
+  tok::tokens_new(&t);
+  for (auto _ : state) {
+    tok::tokenize_ptr(&t, s.cps.data(), s.cps.size());
+    benchmark::DoNotOptimize(tok::tok_count(&t));
+  }
+  state.counters["tokens"] = static_cast<double>(tok::tok_count(&t));
+  tok::tokens_free(&t);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.bytes.size()));
+}
+BENCHMARK(BM_CssTokenize)->Unit(benchmark::kMillisecond);
+
+// Tokenizing and parsing the whole sheet at once.
+void BM_CssParseStylesheet(benchmark::State& state) {
+  const Sheet& s = sheet();
+  tok::Tokens t;
+  tok::tokens_new(&t);
+  uint64_t rules = 0;
+  for (auto _ : state) {
+    tok::tokenize_ptr(&t, s.cps.data(), s.cps.size());
+    cv::Cursor c;
+    cv::parser_new(&c, &t);
+    cv::Result<cv::Cv> r = cv::parse_stylesheet(&c);
+    if (r.status != 0) state.SkipWithError("out of memory");
+    rules = cv::cv_kids_count(r.value);
+  }
+  state.counters["rules"] = static_cast<double>(rules);
+  tok::tokens_free(&t);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.bytes.size()));
+}
+BENCHMARK(BM_CssParseStylesheet)->Unit(benchmark::kMillisecond);
+
+// The parser alone, over tokens made once.
+void BM_CssParseTokens(benchmark::State& state) {
+  const Sheet& s = sheet();
+  tok::Tokens t;
+  tok::tokens_new(&t);
+  tok::tokenize_ptr(&t, s.cps.data(), s.cps.size());
+  for (auto _ : state) {
+    cv::Cursor c;
+    cv::parser_new(&c, &t);
+    cv::Result<cv::Cv> r = cv::parse_stylesheet(&c);
+    if (r.status != 0) state.SkipWithError("out of memory");
+    benchmark::DoNotOptimize(r.value);
+  }
+  tok::tokens_free(&t);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.bytes.size()));
+}
+BENCHMARK(BM_CssParseTokens)->Unit(benchmark::kMillisecond);
+
+// The same with names and short texts interned (the --intern=1 switch).
+// Interning stays on once used, so this runs last.
+void BM_CssParseTokensInterned(benchmark::State& state) {
+  cv::intern_off(false);
+  BM_CssParseTokens(state);
+}
+BENCHMARK(BM_CssParseTokensInterned)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,202 @@
+// The layout stage of compute_style: grid templates, auto tracks, auto flow
+// and item placement; the gaps and the border spacing; justify-items and
+// justify-self; and the table properties.
+#include "css/compute/compute.h"
+#include "css/compute/stage_internal.h"
+#include "css/values/values.h"
+#include "css/values/grid.h"
+
+namespace cascade {
+
+using namespace cstage;
+
+namespace {
+
+constexpr uint32_t kIdGridColumns = 78;
+constexpr uint32_t kIdGridRows = 79;
+constexpr uint32_t kIdGridAreas = 80;
+constexpr uint32_t kIdGridAutoColumns = 81;
+constexpr uint32_t kIdGridAutoRows = 82;
+constexpr uint32_t kIdGridAutoFlow = 83;
+constexpr uint32_t kIdGridColumnStart = 84;
+constexpr uint32_t kIdRowGap = 88;
+constexpr uint32_t kIdColumnGap = 89;
+constexpr uint32_t kIdJustifyItems = 90;
+constexpr uint32_t kIdJustifySelf = 91;
+constexpr uint32_t kIdTableLayout = 92;
+constexpr uint32_t kIdBorderCollapse = 93;
+constexpr uint32_t kIdSpacingH = 94;
+constexpr uint32_t kIdSpacingV = 95;
+constexpr uint32_t kIdCaptionSide = 96;
+constexpr uint32_t kIdEmptyCells = 97;
+
+constexpr uint32_t kKwInherit = 1;
+constexpr uint32_t kKwInitial = 2;
+
+// grid-template-columns and -rows: inherit shares the parent's list,
+// initial leaves none, anything else is read (null when rejected).
+uint32_t template_row(const WinnerTable* w, uint32_t id, gc::Field<void>* field, void* parent_value, double fs,
+                      double rem) {
+  Decl* d = win_decl_of(w, id);
+  if (d == nullptr) return 0;
+  uint32_t kind = keyword_kind(first_value(d));
+  if (kind == kKwInherit) {
+    *field = parent_value;
+    return 0;
+  }
+  if (kind == kKwInitial) return 0;
+  Result<track::TrackList> r = parse_track_list(d->value, fs, rem);
+  if (r.status != 0) return r.status;
+  *field = r.value;
+  return 0;
+}
+
+uint32_t auto_tracks(const WinnerTable* w, uint32_t id, gc::Field<void>* field, double fs, double rem) {
+  Cv* v = win_whole(w, id);
+  if (v == nullptr) return 0;
+  Result<track::TrackList> r = parse_track_list(v, fs, rem);
+  if (r.status != 0) return r.status;
+  *field = r.value;
+  return 0;
+}
+
+uint32_t compute_grid_place(const WinnerTable* w, Style* s) {
+  bool any = false;
+  for (uint32_t i = 0; i < 4; ++i) any = any || win_decl_of(w, kIdGridColumnStart + i) != nullptr;
+  if (!any) return 0;
+  Result<track::GridPlace> made = track::gridplace_new();
+  if (made.status != 0) return made.status;
+  track::GridPlace* place = made.value;
+  for (uint32_t i = 0; i < 4; ++i) {
+    Cv* v = win_whole(w, kIdGridColumnStart + i);
+    if (v == nullptr) continue;
+    uint32_t kind = 0;
+    double number = 0;
+    Chain* name = nullptr;
+    if (parse_grid_line(v, &kind, &number, &name)) {
+      place->lines[i].kind = static_cast<int32_t>(kind);
+      place->lines[i].number = number;
+      place->lines[i].name = name;
+    }
+  }
+  s->grid_place = place;
+  return 0;
+}
+
+void gap_row(const WinnerTable* w, uint32_t id, uint32_t slot, Style* s, const Style* parent, double fs,
+             double rem) {
+  Decl* d = win_decl_of(w, id);
+  if (d == nullptr) return;
+  Cv* v = first_value(d);
+  uint32_t kind = keyword_kind(v);
+  if (kind == kKwInherit) {
+    s->lengths[slot] = parent->lengths[slot];
+    s->pcts[slot] = parent->pcts[slot];
+    s->units[slot] = parent->units[slot];
+    return;
+  }
+  double value = 0;
+  uint32_t unit = kUnitPx;
+  if (kind != kKwInitial && !is_word(v, "normal")) {
+    if (!parse_length(v, &value, &unit, fs, rem)) return;
+    if (!(value >= 0)) value = 0;
+  }
+  s->lengths[slot] = value;
+  s->pcts[slot] = 0;
+  s->units[slot] = unit;
+}
+
+// justify-items and justify-self: the two-word forms, a single alignment
+// keyword, or "legacy".
+bool justify_value(const Decl* d, uint32_t* out) {
+  Cv* v = first_value(d);
+  if (value_align_pair(d, out) || value_align_items(v, out)) return true;
+  if (is_word(v, "legacy")) {
+    *out = 7;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+uint32_t compute_layout2(const WinnerTable* w, Style* s, const Style* parent, double fs, double rem) {
+  uint32_t status = template_row(w, kIdGridColumns, &s->grid_columns, parent->grid_columns.get(), fs, rem);
+  if (status != 0) return status;
+  status = template_row(w, kIdGridRows, &s->grid_rows, parent->grid_rows.get(), fs, rem);
+  if (status != 0) return status;
+
+  if (Decl* d = win_decl_of(w, kIdGridAreas)) {
+    uint32_t kind = keyword_kind(first_value(d));
+    if (kind == kKwInherit) {
+      s->grid_areas = parent->grid_areas.get();
+    } else if (kind != kKwInitial) {
+      Result<track::AreaMap> r = parse_grid_areas(d->value);
+      if (r.status != 0) return r.status;
+      s->grid_areas = r.value;
+    }
+  }
+
+  status = auto_tracks(w, kIdGridAutoColumns, &s->grid_auto_columns, fs, rem);
+  if (status != 0) return status;
+  status = auto_tracks(w, kIdGridAutoRows, &s->grid_auto_rows, fs, rem);
+  if (status != 0) return status;
+
+  if (Cv* v = win_whole(w, kIdGridAutoFlow)) {
+    uint32_t code = 0;
+    if (value_grid_flow(v, &code)) s->grid_flow = code;
+  }
+
+  status = compute_grid_place(w, s);
+  if (status != 0) return status;
+
+  gap_row(w, kIdRowGap, 24, s, parent, fs, rem);
+  gap_row(w, kIdColumnGap, 25, s, parent, fs, rem);
+  gap_row(w, kIdSpacingH, 26, s, parent, fs, rem);
+  gap_row(w, kIdSpacingV, 27, s, parent, fs, rem);
+  // Border spacing is inherited.
+  if (win_decl_of(w, kIdSpacingH) == nullptr) {
+    for (uint32_t slot = 26; slot <= 27; ++slot) {
+      s->lengths[slot] = parent->lengths[slot];
+      s->pcts[slot] = parent->pcts[slot];
+      s->units[slot] = parent->units[slot];
+    }
+  }
+
+  if (Decl* d = win_decl_of(w, kIdJustifyItems)) {
+    uint32_t code = 7;
+    if (justify_value(d, &code)) s->justify_items = code;
+  }
+  if (Decl* d = win_decl_of(w, kIdJustifySelf)) {
+    uint32_t code = 0;
+    if (is_word(first_value(d), "auto")) {
+      s->justify_self = 0;
+    } else if (justify_value(d, &code)) {
+      s->justify_self = code;
+    }
+  }
+
+  s->border_collapse = parent->border_collapse;
+  s->caption_side = parent->caption_side;
+  s->empty_cells = parent->empty_cells;
+  uint32_t code = 0;
+  if (value_table_layout(win_first(w, kIdTableLayout), &code)) s->table_layout = code;
+  if (value_border_collapse(win_first(w, kIdBorderCollapse), &code)) s->border_collapse = code;
+  if (Cv* v = win_first(w, kIdCaptionSide)) {
+    if (is_word(v, "top")) {
+      s->caption_side = 0;
+    } else if (is_word(v, "bottom")) {
+      s->caption_side = 1;
+    }
+  }
+  if (Cv* v = win_first(w, kIdEmptyCells)) {
+    if (is_word(v, "show")) {
+      s->empty_cells = 0;
+    } else if (is_word(v, "hide")) {
+      s->empty_cells = 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace cascade

@@ -1,0 +1,821 @@
+#include "css/syntax/parser.h"
+
+#include "breath/breath.h"
+
+#include <cstddef>
+
+#include "std/text/mem.h"
+#include "vclock/vclock.h"
+
+
+namespace cv {
+
+using node::Chain;
+
+namespace {
+
+gc::TypeReg<Cv> reg_cv(gc::kTypeCv, "Cv", 0,
+                       {offsetof(Cv, kids), offsetof(Cv, extra), offsetof(Cv, text), offsetof(Cv, unit)});
+
+constexpr uint32_t kRulesBreathSite = 18;
+constexpr uint32_t kDeadlineStride = 16;  // items between two looks at the clock
+
+
+// Failure propagation: a non-zero status leaves the function with it.
+#define CV_TRY(expr)                             \
+  do {                                           \
+    uint32_t cv_try_status_ = (expr);            \
+    if (cv_try_status_ != 0) return {cv_try_status_, nullptr}; \
+  } while (0)
+
+inline Result<Cv> fail() { return {1, nullptr}; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Nodes
+// ---------------------------------------------------------------------------
+
+Result<Cv> cv_new(int32_t kind) {
+  Cv* n = rt::gc_new<Cv>(gc::kTypeCv);
+  if (n == nullptr) return fail();
+  n->kind = kind;
+  return {0, n};
+}
+
+Result<Cv> list_new() { return cv_new(kList); }
+
+Result<Cv> cv_error(uint32_t code) {
+  Result<Cv> r = cv_new(kError);
+  if (r.status == 0) r.value->num_a = code;
+  return r;
+}
+
+namespace {
+
+uint32_t vec_append(gc::Field<rt::GcVec>* slot, Cv* child) {
+  rt::GcVec* v = *slot;
+  if (v == nullptr) {
+    rt::VecResult r = rt::gcvec_new();
+    if (r.status != 0) return 1;
+    *slot = r.vec;
+    v = r.vec;
+  }
+  return rt::gcvec_append_raw(v, reinterpret_cast<uint64_t>(child)).status;
+}
+
+}  // namespace
+
+uint32_t kids_append(Cv* node, Cv* child) {
+  if (node == nullptr) return 0;
+  return vec_append(&node->kids, child);
+}
+
+uint32_t cv_append(Cv* node, Cv* child) { return kids_append(node, child); }
+
+uint32_t extra_append(Cv* node, Cv* child) {
+  if (node == nullptr) return 0;
+  return vec_append(&node->extra, child);
+}
+
+uint64_t cv_kids_count(const Cv* node) { return node == nullptr ? 0 : rt::gcvec_length(node->kids); }
+
+Cv* cv_kid(const Cv* node, uint64_t i) {
+  return node == nullptr ? nullptr : rt::gcvec_read<Cv>(node->kids, i);
+}
+
+uint64_t cv_extra_count(const Cv* node) { return node == nullptr ? 0 : rt::gcvec_length(node->extra); }
+
+Cv* cv_extra(const Cv* node, uint64_t i) {
+  return node == nullptr ? nullptr : rt::gcvec_read<Cv>(node->extra, i);
+}
+
+uint64_t wertliste_count(const Cv* node) {
+  if (node == nullptr) return 0;
+  return node->kind == kList ? cv_kids_count(node) : 1;
+}
+
+Cv* wertliste_at(const Cv* node, uint64_t i) {
+  if (node == nullptr) return nullptr;
+  if (node->kind == kList) return cv_kid(node, i);
+  return i == 0 ? const_cast<Cv*>(node) : nullptr;
+}
+
+void cv_truncate(Cv* node, uint64_t n) {
+  if (node == nullptr) return;
+  for (uint64_t count = cv_kids_count(node); count > n; --count) rt::gcvec_remove(node->kids, count - 1);
+}
+
+Result<Cv> cv_extra_as_list(Cv* node) {
+  Result<Cv> r = list_new();
+  if (r.status != 0) return r;
+  if (node != nullptr && node->extra.get() != nullptr) r.value->kids = node->extra.get();
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// Cursor
+// ---------------------------------------------------------------------------
+
+void parser_new(Cursor* c, tok::Tokens* store) {
+  c->store = store;
+  c->position = 0;
+  c->end = store == nullptr ? 0 : tok::tok_count(store);
+  c->depth = 0;
+}
+
+void parser_empty(Cursor* c) {
+  c->store = nullptr;
+  c->position = 0;
+  c->end = 0;
+  c->depth = 0;
+}
+
+int32_t kind_at(const Cursor* c) {
+  if (c->position >= c->end || c->store == nullptr) return 0;
+  return static_cast<int32_t>(tok::tok_kind(c->store, c->position));
+}
+
+bool at_end(const Cursor* c) { return c->position >= c->end; }
+
+void step(Cursor* c) { ++c->position; }
+
+void skip_whitespace(Cursor* c) {
+  while (c->position < c->end && kind_at(c) == tok::kWhitespace) ++c->position;
+}
+
+// ---------------------------------------------------------------------------
+// Intern table and chains
+// ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr uint64_t kInternSlots = 65536;
+constexpr uint64_t kInternMax = 32768;
+constexpr uint64_t kInternLongest = 64;
+
+uint32_t g_intern_switch = 1;  // 1 = off
+Chain** g_intern_table = nullptr;
+uint64_t g_intern_count = 0;
+
+Result<Chain> chain_of_points(const uint32_t* cps, uint64_t n) {
+  Result<Chain> r = node::chain_new();
+  if (r.status != 0) return r;
+  if (n != 0 && node::chain_push_raw(r.value, cps, n) != 0) return {1, nullptr};
+  return r;
+}
+
+}  // namespace
+
+void intern_off(bool off) { g_intern_switch = off ? 1 : 0; }
+
+Chain** intern_table() {
+  if (g_intern_table != nullptr) return g_intern_table;
+  if (g_intern_switch == 1) return nullptr;
+  void* block = mem::heap_alloc(kInternSlots * sizeof(Chain*));
+  if (block == nullptr) {
+    g_intern_switch = 1;
+    return nullptr;
+  }
+  if (!rt::gc_root_register(block, kInternSlots * sizeof(Chain*))) {
+    mem::heap_free(block, kInternSlots * sizeof(Chain*));
+    g_intern_switch = 1;
+    return nullptr;
+  }
+  g_intern_table = static_cast<Chain**>(block);
+  return g_intern_table;
+}
+
+uint64_t intern_count() { return g_intern_count; }
+
+uint64_t intern_hash(const uint32_t* cps, uint64_t count) {
+  uint64_t h = count ^ 0xCBF29CE484222325ull;
+  for (uint64_t i = 0; i < count; ++i) {
+    h ^= cps[i];
+    h ^= h << 13;
+    h ^= h >> 7;
+    h ^= h << 17;
+  }
+  return h;
+}
+
+bool chain_same_pool(const Chain* chain, const uint32_t* cps, uint64_t count) {
+  if (node::chain_len(chain) != count) return false;
+  if (count == 0) return true;
+  node::ChainReader r;
+  node::run_start(&r, const_cast<Chain*>(chain));
+  for (uint64_t i = 0; i < count; ++i)
+    if (node::run_char(&r) != cps[i]) return false;
+  return true;
+}
+
+Result<Chain> chain_from_pool(const tok::Tokens* store, uint64_t offset, uint64_t length) {
+  // Ranges come from the tokenizer and lie inside the pool; a range that
+  // does not is cut to what the pool holds rather than read past it.
+  uint64_t pool_len = store == nullptr ? 0 : store->pool.len;
+  if (offset > pool_len) offset = pool_len;
+  if (length > pool_len - offset) length = pool_len - offset;
+  const uint32_t* p = length == 0 ? nullptr : tok::tok_pool_ptr(store) + offset;
+  if (length == 0 || length > kInternLongest) return chain_of_points(p, length);
+  Chain** table = intern_table();
+  if (table == nullptr) return chain_of_points(p, length);
+  uint64_t slot = intern_hash(p, length) & (kInternSlots - 1);
+  while (table[slot] != nullptr) {
+    if (chain_same_pool(table[slot], p, length)) return {0, table[slot]};
+    slot = (slot + 1) & (kInternSlots - 1);
+  }
+  Result<Chain> r = chain_of_points(p, length);
+  if (r.status != 0) return r;
+  if (g_intern_count < kInternMax) {
+    table[slot] = r.value;
+    ++g_intern_count;
+  }
+  return r;
+}
+
+Result<Chain> chain_from_ascii(const void* bytes, uint64_t length) {
+  Result<Chain> r = node::chain_new();
+  if (r.status != 0) return r;
+  const uint8_t* b = static_cast<const uint8_t*>(bytes);
+  for (uint64_t i = 0; i < length; ++i)
+    if (node::chain_push(r.value, b[i]) != 0) return {1, nullptr};
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// Preserved tokens
+// ---------------------------------------------------------------------------
+
+Result<Cv> preserved_token(Cursor* c) {
+  uint64_t i = c->position;
+  int32_t k = kind_at(c);
+  step(c);
+  switch (k) {
+    case tok::kBadString: return cv_error(kErrBadString);
+    case tok::kEofInString: return cv_error(kErrEofInString);
+    case tok::kBadUrl: return cv_error(kErrBadUrl);
+    case tok::kEofInUrl: return cv_error(kErrEofInUrl);
+    case tok::kCloseCurly: return cv_error(kErrStrayCurly);
+    case tok::kCloseSquare: return cv_error(kErrStraySquare);
+    case tok::kCloseParen: return cv_error(kErrStrayParen);
+    default: break;
+  }
+  Result<Cv> r = cv_new(k);
+  if (r.status != 0) return r;
+  Cv* n = r.value;
+  const tok::Tokens* t = c->store;
+  n->flags = tok::tok_flags(t, i);
+  if (k == tok::kUnicodeRange) {
+    n->num_a = tok::tok_range_start(t, i);
+    n->num_b = tok::tok_range_end(t, i);
+    return r;
+  }
+  uint32_t vlen = tok::tok_value_len(t, i);
+  bool has_text = vlen != 0;
+  switch (k) {
+    case tok::kIdent:
+    case tok::kAtKeyword:
+    case tok::kHash:
+    case tok::kString:
+    case tok::kUrl:
+    case tok::kDelim:
+    case tok::kNumber:
+    case tok::kPercentage:
+    case tok::kDimension: has_text = true; break;
+    default: break;
+  }
+  if (has_text) {
+    Result<Chain> text = chain_from_pool(t, tok::tok_value_off(t, i), vlen);
+    if (text.status != 0) return fail();
+    n->text = text.value;
+  }
+  if (k == tok::kDimension) {
+    Result<Chain> unit = chain_from_pool(t, tok::tok_unit_off(t, i), tok::tok_unit_len(t, i));
+    if (unit.status != 0) return fail();
+    n->unit = unit.value;
+  }
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// Consume steps
+// ---------------------------------------------------------------------------
+
+int32_t closing_of(int32_t opening) {
+  if (opening == tok::kOpenCurly) return tok::kCloseCurly;
+  if (opening == tok::kOpenSquare) return tok::kCloseSquare;
+  return tok::kCloseParen;
+}
+
+int32_t block_kind_of(int32_t opening) {
+  if (opening == tok::kOpenCurly) return kCurlyBlock;
+  if (opening == tok::kOpenSquare) return kSquareBlock;
+  return kParenBlock;
+}
+
+Result<Cv> consume_component_value(Cursor* c) {
+  int32_t k = kind_at(c);
+  if (k == tok::kOpenCurly || k == tok::kOpenSquare || k == tok::kOpenParen) {
+    step(c);
+    if (c->depth >= kNestingLimit) return cv_error(kErrSyntax);
+    ++c->depth;
+    Result<Cv> r = consume_simple_block(c, k);
+    --c->depth;
+    return r;
+  }
+  if (k == tok::kFunction) {
+    uint64_t i = c->position;
+    step(c);
+    if (c->depth >= kNestingLimit) return cv_error(kErrSyntax);
+    ++c->depth;
+    Result<Cv> r = consume_function(c, i);
+    --c->depth;
+    return r;
+  }
+  return preserved_token(c);
+}
+
+Result<Cv> consume_simple_block(Cursor* c, int32_t opening) {
+  Result<Cv> r = cv_new(block_kind_of(opening));
+  if (r.status != 0) return r;
+  Cv* block = r.value;
+  int32_t closing = closing_of(opening);
+  while (!at_end(c)) {
+    if (kind_at(c) == closing) {
+      step(c);
+      break;
+    }
+    Result<Cv> v = consume_component_value(c);
+    if (v.status != 0) return v;
+    CV_TRY(kids_append(block, v.value));
+  }
+  return {0, block};
+}
+
+Result<Cv> consume_function(Cursor* c, uint64_t i) {
+  Result<Cv> r = cv_new(kFunction);
+  if (r.status != 0) return r;
+  Cv* fn = r.value;
+  const tok::Tokens* t = c->store;
+  Result<Chain> name = chain_from_pool(t, tok::tok_value_off(t, i), tok::tok_value_len(t, i));
+  if (name.status != 0) return fail();
+  fn->text = name.value;
+  while (!at_end(c)) {
+    if (kind_at(c) == tok::kCloseParen) {
+      step(c);
+      break;
+    }
+    Result<Cv> v = consume_component_value(c);
+    if (v.status != 0) return v;
+    CV_TRY(kids_append(fn, v.value));
+  }
+  return {0, fn};
+}
+
+namespace {
+
+// An at-rule node named by the at-keyword at the position, which it steps past.
+Result<Cv> at_rule_named(Cursor* c) {
+  uint64_t i = c->position;
+  step(c);
+  Result<Cv> r = cv_new(kAtRule);
+  if (r.status != 0) return r;
+  const tok::Tokens* t = c->store;
+  Result<Chain> name = chain_from_pool(t, tok::tok_value_off(t, i), tok::tok_value_len(t, i));
+  if (name.status != 0) return fail();
+  r.value->text = name.value;
+  return r;
+}
+
+// Steps past "{", reads the block and hands its contents to the rule.
+uint32_t take_block(Cursor* c, Cv* rule) {
+  step(c);
+  ++c->depth;
+  Result<Cv> block = consume_simple_block(c, tok::kOpenCurly);
+  --c->depth;
+  if (block.status != 0) return block.status;
+  rule->extra = block.value->kids.get();
+  rule->flags |= kFlagHasBlock;
+  return 0;
+}
+
+}  // namespace
+
+Result<Cv> consume_at_rule(Cursor* c, bool nested) {
+  Result<Cv> r = at_rule_named(c);
+  if (r.status != 0) return r;
+  Cv* rule = r.value;
+  while (!at_end(c)) {
+    int32_t k = kind_at(c);
+    if (k == tok::kSemicolon) {
+      step(c);
+      break;
+    }
+    if (k == tok::kOpenCurly) {
+      CV_TRY(take_block(c, rule));
+      break;
+    }
+    if (nested && k == tok::kCloseCurly) break;
+    Result<Cv> v = consume_component_value(c);
+    if (v.status != 0) return v;
+    CV_TRY(kids_append(rule, v.value));
+  }
+  return {0, rule};
+}
+
+Result<Cv> consume_qualified_rule(Cursor* c, bool nested) {
+  Result<Cv> r = cv_new(kQualifiedRule);
+  if (r.status != 0) return r;
+  Cv* rule = r.value;
+  for (;;) {
+    if (at_end(c)) return cv_error(kErrSyntax);
+    int32_t k = kind_at(c);
+    if (nested && k == tok::kSemicolon) {
+      step(c);
+      return cv_error(kErrSyntax);
+    }
+    if (nested && k == tok::kCloseCurly) return cv_error(kErrSyntax);
+    if (k == tok::kOpenCurly) {
+      CV_TRY(take_block(c, rule));
+      return {0, rule};
+    }
+    Result<Cv> v = consume_component_value(c);
+    if (v.status != 0) return v;
+    CV_TRY(kids_append(rule, v.value));
+  }
+}
+
+bool is_bang(const Cv* node) {
+  return node != nullptr && node->kind == tok::kDelim && node::chain_len(node->text) == 1 &&
+         node::chain_at(node->text, 0) == '!';
+}
+
+bool is_important_ident(const Cv* node) {
+  return node != nullptr && node->kind == tok::kIdent && node::chain_equal_ascii_small(node->text, "important", 9);
+}
+
+Result<Cv> consume_declaration(Cursor* c, bool list, bool nested) {
+  if (kind_at(c) != tok::kIdent) return {0, nullptr};
+  uint64_t i = c->position;
+  step(c);
+  skip_whitespace(c);
+  if (kind_at(c) != tok::kColon) return {0, nullptr};
+  step(c);
+  Result<Cv> r = cv_new(kDeclaration);
+  if (r.status != 0) return r;
+  Cv* decl = r.value;
+  const tok::Tokens* t = c->store;
+  Result<Chain> name = chain_from_pool(t, tok::tok_value_off(t, i), tok::tok_value_len(t, i));
+  if (name.status != 0) return fail();
+  decl->text = name.value;
+  uint32_t state = 0;
+  uint64_t bang = 0;
+  uint32_t blocks = 0;
+  uint32_t others = 0;
+  while (!at_end(c)) {
+    int32_t k = kind_at(c);
+    if (list && (k == tok::kSemicolon || k == tok::kCloseCurly)) break;
+    Result<Cv> v = consume_component_value(c);
+    if (v.status != 0) return v;
+    Cv* item = v.value;
+    if (state == 0 && is_bang(item)) {
+      bang = cv_kids_count(decl);
+      state = 1;
+    } else if (state == 1 && is_important_ident(item)) {
+      state = 2;
+    } else if (item->kind != tok::kWhitespace) {
+      state = 0;
+    }
+    if (item->kind == kCurlyBlock)
+      ++blocks;
+    else if (item->kind != tok::kWhitespace)
+      ++others;
+    CV_TRY(kids_append(decl, item));
+  }
+  if (state == 2) {
+    decl->flags |= kFlagImportant;
+    cv_truncate(decl, bang);
+    others = others >= 2 ? others - 2 : 0;
+  }
+  if (nested && blocks >= 1 && (others >= 1 || blocks >= 2)) return {0, nullptr};
+  return {0, decl};
+}
+
+uint32_t skip_bad_declaration(Cursor* c, bool nested) {
+  while (!at_end(c)) {
+    int32_t k = kind_at(c);
+    if (k == tok::kSemicolon) {
+      step(c);
+      break;
+    }
+    if (nested && k == tok::kCloseCurly) break;
+    Result<Cv> v = consume_component_value(c);
+    if (v.status != 0) return v.status;
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Entry points
+// ---------------------------------------------------------------------------
+
+Result<Cv> parse_component_value_list(Cursor* c) {
+  Result<Cv> r = list_new();
+  if (r.status != 0) return r;
+  Cv* list = r.value;
+  while (!at_end(c)) {
+    Result<Cv> v = consume_component_value(c);
+    if (v.status != 0) return v;
+    CV_TRY(kids_append(list, v.value));
+  }
+  return {0, list};
+}
+
+Result<Cv> parse_one_component_value(Cursor* c) {
+  skip_whitespace(c);
+  if (at_end(c)) return cv_error(kErrEmpty);
+  Result<Cv> v = consume_component_value(c);
+  if (v.status != 0) return v;
+  skip_whitespace(c);
+  if (!at_end(c)) return cv_error(kErrExtraInput);
+  return v;
+}
+
+namespace {
+
+void skip_whitespace_and_semicolons(Cursor* c) {
+  while (!at_end(c)) {
+    int32_t k = kind_at(c);
+    if (k != tok::kWhitespace && k != tok::kSemicolon) break;
+    step(c);
+  }
+}
+
+}  // namespace
+
+Result<Cv> parse_declaration_list(Cursor* c) {
+  Result<Cv> r = list_new();
+  if (r.status != 0) return r;
+  Cv* list = r.value;
+  for (;;) {
+    skip_whitespace_and_semicolons(c);
+    if (at_end(c)) break;
+    Result<Cv> item;
+    if (kind_at(c) == tok::kAtKeyword) {
+      item = consume_at_rule(c, false);
+    } else {
+      uint64_t saved = c->position;
+      item = consume_declaration(c, true, false);
+      if (item.status == 0 && item.value == nullptr) {
+        c->position = saved;
+        CV_TRY(skip_bad_declaration(c, false));
+        item = cv_error(kErrSyntax);
+      }
+    }
+    if (item.status != 0) return item;
+    CV_TRY(kids_append(list, item.value));
+  }
+  return {0, list};
+}
+
+Result<Cv> parse_block_contents(Cursor* c) {
+  Result<Cv> r = list_new();
+  if (r.status != 0) return r;
+  Cv* list = r.value;
+  for (;;) {
+    skip_whitespace_and_semicolons(c);
+    if (at_end(c) || kind_at(c) == tok::kCloseCurly) break;
+    Result<Cv> item;
+    if (kind_at(c) == tok::kAtKeyword) {
+      item = consume_at_rule(c, true);
+    } else {
+      uint64_t saved = c->position;
+      item = consume_declaration(c, true, true);
+      if (item.status == 0 && item.value == nullptr) {
+        c->position = saved;
+        item = consume_qualified_rule(c, true);
+      }
+    }
+    if (item.status != 0) return item;
+    CV_TRY(kids_append(list, item.value));
+  }
+  return {0, list};
+}
+
+Result<Cv> parse_one_declaration(Cursor* c) {
+  skip_whitespace(c);
+  if (at_end(c)) return cv_error(kErrEmpty);
+  if (kind_at(c) != tok::kIdent) return cv_error(kErrSyntax);
+  Result<Cv> d = consume_declaration(c, false, false);
+  if (d.status != 0) return d;
+  if (d.value == nullptr) return cv_error(kErrSyntax);
+  return d;
+}
+
+Result<Cv> parse_one_rule(Cursor* c) {
+  skip_whitespace(c);
+  if (at_end(c)) return cv_error(kErrEmpty);
+  Result<Cv> rule = kind_at(c) == tok::kAtKeyword ? consume_at_rule(c, false) : consume_qualified_rule(c, false);
+  if (rule.status != 0) return rule;
+  if (rule.value->kind == kError) return cv_error(kErrSyntax);
+  skip_whitespace(c);
+  if (!at_end(c)) return cv_error(kErrExtraInput);
+  return rule;
+}
+
+Result<Cv> parse_rules(Cursor* c, bool top_level) {
+  Result<Cv> r = list_new();
+  if (r.status != 0) return r;
+  Cv* list = r.value;
+  for (;;) {
+    breath::breath_tick_s(kRulesBreathSite);
+    if (at_end(c)) break;
+    int32_t k = kind_at(c);
+    if (k == tok::kWhitespace) {
+      step(c);
+      continue;
+    }
+    if ((k == tok::kCdo || k == tok::kCdc) && top_level) {
+      step(c);
+      continue;
+    }
+    Result<Cv> item = k == tok::kAtKeyword ? consume_at_rule(c, false) : consume_qualified_rule(c, false);
+    if (item.status != 0) return item;
+    CV_TRY(kids_append(list, item.value));
+  }
+  return {0, list};
+}
+
+Result<Cv> parse_rule_list(Cursor* c) { return parse_rules(c, false); }
+
+Result<Cv> parse_stylesheet(Cursor* c) { return parse_rules(c, true); }
+
+// ---------------------------------------------------------------------------
+// Sliced stylesheet parse
+// ---------------------------------------------------------------------------
+
+uint64_t now_us_cv() {
+  uint64_t ts[2] = {0, 0};
+  vclock::clock_read(1, ts);
+  return ts[0] * 1000000 + ts[1] / 1000;
+}
+
+bool parser_done(const Cursor* c) { return at_end(c); }
+
+uint64_t parser_place(const Cursor* c) { return c->position; }
+
+Result<Cv> parse_stylesheet_start(Cursor*) { return list_new(); }
+
+void half_new(Half* h) {
+  h->block = nullptr;
+  h->rule = nullptr;
+}
+
+Result<Cv> at_rule_header(Cursor* c) {
+  Result<Cv> r = at_rule_named(c);
+  if (r.status != 0) return r;
+  Cv* rule = r.value;
+  while (!at_end(c)) {
+    int32_t k = kind_at(c);
+    if (k == tok::kSemicolon) {
+      step(c);
+      break;
+    }
+    if (k == tok::kOpenCurly) break;
+    Result<Cv> v = consume_component_value(c);
+    if (v.status != 0) return v;
+    CV_TRY(kids_append(rule, v.value));
+  }
+  return {0, rule};
+}
+
+StepResult block_next(Cursor* c, Cv* block, uint64_t deadline) {
+  uint32_t counter = 0;
+  for (;;) {
+    if (at_end(c)) return {0, true};
+    if (kind_at(c) == tok::kCloseCurly) {
+      step(c);
+      return {0, true};
+    }
+    Result<Cv> v = consume_component_value(c);
+    if (v.status != 0) return {v.status, false};
+    uint32_t s = kids_append(block, v.value);
+    if (s != 0) return {s, false};
+    ++counter;
+    if (counter % kDeadlineStride == 0 && now_us_cv() >= deadline) return {0, false};
+  }
+}
+
+namespace {
+
+// The held at-rule takes its finished block and joins the list.
+uint32_t finish_half(Cv* list, Half* half) {
+  Cv* rule = half->rule;
+  rule->extra = half->block->kids.get();
+  rule->flags |= kFlagHasBlock;
+  half->block = nullptr;
+  half->rule = nullptr;
+  return kids_append(list, rule);
+}
+
+}  // namespace
+
+StepResult parse_stylesheet_step(Cursor* c, Cv* list, Half* half, uint64_t deadline) {
+  if (half->block != nullptr) {
+    StepResult b = block_next(c, half->block, deadline);
+    if (b.status != 0 || !b.done) return b;
+    uint32_t s = finish_half(list, half);
+    if (s != 0) return {s, false};
+  }
+  uint32_t counter = 0;
+  for (;;) {
+    if (at_end(c)) return {0, true};
+    int32_t k = kind_at(c);
+    if (k == tok::kWhitespace || k == tok::kCdo || k == tok::kCdc) {
+      step(c);
+    } else if (k == tok::kAtKeyword) {
+      Result<Cv> r = at_rule_header(c);
+      if (r.status != 0) return {r.status, false};
+      if (kind_at(c) == tok::kOpenCurly) {
+        step(c);
+        Result<Cv> block = cv_new(kCurlyBlock);
+        if (block.status != 0) return {block.status, false};
+        half->block = block.value;
+        half->rule = r.value;
+        StepResult b = block_next(c, block.value, deadline);
+        if (b.status != 0 || !b.done) return b;
+        uint32_t s = finish_half(list, half);
+        if (s != 0) return {s, false};
+      } else {
+        uint32_t s = kids_append(list, r.value);
+        if (s != 0) return {s, false};
+      }
+    } else {
+      Result<Cv> q = consume_qualified_rule(c, false);
+      if (q.status != 0) return {q.status, false};
+      uint32_t s = kids_append(list, q.value);
+      if (s != 0) return {s, false};
+    }
+    ++counter;
+    if (counter % kDeadlineStride == 0 && now_us_cv() >= deadline) return {0, false};
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Rule-object map
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// One page-heap word, registered as a root, holding the map or null.
+uint64_t* g_om_holder = nullptr;
+
+}  // namespace
+
+rt::GcMap* om_map(bool create) {
+  if (g_om_holder == nullptr) {
+    if (!create) return nullptr;
+    void* word = mem::heap_alloc(sizeof(uint64_t));
+    if (word == nullptr) return nullptr;
+    if (!rt::gc_root_register(word, sizeof(uint64_t))) {
+      mem::heap_free(word, sizeof(uint64_t));
+      return nullptr;
+    }
+    g_om_holder = static_cast<uint64_t*>(word);
+    *g_om_holder = 0;
+  }
+  if (*g_om_holder == 0 && create) {
+    rt::MapResult m = rt::gcmap_new(true, true);
+    if (m.status != 0) return nullptr;
+    *g_om_holder = reinterpret_cast<uint64_t>(m.map);
+  }
+  return reinterpret_cast<rt::GcMap*>(*g_om_holder);
+}
+
+void om_set(uint64_t key, void* value) {
+  rt::GcMap* m = om_map(true);
+  if (m == nullptr) return;
+  rt::gcmap_set(m, key, reinterpret_cast<uint64_t>(value));
+}
+
+void* om_get(uint64_t key) {
+  rt::GcMap* m = om_map(false);
+  if (m == nullptr) return nullptr;
+  return reinterpret_cast<void*>(rt::gcmap_get(m, key, 0));
+}
+
+void om_drop(uint64_t key) {
+  rt::GcMap* m = om_map(false);
+  if (m != nullptr) rt::gcmap_remove(m, key);
+}
+
+void om_clear() {
+  if (g_om_holder != nullptr) *g_om_holder = 0;
+}
+
+uint64_t om_count() {
+  rt::GcMap* m = om_map(false);
+  return m == nullptr ? 0 : m->live;
+}
+
+}  // namespace cv

@@ -1,0 +1,751 @@
+#include "css/syntax/tokenizer.h"
+
+#include "breath/breath.h"
+
+
+namespace tok {
+
+namespace {
+
+constexpr uint32_t kBreathSite = 17;
+
+// Offsets and lengths are 32-bit; the pool never holds more code points than
+// the preprocessed input, so capping the input keeps every range storable.
+constexpr uint64_t kMaxInput = 0xFFFFFFFFull;
+
+// Makes room for one more element; false when the buffer cannot grow.
+inline bool room1(mem::CpBuf* b) {
+  if (b->len < b->cap) return true;
+  mem::cp_grow(b, b->len + 1);
+  return b->len < b->cap;
+}
+
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Life cycle
+// ---------------------------------------------------------------------------
+
+Tokens* tokens_new(Tokens* t) {
+  mem::cp_new(&t->kinds);
+  mem::cp_new(&t->value_offs);
+  mem::cp_new(&t->value_lens);
+  mem::cp_new(&t->unit_offs);
+  mem::cp_new(&t->unit_lens);
+  mem::cp_new(&t->flags);
+  mem::cp_new(&t->pool);
+  mem::cp_new(&t->source);
+  return t;
+}
+
+void tokens_init(Tokens* t) { tokens_new(t); }
+
+void tokens_clear(Tokens* t) {
+  t->kinds.len = 0;
+  t->value_offs.len = 0;
+  t->value_lens.len = 0;
+  t->unit_offs.len = 0;
+  t->unit_lens.len = 0;
+  t->flags.len = 0;
+  t->pool.len = 0;
+  t->source.len = 0;
+}
+
+void tokens_free(Tokens* t) {
+  mem::cp_free(&t->kinds);
+  mem::cp_free(&t->value_offs);
+  mem::cp_free(&t->value_lens);
+  mem::cp_free(&t->unit_offs);
+  mem::cp_free(&t->unit_lens);
+  mem::cp_free(&t->flags);
+  mem::cp_free(&t->pool);
+  mem::cp_free(&t->source);
+  tokens_new(t);
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+// ---------------------------------------------------------------------------
+
+uint64_t tok_count(const Tokens* t) { return t->kinds.len; }
+uint32_t tok_kind(const Tokens* t, uint64_t i) { return mem::cp_at(&t->kinds, i); }
+uint32_t tok_value_off(const Tokens* t, uint64_t i) { return mem::cp_at(&t->value_offs, i); }
+uint32_t tok_value_len(const Tokens* t, uint64_t i) { return mem::cp_at(&t->value_lens, i); }
+uint32_t tok_unit_off(const Tokens* t, uint64_t i) { return mem::cp_at(&t->unit_offs, i); }
+uint32_t tok_unit_len(const Tokens* t, uint64_t i) { return mem::cp_at(&t->unit_lens, i); }
+uint32_t tok_flags(const Tokens* t, uint64_t i) { return mem::cp_at(&t->flags, i); }
+uint32_t tok_range_start(const Tokens* t, uint64_t i) { return mem::cp_at(&t->unit_offs, i); }
+uint32_t tok_range_end(const Tokens* t, uint64_t i) { return mem::cp_at(&t->unit_lens, i); }
+uint32_t tok_pool_at(const Tokens* t, uint64_t j) { return mem::cp_at(&t->pool, j); }
+const uint32_t* tok_pool_ptr(const Tokens* t) { return t->pool.data; }
+uint64_t tok_source_length(const Tokens* t) { return t->source.len; }
+
+namespace {
+
+bool value_equals(const Tokens* t, uint64_t i, const void* bytes, uint64_t n, bool fold) {
+  if (tok_value_len(t, i) != n) return false;
+  const uint8_t* b = static_cast<const uint8_t*>(bytes);
+  uint64_t off = tok_value_off(t, i);
+  for (uint64_t j = 0; j < n; ++j) {
+    uint32_t c = tok_pool_at(t, off + j);
+    if (fold) c = ascii_lower(c);
+    if (c != b[j]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool tok_value_equals_ascii(const Tokens* t, uint64_t i, const void* bytes, uint64_t n) {
+  return value_equals(t, i, bytes, n, false);
+}
+
+bool tok_value_equals_ascii_lower(const Tokens* t, uint64_t i, const void* bytes, uint64_t n) {
+  return value_equals(t, i, bytes, n, true);
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+// ---------------------------------------------------------------------------
+
+void pool_push(Tokens* t, uint32_t cp) {
+  if (room1(&t->pool)) t->pool.data[t->pool.len++] = cp;
+}
+
+uint64_t pool_length(const Tokens* t) { return t->pool.len; }
+
+void emit(Tokens* t, uint32_t kind, uint64_t value_off, uint64_t value_len, uint32_t unit_off,
+          uint32_t unit_len, uint32_t flags) {
+  if (!room1(&t->kinds) || !room1(&t->value_offs) || !room1(&t->value_lens) || !room1(&t->unit_offs) ||
+      !room1(&t->unit_lens) || !room1(&t->flags))
+    return;
+  uint64_t n = t->kinds.len;
+  t->kinds.data[n] = kind;
+  t->value_offs.data[n] = static_cast<uint32_t>(value_off);
+  t->value_lens.data[n] = static_cast<uint32_t>(value_len);
+  t->unit_offs.data[n] = unit_off;
+  t->unit_lens.data[n] = unit_len;
+  t->flags.data[n] = flags;
+  t->kinds.len = t->value_offs.len = t->value_lens.len = n + 1;
+  t->unit_offs.len = t->unit_lens.len = t->flags.len = n + 1;
+}
+
+void emit_delim(Tokens* t, uint32_t cp) {
+  uint64_t off = t->pool.len;
+  pool_push(t, cp);
+  emit(t, kDelim, off, t->pool.len - off, 0, 0, 0);
+}
+
+void emit_plain(Tokens* t, uint32_t kind) { emit(t, kind, 0, 0, 0, 0, 0); }
+
+// ---------------------------------------------------------------------------
+// Three-code-point checks
+// ---------------------------------------------------------------------------
+
+bool would_start_ident(uint32_t c1, uint32_t c2, uint32_t c3) {
+  if (c1 == '-') return is_ident_start(c2) || c2 == '-' || valid_escape(c2, c3);
+  if (is_ident_start(c1)) return true;
+  if (c1 == '\\') return c2 != 0x0A;
+  return false;
+}
+
+bool would_start_number(uint32_t c1, uint32_t c2, uint32_t c3) {
+  if (c1 == '+' || c1 == '-') return is_digit(c2) || (c2 == '.' && is_digit(c3));
+  if (c1 == '.') return is_digit(c2);
+  return is_digit(c1);
+}
+
+// ---------------------------------------------------------------------------
+// Consumers
+// ---------------------------------------------------------------------------
+
+uint32_t consume_escape(TokCursor* c) {
+  uint32_t ch = cur(c);
+  if (ch == kEof) return 0xFFFD;
+  ++c->pos;
+  if (!is_hex_digit(ch)) return ch;
+  uint32_t value = hex_value(ch);
+  for (int digits = 1; digits < 6 && is_hex_digit(cur(c)); ++digits) {
+    value = value * 16 + hex_value(cur(c));
+    ++c->pos;
+  }
+  if (is_whitespace(cur(c))) ++c->pos;
+  if (value == 0 || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) return 0xFFFD;
+  return value;
+}
+
+uint64_t consume_name(TokCursor* c, Tokens* t) {
+  uint64_t start = t->pool.len;
+  for (;;) {
+    uint64_t end = c->pos;
+    while (end < c->len && is_ident_char(c->data[end])) ++end;
+    uint64_t run = end - c->pos;
+    if (run != 0) {
+      mem::CpBuf* p = &t->pool;
+      if (p->cap < p->len + run) mem::cp_grow(p, p->len + run);
+      // A pool that cannot grow drops the run; the input is still consumed.
+      if (p->cap >= p->len + run) {
+        const uint32_t* src = c->data + c->pos;
+        uint32_t* dst = p->data + p->len;
+        for (uint64_t k = 0; k < run; ++k) dst[k] = src[k];
+        p->len += run;
+      }
+      c->pos = end;
+    }
+    if (!valid_escape(cur(c), ahead(c, 1))) break;
+    ++c->pos;
+    pool_push(t, consume_escape(c));
+  }
+  return t->pool.len - start;
+}
+
+void consume_string(TokCursor* c, Tokens* t, uint32_t ending) {
+  uint64_t start = t->pool.len;
+  for (;;) {
+    uint32_t ch = cur(c);
+    if (ch == kEof) {
+      emit(t, kString, start, t->pool.len - start, 0, 0, 0);
+      emit_plain(t, kEofInString);
+      return;
+    }
+    if (ch == ending) {
+      ++c->pos;
+      emit(t, kString, start, t->pool.len - start, 0, 0, 0);
+      return;
+    }
+    if (ch == 0x0A) {
+      t->pool.len = start;
+      emit_plain(t, kBadString);
+      return;
+    }
+    if (ch == '\\') {
+      uint32_t n = ahead(c, 1);
+      if (n == kEof) {
+        ++c->pos;
+      } else if (n == 0x0A) {
+        c->pos += 2;
+      } else {
+        ++c->pos;
+        pool_push(t, consume_escape(c));
+      }
+      continue;
+    }
+    ++c->pos;
+    pool_push(t, ch);
+  }
+}
+
+void consume_bad_url_remnants(TokCursor* c) {
+  for (;;) {
+    uint32_t ch = cur(c);
+    if (ch == kEof) return;
+    if (ch == ')') {
+      ++c->pos;
+      return;
+    }
+    if (valid_escape(ch, ahead(c, 1))) {
+      ++c->pos;
+      consume_escape(c);
+    } else {
+      ++c->pos;
+    }
+  }
+}
+
+void consume_url(TokCursor* c, Tokens* t) {
+  while (is_whitespace(cur(c))) ++c->pos;
+  uint64_t start = t->pool.len;
+  for (;;) {
+    uint32_t ch = cur(c);
+    if (ch == ')') {
+      ++c->pos;
+      emit(t, kUrl, start, t->pool.len - start, 0, 0, 0);
+      return;
+    }
+    if (ch == kEof) {
+      emit(t, kUrl, start, t->pool.len - start, 0, 0, 0);
+      emit_plain(t, kEofInUrl);
+      return;
+    }
+    if (is_whitespace(ch)) {
+      while (is_whitespace(cur(c))) ++c->pos;
+      if (cur(c) == ')') {
+        ++c->pos;
+        emit(t, kUrl, start, t->pool.len - start, 0, 0, 0);
+        return;
+      }
+      if (cur(c) == kEof) {
+        emit(t, kUrl, start, t->pool.len - start, 0, 0, 0);
+        emit_plain(t, kEofInUrl);
+        return;
+      }
+      break;
+    }
+    if (ch == '"' || ch == '\'' || ch == '(' || is_non_printable(ch)) break;
+    if (ch == '\\') {
+      if (!valid_escape(ch, ahead(c, 1))) break;
+      ++c->pos;
+      pool_push(t, consume_escape(c));
+      continue;
+    }
+    ++c->pos;
+    pool_push(t, ch);
+  }
+  // Bad url: skip to its ")" and take back what the body had appended.
+  consume_bad_url_remnants(c);
+  t->pool.len = start;
+  emit_plain(t, kBadUrl);
+}
+
+bool is_url_name(const Tokens* t, uint64_t offset, uint64_t length) {
+  return length == 3 && ascii_lower(tok_pool_at(t, offset)) == 'u' &&
+         ascii_lower(tok_pool_at(t, offset + 1)) == 'r' && ascii_lower(tok_pool_at(t, offset + 2)) == 'l';
+}
+
+void consume_ident_like(TokCursor* c, Tokens* t) {
+  uint64_t start = t->pool.len;
+  uint64_t count = consume_name(c, t);
+  if (cur(c) != '(') {
+    emit(t, kIdent, start, count, 0, 0, 0);
+    return;
+  }
+  ++c->pos;
+  if (!is_url_name(t, start, count)) {
+    emit(t, kFunction, start, count, 0, 0, 0);
+    return;
+  }
+  while (is_whitespace(cur(c)) && is_whitespace(ahead(c, 1))) ++c->pos;
+  uint32_t ch = cur(c);
+  uint32_t next = ahead(c, 1);
+  bool quote = ch == '"' || ch == '\'';
+  if (quote || (is_whitespace(ch) && (next == '"' || next == '\''))) {
+    emit(t, kFunction, start, count, 0, 0, 0);
+    return;
+  }
+  consume_url(c, t);
+}
+
+uint64_t consume_number(TokCursor* c, Tokens* t, bool* is_integer) {
+  uint64_t start = t->pool.len;
+  *is_integer = true;
+  uint32_t ch = cur(c);
+  if (ch == '+' || ch == '-') {
+    pool_push(t, ch);
+    ++c->pos;
+  }
+  while (is_digit(cur(c))) {
+    pool_push(t, cur(c));
+    ++c->pos;
+  }
+  if (cur(c) == '.' && is_digit(ahead(c, 1))) {
+    *is_integer = false;
+    pool_push(t, '.');
+    ++c->pos;
+    while (is_digit(cur(c))) {
+      pool_push(t, cur(c));
+      ++c->pos;
+    }
+  }
+  ch = cur(c);
+  uint32_t n1 = ahead(c, 1);
+  if ((ch == 'e' || ch == 'E') && (is_digit(n1) || ((n1 == '+' || n1 == '-') && is_digit(ahead(c, 2))))) {
+    *is_integer = false;
+    pool_push(t, ch);
+    ++c->pos;
+    if (cur(c) == '+' || cur(c) == '-') {
+      pool_push(t, cur(c));
+      ++c->pos;
+    }
+    while (is_digit(cur(c))) {
+      pool_push(t, cur(c));
+      ++c->pos;
+    }
+  }
+  return t->pool.len - start;
+}
+
+void consume_numeric(TokCursor* c, Tokens* t) {
+  uint64_t start = t->pool.len;
+  bool is_integer = true;
+  uint64_t count = consume_number(c, t, &is_integer);
+  uint32_t flags = is_integer ? kFlagInteger : 0;
+  if (would_start_ident(cur(c), ahead(c, 1), ahead(c, 2))) {
+    uint64_t unit_start = t->pool.len;
+    uint64_t unit_count = consume_name(c, t);
+    emit(t, kDimension, start, count, static_cast<uint32_t>(unit_start), static_cast<uint32_t>(unit_count),
+         flags);
+    return;
+  }
+  if (cur(c) == '%') {
+    ++c->pos;
+    emit(t, kPercentage, start, count, 0, 0, flags);
+    return;
+  }
+  emit(t, kNumber, start, count, 0, 0, flags);
+}
+
+void consume_unicode_range(TokCursor* c, Tokens* t) {
+  c->pos += 2;
+  uint32_t v = 0;
+  uint32_t d = 0;
+  while (d < 6 && is_hex_digit(cur(c))) {
+    v = v * 16 + hex_value(cur(c));
+    ++c->pos;
+    ++d;
+  }
+  uint32_t q = 0;
+  while (d + q < 6 && cur(c) == '?') {
+    ++q;
+    ++c->pos;
+  }
+  uint32_t start;
+  uint32_t end;
+  if (q > 0) {
+    uint32_t scale = 1u << (4 * q);
+    start = v * scale;
+    end = v * scale + scale - 1;
+  } else if (cur(c) == '-' && is_hex_digit(ahead(c, 1))) {
+    ++c->pos;
+    end = 0;
+    for (uint32_t k = 0; k < 6 && is_hex_digit(cur(c)); ++k) {
+      end = end * 16 + hex_value(cur(c));
+      ++c->pos;
+    }
+    start = v;
+  } else {
+    start = end = v;
+  }
+  emit(t, kUnicodeRange, 0, 0, start, end, 0);
+}
+
+void consume_comments(TokCursor* c) {
+  while (cur(c) == '/' && ahead(c, 1) == '*') {
+    c->pos += 2;
+    for (;;) {
+      if (c->pos >= c->len) return;
+      if (c->data[c->pos] == '*' && ahead(c, 1) == '/') {
+        c->pos += 2;
+        break;
+      }
+      ++c->pos;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The tokenizer
+// ---------------------------------------------------------------------------
+
+void preprocess(Tokens* t, const uint32_t* cps, uint64_t count) {
+  mem::CpBuf* s = &t->source;
+  s->len = 0;
+  if (count > kMaxInput) count = kMaxInput;
+  if (s->cap < count + 1) mem::cp_grow(s, count + 1);
+  // Preprocessing never lengthens the text; a source that could not grow
+  // takes as much of the input as fits.
+  uint64_t room = s->cap;
+  uint32_t* out = s->data;
+  uint64_t n = 0;
+  for (uint64_t i = 0; i < count && n < room; ++i) {
+    uint32_t ch = cps[i];
+    if (ch == 0x0D) {
+      if (i + 1 < count && cps[i + 1] == 0x0A) ++i;
+      ch = 0x0A;
+    } else if (ch == 0x0C) {
+      ch = 0x0A;
+    } else if (ch == 0) {
+      ch = 0xFFFD;
+    }
+    out[n++] = ch;
+  }
+  s->len = n;
+}
+
+void consume_token(TokCursor* c, Tokens* t) {
+  consume_comments(c);
+  uint32_t ch = cur(c);
+  if (ch == kEof) return;
+  uint32_t c1 = ahead(c, 1);
+  switch (ch) {
+    case ' ':
+    case '\t':
+    case '\n':
+      while (is_whitespace(cur(c))) ++c->pos;
+      emit_plain(t, kWhitespace);
+      return;
+    case '"':
+    case '\'':
+      ++c->pos;
+      consume_string(c, t, ch);
+      return;
+    case '#':
+      if (is_ident_char(c1) || valid_escape(c1, ahead(c, 2))) {
+        uint32_t flags = would_start_ident(c1, ahead(c, 2), ahead(c, 3)) ? kFlagId : 0;
+        ++c->pos;
+        uint64_t off = t->pool.len;
+        uint64_t n = consume_name(c, t);
+        emit(t, kHash, off, n, 0, 0, flags);
+        return;
+      }
+      break;
+    case '(':
+      ++c->pos;
+      emit_plain(t, kOpenParen);
+      return;
+    case ')':
+      ++c->pos;
+      emit_plain(t, kCloseParen);
+      return;
+    case '+':
+      if (would_start_number(ch, c1, ahead(c, 2))) {
+        consume_numeric(c, t);
+        return;
+      }
+      break;
+    case ',':
+      ++c->pos;
+      emit_plain(t, kComma);
+      return;
+    case '-':
+      if (would_start_number(ch, c1, ahead(c, 2))) {
+        consume_numeric(c, t);
+        return;
+      }
+      if (c1 == '-' && ahead(c, 2) == '>') {
+        c->pos += 3;
+        emit_plain(t, kCdc);
+        return;
+      }
+      if (would_start_ident(ch, c1, ahead(c, 2))) {
+        consume_ident_like(c, t);
+        return;
+      }
+      break;
+    case '.':
+      if (would_start_number(ch, c1, ahead(c, 2))) {
+        consume_numeric(c, t);
+        return;
+      }
+      break;
+    case ':':
+      ++c->pos;
+      emit_plain(t, kColon);
+      return;
+    case ';':
+      ++c->pos;
+      emit_plain(t, kSemicolon);
+      return;
+    case '<':
+      if (c1 == '!' && ahead(c, 2) == '-' && ahead(c, 3) == '-') {
+        c->pos += 4;
+        emit_plain(t, kCdo);
+        return;
+      }
+      if (c1 == '!' && ahead(c, 2) == '[' && ahead(c, 3) == 'C' && ahead(c, 4) == 'D' && ahead(c, 5) == 'A' &&
+          ahead(c, 6) == 'T' && ahead(c, 7) == 'A' && ahead(c, 8) == '[') {
+        c->pos += 9;
+        emit_plain(t, kCdo);
+        return;
+      }
+      break;
+    case '@':
+      if (would_start_ident(c1, ahead(c, 2), ahead(c, 3))) {
+        ++c->pos;
+        uint64_t off = t->pool.len;
+        uint64_t n = consume_name(c, t);
+        emit(t, kAtKeyword, off, n, 0, 0, 0);
+        return;
+      }
+      break;
+    case '[':
+      ++c->pos;
+      emit_plain(t, kOpenSquare);
+      return;
+    case '\\':
+      if (c1 != 0x0A) {
+        consume_ident_like(c, t);
+        return;
+      }
+      break;
+    case ']':
+      if (c1 == ']' && ahead(c, 2) == '>') {
+        c->pos += 3;
+        emit_plain(t, kCdc);
+        return;
+      }
+      ++c->pos;
+      emit_plain(t, kCloseSquare);
+      return;
+    case '{':
+      ++c->pos;
+      emit_plain(t, kOpenCurly);
+      return;
+    case '}':
+      ++c->pos;
+      emit_plain(t, kCloseCurly);
+      return;
+    case '~':
+      if (c1 == '=') {
+        c->pos += 2;
+        emit_plain(t, kIncludeMatch);
+        return;
+      }
+      break;
+    case '|':
+      if (c1 == '=') {
+        c->pos += 2;
+        emit_plain(t, kDashMatch);
+        return;
+      }
+      if (c1 == '|') {
+        c->pos += 2;
+        emit_plain(t, kColumn);
+        return;
+      }
+      break;
+    case '^':
+      if (c1 == '=') {
+        c->pos += 2;
+        emit_plain(t, kPrefixMatch);
+        return;
+      }
+      break;
+    case '$':
+      if (c1 == '=') {
+        c->pos += 2;
+        emit_plain(t, kSuffixMatch);
+        return;
+      }
+      break;
+    case '*':
+      if (c1 == '=') {
+        c->pos += 2;
+        emit_plain(t, kSubstringMatch);
+        return;
+      }
+      break;
+    case 'u':
+    case 'U':
+      if (c1 == '+' && (is_hex_digit(ahead(c, 2)) || ahead(c, 2) == '?')) {
+        consume_unicode_range(c, t);
+        return;
+      }
+      consume_ident_like(c, t);
+      return;
+    default:
+      if (is_digit(ch)) {
+        consume_numeric(c, t);
+        return;
+      }
+      if (is_ident_start(ch)) {
+        consume_ident_like(c, t);
+        return;
+      }
+      break;
+  }
+  ++c->pos;
+  emit_delim(t, ch);
+}
+
+void tokenize_ptr(Tokens* t, const uint32_t* cps, uint64_t count) {
+  tokens_clear(t);
+  preprocess(t, cps, count);
+  TokCursor c{t->source.data, t->source.len, 0};
+  for (;;) {
+    breath::breath_tick_s(kBreathSite);
+    consume_comments(&c);
+    if (c.pos >= c.len) return;
+    uint64_t before = c.pos;
+    consume_token(&c, t);
+    if (c.pos == before) ++c.pos;
+  }
+}
+
+void tokenize(Tokens* t, const mem::CpBuf* text) {
+  if (text == nullptr) {
+    tokenize_ptr(t, nullptr, 0);
+    return;
+  }
+  tokenize_ptr(t, text->data, text->len);
+}
+
+// ---------------------------------------------------------------------------
+// Numeric values
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// The value range of token i, or an empty one past the end.
+void value_range(const Tokens* t, uint64_t i, uint64_t* off, uint64_t* len) {
+  if (i >= tok_count(t)) {
+    *off = 0, *len = 0;
+  } else {
+    *off = tok_value_off(t, i), *len = tok_value_len(t, i);
+  }
+}
+
+}  // namespace
+
+double tok_number_value(const Tokens* t, uint64_t i) {
+  uint64_t off, len;
+  value_range(t, i, &off, &len);
+  auto at_p = [&](uint64_t p) { return tok_pool_at(t, off + p); };
+  uint64_t p = 0;
+  double sign = 1.0;
+  if (len != 0 && at_p(0) == '-') {
+    sign = -1.0;
+    p = 1;
+  } else if (len != 0 && at_p(0) == '+') {
+    p = 1;
+  }
+  double m = 0.0;
+  while (p < len && is_digit(at_p(p))) {
+    m = m * 10.0 + static_cast<double>(at_p(p) - '0');
+    ++p;
+  }
+  if (p < len && at_p(p) == '.') {
+    ++p;
+    double scale = 0.1;
+    while (p < len && is_digit(at_p(p))) {
+      m = m + static_cast<double>(at_p(p) - '0') * scale;
+      scale = scale * 0.1;
+      ++p;
+    }
+  }
+  double v = sign * m;
+  if (p >= len || (at_p(p) != 'e' && at_p(p) != 'E')) return v;
+  bool negative = false;
+  if (p + 1 < len && at_p(p + 1) == '-') {
+    negative = true;
+    p += 2;
+  } else if (p + 1 < len && at_p(p + 1) == '+') {
+    p += 2;
+  } else {
+    p += 1;
+  }
+  int64_t e = 0;
+  for (; p < len && is_digit(at_p(p)); ++p)
+    if (e < 1000) e = e * 10 + (at_p(p) - '0');
+  for (int64_t k = 0; k < e; ++k) v = negative ? v / 10.0 : v * 10.0;
+  return v;
+}
+
+int64_t tok_number_integer(const Tokens* t, uint64_t i) {
+  uint64_t off, len;
+  value_range(t, i, &off, &len);
+  uint64_t p = 0;
+  int64_t sign = 1;
+  if (len != 0 && tok_pool_at(t, off) == '-') {
+    sign = -1;
+    p = 1;
+  } else if (len != 0 && tok_pool_at(t, off) == '+') {
+    p = 1;
+  }
+  int64_t n = 0;
+  for (; p < len && is_digit(tok_pool_at(t, off + p)); ++p)
+    if (n < 1000000000) n = n * 10 + (tok_pool_at(t, off + p) - '0');
+  return sign * n;
+}
+
+}  // namespace tok
