@@ -158,6 +158,10 @@ void url_write(const Url* u, rt::RtBuf* out) {
   rt::buf_push_bytes(out, u->scheme, u->scheme_len);
   if (u->no_authority) {
     rt::buf_push_bytes(out, ":", 1);
+    // A path that starts with "//" would read back as an authority: "/."
+    // in front keeps it a path (as the WHATWG URL Standard writes it).
+    if (u->path_len >= 2 && u->path[0] == '/' && u->path[1] == '/')
+      rt::buf_push_bytes(out, "/.", 2);
     rt::buf_push_bytes(out, u->path, u->path_len);
     return;
   }

@@ -96,14 +96,16 @@ TEST(UrlConformance, UrlTestData) {
       continue;
     }
     // The record keeps no user info and no fragment: compare with the href
-    // rebuilt from the fields it does hold (an empty query keeps its "?").
+    // rebuilt from the fields it does hold (an empty query keeps its "?"),
+    // or, without an authority, with the href less its fragment.
     std::string protocol = str(c.get("protocol")), href = str(c.get("href"));
     std::string no_fragment = href.substr(0, href.find('#'));
     bool authority = href.compare(protocol.size(), 2, "//") == 0;
     std::string query = str(c.get("search"));
     if (query.empty() && !no_fragment.empty() && no_fragment.back() == '?') query = "?";
-    std::string want =
-        protocol + (authority ? "//" + str(c.get("host")) : "") + str(c.get("pathname")) + query;
+    std::string want = authority
+                           ? protocol + "//" + str(c.get("host")) + str(c.get("pathname")) + query
+                           : no_fragment;
     exp.check(id, parsed && got == want,
               detail + ": want <" + want + "> got " + (parsed ? "<" + got + ">" : "failure"));
   }

@@ -83,6 +83,8 @@ TEST(UrlParse, WithoutBase) {
       {"http://u@/x", "FAIL"},
       {"http://:80/", "FAIL"},
       {"foo:/a/../b", "foo:/b"},
+      {"foo:/a/..//h/p", "foo:/.//h/p"},  // not "foo://h/p", which has a host
+      {"foo:/.//h/p", "foo:/.//h/p"},
       {"Foo+x.y-z:/a", "foo+x.y-z:/a"},
       {"foo://h/p", "foo://h/p"},
       {"1http://h/", "FAIL"},
