@@ -449,6 +449,23 @@ TEST(H2Stream, PartialAndOversizedFrames) {
   EXPECT_EQ(r.pos, beyond);
 }
 
+// Frames on stream 0 that RFC 9113 forbids there are judged only as far as
+// the batch's rules go: DATA is counted and dropped, a header block is
+// decoded (keeping the table in step) and dropped, a CONTINUATION without
+// an open block is fatal.
+TEST(H2Stream, FramesOnStreamZero) {
+  Peer p;
+  p.open();
+  p.frame(h2::kData, 0, 0, "616263");
+  p.frame(h2::kHeaders, h2::kEndHeaders, 0, "4003616263 0178");
+  ASSERT_TRUE(p.process());
+  EXPECT_EQ(p.written(true), (V{"8/0/0/4/00000003"}));
+  EXPECT_EQ(p.s(0).resp_body.len, 0u);
+  EXPECT_EQ(p.conn->dec.entry_count, 1u);
+  p.frame(h2::kContinuation, h2::kEndHeaders, 0, "88");
+  EXPECT_FALSE(p.process());
+}
+
 TEST(H2Stream, FindAndLoad) {
   Peer p;
   p.open();
