@@ -55,29 +55,9 @@ const std::vector<std::string>& corpus() {
   return list;
 }
 
-void BM_UrlResolve(benchmark::State& state) {
-  const std::vector<std::string>& list = corpus();
-  if (list.empty()) {
-    state.SkipWithError("corpus absent");
-    return;
-  }
-  url::Url base, u;
-  url::url_new(&base);
-  url::url_new(&u);
-  url::url_parse(reinterpret_cast<const uint8_t*>(kBase), sizeof kBase - 1, &base);
-  size_t ok = 0;
-  for (auto _ : state) {
-    for (const std::string& s : list)
-      ok += url::url_parse_rel(&base, reinterpret_cast<const uint8_t*>(s.data()), s.size(), &u);
-    benchmark::DoNotOptimize(u.path_len);
-  }
-  state.SetItemsProcessed(state.iterations() * list.size());
-  state.counters["addresses"] = static_cast<double>(list.size());
-  state.counters["parsed"] = static_cast<double>(ok / state.iterations());
-}
-BENCHMARK(BM_UrlResolve);
-
-void BM_UrlResolveAndWrite(benchmark::State& state) {
+// Resolves every address against the page address per iteration, and with
+// `write` also writes each result back as text.
+void resolve_all(benchmark::State& state, bool write) {
   const std::vector<std::string>& list = corpus();
   if (list.empty()) {
     state.SkipWithError("corpus absent");
@@ -88,16 +68,33 @@ void BM_UrlResolveAndWrite(benchmark::State& state) {
   url::url_new(&u);
   url::url_parse(reinterpret_cast<const uint8_t*>(kBase), sizeof kBase - 1, &base);
   rt::RtBuf out{};
+  size_t ok = 0;
   for (auto _ : state) {
     for (const std::string& s : list) {
-      out.len = 0;
-      if (url::url_parse_rel(&base, reinterpret_cast<const uint8_t*>(s.data()), s.size(), &u))
+      bool parsed =
+          url::url_parse_rel(&base, reinterpret_cast<const uint8_t*>(s.data()), s.size(), &u);
+      ok += parsed;
+      if (write && parsed) {
+        out.len = 0;
         url::url_write(&u, &out);
+      }
     }
+    benchmark::DoNotOptimize(u.path_len);
     benchmark::DoNotOptimize(out.len);
   }
   rt::buf_free(&out);
   state.SetItemsProcessed(state.iterations() * list.size());
+  state.counters["addresses"] = static_cast<double>(list.size());
+  state.counters["parsed"] = static_cast<double>(ok / state.iterations());
+}
+
+void BM_UrlResolve(benchmark::State& state) {
+  resolve_all(state, false);
+}
+BENCHMARK(BM_UrlResolve);
+
+void BM_UrlResolveAndWrite(benchmark::State& state) {
+  resolve_all(state, true);
 }
 BENCHMARK(BM_UrlResolveAndWrite);
 

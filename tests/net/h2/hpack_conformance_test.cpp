@@ -8,25 +8,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "net/h2/h2_support.h"
 #include "net/h2/hpack.h"
 #include "net/net_expectations.h"
+#include "net/net_text.h"
 #include "support/json_reader.h"
 #include "support/shared_data.h"
 
 namespace {
 
-std::string read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
+using nettext::read_file;
+using nettext::utf8;
 
 std::vector<std::string> stories(const std::string& dir) {
   std::vector<std::string> out;
@@ -39,26 +34,6 @@ std::vector<std::string> stories(const std::string& dir) {
     closedir(d);
   }
   std::sort(out.begin(), out.end());
-  return out;
-}
-
-// JSON strings of the stories hold bytes as code points below 256 or as
-// UTF-8 text; both become the UTF-8 bytes that went over the wire.
-std::string utf8(const std::u16string& s) {
-  std::string out;
-  for (char32_t c : json::utf32(s)) {
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6)), out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += char(0xE0 | (c >> 12)), out += char(0x80 | ((c >> 6) & 0x3F)),
-          out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xF0 | (c >> 18)), out += char(0x80 | ((c >> 12) & 0x3F)),
-          out += char(0x80 | ((c >> 6) & 0x3F)), out += char(0x80 | (c & 0x3F));
-    }
-  }
   return out;
 }
 
