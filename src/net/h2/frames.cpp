@@ -101,7 +101,7 @@ void h2_request_hdr(rt::RtBuf* out, uint32_t stream, const uint8_t* method, uint
     uint64_t end = i;
     while (end < ln && lines[end] != '\n') end++;
     uint64_t next = end + 1;
-    if (end > i && lines[end - 1] == '\r') end--;
+    if (end < ln && end > i && lines[end - 1] == '\r') end--;  // only a CR before a LF
     uint64_t colon = i;
     while (colon < end && lines[colon] != ':') colon++;
     if (colon < end && colon > i) {

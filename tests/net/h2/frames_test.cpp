@@ -131,6 +131,12 @@ TEST(H2Frames, RequestHeaderBlock) {
   Bytes b = request_frames(r, false);
   EXPECT_EQ(hex(Bytes(b.end() - 6, b.end())), "0f04032a2f2a");  // accept is static index 19
 
+  r.lines = "a: 1\r";  // a CR not followed by a LF stays in the value
+  b = request_frames(r, false);
+  EXPECT_EQ(hex(Bytes(b.end() - 6, b.end())),
+            "000161"
+            "02310d");
+
   r.lines = "X-Mine:   v  ";
   b = request_frames(r, false);
   EXPECT_EQ(hex(Bytes(b.end() - 12, b.end())), "0006782d6d696e6503762020");
