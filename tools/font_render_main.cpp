@@ -52,15 +52,14 @@ void record(char kind, std::initializer_list<double> dev) {
   g_segs.push_back(s);
 }
 
+// Coordinates are written as whole font units rounded down, as the suite's
+// reference engine writes them.
 std::string num(double v) {
-  double r = std::round(v * 100) / 100;
+  double r = std::floor(v + 1e-9);
   if (r == 0) r = 0;  // no "-0"
   char buf[64];
-  snprintf(buf, sizeof buf, "%.2f", r);
-  std::string s = buf;
-  while (s.back() == '0') s.pop_back();
-  if (s.back() == '.') s.pop_back();
-  return s;
+  snprintf(buf, sizeof buf, "%.0f", r);
+  return buf;
 }
 
 bool same(double ax, double ay, double bx, double by) {
@@ -357,6 +356,10 @@ int main(int argc, char** argv) {
       pen += ttf::font_kern(&font, glyphs[i], glyphs[i + 1]);
   }
 
+  // Everything is written in units of a 1000-unit em, as the suite's
+  // expected outlines are.
+  double em = 1000.0 / ttf::font_upem(&font);
+
   // Outlines, one symbol per distinct glyph in order of first use.
   static uint8_t scratch[1 << 20];
   raster::Raster rec{};
@@ -371,16 +374,17 @@ int main(int argc, char** argv) {
     if (!known) {
       seen.push_back(g);
       g_segs.clear();
-      ttf::font_outline(&font, g, &rec, scratch, sizeof scratch, 0, 0, 0, 1);
+      ttf::font_outline(&font, g, &rec, scratch, sizeof scratch, 0, 0, 0, em);
       symbols += "<symbol id=\"" + id + "\" overflow=\"visible\"><path d=\"" + path_data() +
                  "\"/></symbol>\n";
     }
-    uses += "<use xlink:href=\"#" + id + "\" x=\"" + num(xs[i]) + "\" y=\"0\"/>\n";
+    uses += "<use xlink:href=\"#" + id + "\" x=\"" + num(xs[i] * em) + "\" y=\"0\"/>\n";
   }
   int32_t asc = ttf::font_ascent(&font), desc = ttf::font_descent(&font);
   printf(
       "<svg version=\"1.1\" xmlns=\"http://www.w3.org/2000/svg\" "
-      "xmlns:xlink=\"http://www.w3.org/1999/xlink\" viewBox=\"0 %d %lld %d\">\n%s%s</svg>\n",
-      -desc, (long long)pen, asc + desc, symbols.c_str(), uses.c_str());
+      "xmlns:xlink=\"http://www.w3.org/1999/xlink\" viewBox=\"0 %s %s %s\">\n%s%s</svg>\n",
+      num(-desc * em).c_str(), num((double)pen * em).c_str(), num((asc + desc) * em).c_str(),
+      symbols.c_str(), uses.c_str());
   return 0;
 }

@@ -267,6 +267,9 @@ bool cff_init(Cff* c, const uint8_t* data, uint64_t length, uint32_t units_per_e
   if (dict_get(c, top_start, top_end, 1237, v, 8) >= 1 && as_offset(v[0], &off) && off < length)
     c->fdselect = off;
   read_private(c, top_start, top_end, &c->subrs, &c->subr_count);
+  if (c->is_cff2 && dict_get(c, top_start, top_end, 24, v, 8) >= 1 && as_offset(v[0], &off) &&
+      off < length)
+    c->vstore = off;
   if (dict_get(c, top_start, top_end, 1207, v, 8) >= 4 && v[0] != 0)
     c->scale = v[0] * (double)units_per_em;
   c->ok = 1;
@@ -305,6 +308,15 @@ uint32_t fd_of(const Cff* c, uint32_t glyph) {
     return rd8(c, fs + 3 + 3 * (uint64_t)(lo - 1) + 2);
   }
   return 0;
+}
+
+int64_t blend_regions(const Cff* c, uint32_t vsindex) {
+  if (c->vstore == 0) return -1;
+  uint64_t store = c->vstore + 2;  // past the 16-bit length
+  if (vsindex >= rd16(c, store + 6)) return -1;
+  uint64_t data = store + rd32(c, store + 8 + 4 * (uint64_t)vsindex);
+  if (data + 6 > c->length) return -1;
+  return rd16(c, data + 4);
 }
 
 int64_t subr_bias(uint64_t count) {
@@ -523,10 +535,21 @@ bool run(CffRun* s, uint64_t start, uint64_t length, int32_t depth) {
         close_path(s);
         s->height = 0;
         return true;
+      case 15:
+        if (h > 0) {
+          int64_t n = trunc_i(v[h - 1]);
+          s->vsindex = n >= 0 && n < 65536 ? (uint32_t)n : 65535;
+        }
+        break;
       case 16: {
         if (h == 0) break;
         int64_t n = trunc_i(v[--s->height]);
-        if (n >= 0 && (uint64_t)n <= s->height)
+        // The n default values lie below their n * k deltas: keep the
+        // defaults (the default instance) and whatever lies beneath them.
+        int64_t k = blend_regions(c, s->vsindex);
+        if (k >= 0 && n >= 0 && (uint64_t)n * (uint64_t)(k + 1) <= s->height)
+          s->height -= (uint64_t)n * (uint64_t)k;
+        else if (n >= 0 && (uint64_t)n <= s->height)
           s->height = (uint64_t)n;
         else
           s->height = 0;
@@ -555,7 +578,7 @@ bool run(CffRun* s, uint64_t start, uint64_t length, int32_t depth) {
         }
         break;
       }
-      default:  // vsindex, unknown and unexecuted operators
+      default:  // unknown and unexecuted operators
         break;
     }
     s->height = 0;

@@ -27,6 +27,7 @@ struct Cff {
   uint64_t fdarray;   // 0 = none
   uint32_t fd_count;
   double scale;  // charstring units to font units (FontMatrix[0] * units per em)
+  uint64_t vstore;  // CFF2 variation store (Top DICT vstore), 0 = none
 };
 
 // Bounds-checked big-endian readers: a byte at or past the table's end reads 0.
@@ -61,6 +62,9 @@ bool cff_ok(const Cff* c);
 uint32_t cff_num_glyphs(const Cff* c);
 bool cff_is_cid(const Cff* c);
 bool cff_is_cff2(const Cff* c);
+// Number of regions of item variation data `vsindex` of a CFF2 variation
+// store; -1 when there is no such data.
+int64_t blend_regions(const Cff* c, uint32_t vsindex);
 uint32_t fd_of(const Cff* c, uint32_t glyph);
 int64_t subr_bias(uint64_t count);
 
@@ -80,6 +84,7 @@ struct CffRun {
   uint64_t subrs;
   uint32_t subr_count;
   uint64_t overflow;
+  uint32_t vsindex;  // CFF2 item variation data that blend refers to
 };
 
 // Draws glyph `glyph` with its origin at device (ox, oy), `scale` pixels per

@@ -48,6 +48,8 @@ int64_t vf_round(int64_t x) {
 void gv_interp(const int64_t* base, int64_t* deltas, int64_t first, int64_t last, int64_t r1,
                int64_t r2) {
   if (first > last) return;
+  // References at the same coordinate: OpenType `gvar` infers their common
+  // delta when they agree, and no delta at all when they differ.
   int64_t lo = base[r1], hi = base[r2], dlo = deltas[r1], dhi = deltas[r2];
   if (lo > hi) {
     int64_t t = lo;
@@ -63,7 +65,7 @@ void gv_interp(const int64_t* base, int64_t* deltas, int64_t first, int64_t last
   for (int64_t i = first; i <= last; i++) {
     int64_t x = base[i];
     if (lo == hi)
-      deltas[i] = x > lo ? dhi : dlo;
+      deltas[i] = dlo == dhi ? dlo : 0;
     else if (x <= lo)
       deltas[i] = dlo;
     else if (x >= hi)
