@@ -231,8 +231,31 @@ int64_t steps_for(double d) {
   return (int64_t)n;
 }
 
+// Curves that cannot reach a pixel need no flattening: wholly above or below
+// the rows, or right of the columns, they add nothing; wholly left of column
+// 0 they add exactly the cover of their chord (every piece lands in column
+// 0). Answers true when the curve has been dealt with.
+static bool cull(Raster* r, const double* xs, const double* ys, int n) {
+  double x_min = xs[0], x_max = xs[0], y_min = ys[0], y_max = ys[0];
+  for (int i = 1; i < n; i++) {
+    if (xs[i] < x_min) x_min = xs[i];
+    if (xs[i] > x_max) x_max = xs[i];
+    if (ys[i] < y_min) y_min = ys[i];
+    if (ys[i] > y_max) y_max = ys[i];
+  }
+  x_min -= r->origin_x, x_max -= r->origin_x, y_min -= r->origin_y, y_max -= r->origin_y;
+  if (y_max <= 0 || y_min >= (double)r->height || x_min >= (double)r->width) return true;
+  if (x_max <= 0) {
+    raster_line(r, xs[0], ys[0], xs[n - 1], ys[n - 1]);
+    return true;
+  }
+  return false;
+}
+
 void raster_quad(Raster* r, double x0, double y0, double cx, double cy, double x1, double y1) {
   if (r->ok == 0) return;
+  const double xs[3] = {x0, cx, x1}, ys[3] = {y0, cy, y1};
+  if (cull(r, xs, ys, 3)) return;
   double d = ffabs(cx - x0) + ffabs(cy - y0) + ffabs(x1 - cx) + ffabs(y1 - cy);
   int64_t n = steps_for(d);
   double px = x0, py = y0;
@@ -254,6 +277,8 @@ void raster_quad(Raster* r, double x0, double y0, double cx, double cy, double x
 void raster_cubic(Raster* r, double x0, double y0, double c1x, double c1y, double c2x, double c2y,
                   double x1, double y1) {
   if (r->ok == 0) return;
+  const double xs[4] = {x0, c1x, c2x, x1}, ys[4] = {y0, c1y, c2y, y1};
+  if (cull(r, xs, ys, 4)) return;
   double d = ffabs(c1x - x0) + ffabs(c1y - y0) + ffabs(c2x - c1x) + ffabs(c2y - c1y) +
              ffabs(x1 - c2x) + ffabs(y1 - c2y);
   int64_t n = steps_for(d);

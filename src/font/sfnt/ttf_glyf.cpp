@@ -13,7 +13,7 @@ namespace {
 // Work done for one top-level glyph (points decoded plus components
 // visited). A composite that lists itself or a huge simple glyph many times
 // could otherwise multiply into billions of steps within the depth limit.
-constexpr int64_t kWorkLimit = 1 << 22;
+constexpr int64_t kWorkLimit = 1 << 17;
 int64_t work_left = kWorkLimit;
 
 bool spend(int32_t depth, int64_t n) {
