@@ -150,9 +150,7 @@ __m128i shift_reg(__m128i reg, uint8_t byte) {
   return _mm_or_si128(_mm_srli_si128(reg, 1), b);
 }
 
-namespace {
-
-alignas(16) const uint32_t kSha256K[64] = {
+alignas(16) const uint32_t kSha256Round[64] = {
     0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
     0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
     0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
@@ -163,14 +161,12 @@ alignas(16) const uint32_t kSha256K[64] = {
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
 };
 
-}  // namespace
-
 TARGET_SHA void sha256_ni_blocks(uint32_t* state, const uint8_t* data, uint64_t blocks) {
   if (blocks == 0) return;
   const __m128i swap = _mm_set_epi64x(0x0C0D0E0F08090A0BULL, 0x0405060700010203ULL);
   __m128i k[16];
   for (int g = 0; g < 16; g++)
-    k[g] = _mm_load_si128(reinterpret_cast<const __m128i*>(kSha256K + 4 * g));
+    k[g] = _mm_load_si128(reinterpret_cast<const __m128i*>(kSha256Round + 4 * g));
 
   // H0..H3 and H4..H7 become the working pair (A, B, E, F) and (C, D, G, H)
   // in the lane order SHA256RNDS2 expects.

@@ -47,6 +47,9 @@ inline void st8(uint8_t* bytes, uint64_t i, uint8_t v) {
   bytes[i] = v;
 }
 
+// The 64 SHA-256 round constants of FIPS 180-4, aligned for vector loads.
+extern const uint32_t kSha256Round[64];
+
 // Runs the SHA-256 compression function over `blocks` 64-byte blocks;
 // state holds H0..H7. Call only when accel_sha() holds.
 void sha256_ni_blocks(uint32_t* state, const uint8_t* data, uint64_t blocks);

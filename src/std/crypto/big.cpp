@@ -288,17 +288,15 @@ uint32_t inv32(uint32_t x) {
 
 namespace {
 
-// The CIOS product on local word arrays for moduli of at most 16 limbs.
-// N is the limb count when it is known at compile time (the curve sizes),
-// 0 when it is taken from `count`.
+// The CIOS product: y holds b's limbs (0 beyond its count), t at least n + 2
+// zeroed words; on return t[0..n-1] and t[n] hold the product before the
+// final subtraction. N is the limb count when it is known at compile time
+// (the curve sizes), 0 when it is taken from n.
 template <uint64_t N>
-void mul_small(const Mont* ctx, Big* out, const Big* a, const Big* b, uint64_t count) {
-  const uint64_t n = N != 0 ? N : count;
+void cios(const Mont* ctx, const Big* a, const uint64_t* y, uint64_t n_run, uint64_t* t) {
+  const uint64_t n = N != 0 ? N : n_run;
   const uint32_t* m = ctx->modulus.limb;
   const uint64_t neg_inv = ctx->neg_inv;
-  uint64_t y[16], t[18], d[16];
-  for (uint64_t j = 0; j < 16; j++) y[j] = at(b, j);
-  for (uint64_t j = 0; j < 18; j++) t[j] = 0;
   for (uint64_t i = 0; i < n; i++) {
     uint64_t x = at(a, i);
     uint64_t c = 0;
@@ -323,6 +321,17 @@ void mul_small(const Mont* ctx, Big* out, const Big* a, const Big* b, uint64_t c
     t[n] = t[n + 1] + (s >> 32);
     t[n + 1] = 0;
   }
+}
+
+// The product for moduli of at most 16 limbs, on local word arrays.
+template <uint64_t N>
+void mul_small(const Mont* ctx, Big* out, const Big* a, const Big* b, uint64_t count) {
+  const uint64_t n = N != 0 ? N : count;
+  const uint32_t* m = ctx->modulus.limb;
+  uint64_t y[16], t[18], d[16];
+  for (uint64_t j = 0; j < 16; j++) y[j] = at(b, j);
+  for (uint64_t j = 0; j < 18; j++) t[j] = 0;
+  cios<N>(ctx, a, y, n, t);
   uint64_t w = 0;
   for (uint64_t j = 0; j < n; j++) {
     uint64_t v = t[j] + (uint64_t{1} << 32) - m[j] - w;
@@ -335,39 +344,14 @@ void mul_small(const Mont* ctx, Big* out, const Big* a, const Big* b, uint64_t c
   out->len = n;
 }
 
-// The general CIOS product for any limb count.
+// The general product for any limb count.
 void mul_general(const Mont* ctx, Big* out, const Big* a, const Big* b) {
   const uint64_t n = ctx->len;
-  const uint32_t* m = ctx->modulus.limb;
-  const uint64_t neg_inv = ctx->neg_inv;
   uint64_t t[2 * kMaxLimbs + 2];
   for (uint64_t j = 0; j < 2 * kMaxLimbs + 2; j++) t[j] = 0;
-  uint32_t y[kMaxLimbs];
+  uint64_t y[kMaxLimbs] = {};
   for (uint64_t j = 0; j < n; j++) y[j] = at(b, j);
-  for (uint64_t i = 0; i < n; i++) {
-    uint64_t x = at(a, i);
-    uint64_t c = 0;
-    for (uint64_t j = 0; j < n; j++) {
-      uint64_t s = t[j] + x * y[j] + c;
-      t[j] = s & kLow32;
-      c = s >> 32;
-    }
-    uint64_t s = t[n] + c;
-    t[n] = s & kLow32;
-    t[n + 1] += s >> 32;
-    uint64_t q = (t[0] * neg_inv) & kLow32;
-    s = t[0] + q * m[0];
-    c = s >> 32;
-    for (uint64_t j = 1; j < n; j++) {
-      s = t[j] + q * m[j] + c;
-      t[j - 1] = s & kLow32;
-      c = s >> 32;
-    }
-    s = t[n] + c;
-    t[n - 1] = s & kLow32;
-    t[n] = t[n + 1] + (s >> 32);
-    t[n + 1] = 0;
-  }
+  cios<0>(ctx, a, y, n, t);
   Big u, d;
   for (uint64_t j = 0; j < n; j++) u.limb[j] = static_cast<uint32_t>(t[j]);
   u.len = n;

@@ -27,38 +27,38 @@ void pads(const uint8_t* k0, uint8_t* ipad, uint8_t* opad) {
   }
 }
 
+// HMAC over one hash with its state type, its three calls and digest length.
+template <typename State, State* (*New)(State*), void (*Update)(State*, const uint8_t*, uint64_t),
+          void (*Final)(State*, uint8_t*), void (*Digest)(const uint8_t*, uint64_t, uint8_t*),
+          uint64_t L>
+void hmac_with(const uint8_t* key, uint64_t key_len, const uint8_t* msg, uint64_t msg_len,
+               uint8_t* out) {
+  uint8_t k0[64], ipad[64], opad[64], inner[L];
+  padded_key(key, key_len, k0, Digest);
+  pads(k0, ipad, opad);
+  State s;
+  New(&s);
+  Update(&s, ipad, 64);
+  Update(&s, msg, msg_len);
+  Final(&s, inner);
+  New(&s);
+  Update(&s, opad, 64);
+  Update(&s, inner, L);
+  Final(&s, out);
+}
+
 }  // namespace
 
 void hmac_sha256(const uint8_t* key, uint64_t key_len, const uint8_t* msg, uint64_t msg_len,
                  uint8_t* out) {
-  uint8_t k0[64], ipad[64], opad[64], inner[32];
-  padded_key(key, key_len, k0, sha256::sha256);
-  pads(k0, ipad, opad);
-  sha256::Sha256 s;
-  sha256::sha256_new(&s);
-  sha256::sha256_update(&s, ipad, 64);
-  sha256::sha256_update(&s, msg, msg_len);
-  sha256::sha256_final(&s, inner);
-  sha256::sha256_new(&s);
-  sha256::sha256_update(&s, opad, 64);
-  sha256::sha256_update(&s, inner, 32);
-  sha256::sha256_final(&s, out);
+  hmac_with<sha256::Sha256, sha256::sha256_new, sha256::sha256_update, sha256::sha256_final,
+            sha256::sha256, 32>(key, key_len, msg, msg_len, out);
 }
 
 void hmac_sha1(const uint8_t* key, uint64_t key_len, const uint8_t* msg, uint64_t msg_len,
                uint8_t* out) {
-  uint8_t k0[64], ipad[64], opad[64], inner[20];
-  padded_key(key, key_len, k0, sha1::sha1);
-  pads(k0, ipad, opad);
-  sha1::Sha1 s;
-  sha1::sha1_new(&s);
-  sha1::sha1_update(&s, ipad, 64);
-  sha1::sha1_update(&s, msg, msg_len);
-  sha1::sha1_final(&s, inner);
-  sha1::sha1_new(&s);
-  sha1::sha1_update(&s, opad, 64);
-  sha1::sha1_update(&s, inner, 20);
-  sha1::sha1_final(&s, out);
+  hmac_with<sha1::Sha1, sha1::sha1_new, sha1::sha1_update, sha1::sha1_final, sha1::sha1, 20>(
+      key, key_len, msg, msg_len, out);
 }
 
 bool hmac_sha256_trunc(const uint8_t* key, uint64_t key_len, const uint8_t* msg, uint64_t msg_len,

@@ -1,7 +1,7 @@
 // SHA-1: streaming update, padding and the 80-round compression function.
 #include "std/crypto/sha1.h"
 
-#include "lib/gc/rt.h"
+#include "std/crypto/md_internal.h"
 
 namespace sha1 {
 
@@ -70,37 +70,17 @@ void sha1_block(Sha1* s, const uint8_t* p) {
 }
 
 void sha1_update(Sha1* s, const uint8_t* data, uint64_t len) {
-  if (len > (uint64_t{1} << 61) || s->total > (uint64_t{1} << 61) - len)
-    rt::panic("SHA-1 message length overflow");
-  s->total += len;
-  uint64_t i = 0;
-  if (s->fill > 0) {
-    while (s->fill < 64 && i < len) s->block[s->fill++] = data[i++];
-    if (s->fill < 64) return;
-    sha1_block(s, s->block);
-    s->fill = 0;
-  }
-  for (; len - i >= 64; i += 64) sha1_block(s, data + i);
-  while (i < len) s->block[s->fill++] = data[i++];
+  md::absorb<64>(s->block, &s->fill, &s->total, data, len, [s](const uint8_t* p, uint64_t n) {
+    for (uint64_t i = 0; i < n; i++) sha1_block(s, p + 64 * i);
+  });
 }
 
 void sha1_final(Sha1* s, uint8_t* out) {
-  uint64_t bits = s->total * 8;
-  uint8_t pad[72] = {};
-  pad[0] = 0x80;
-  uint64_t n = 1;
-  while ((s->fill + n) % 64 != 56) n++;
-  for (int i = 0; i < 8; i++) pad[n + i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
+  uint8_t pad[72];
   uint64_t total = s->total;
-  sha1_update(s, pad, n + 8);
+  sha1_update(s, pad, md::padding<64, 8>(s->fill, total, pad));
   s->total = total;
-  for (int i = 0; i < 5; i++) {
-    auto w = static_cast<uint32_t>(s->h[i]);
-    out[4 * i] = static_cast<uint8_t>(w >> 24);
-    out[4 * i + 1] = static_cast<uint8_t>(w >> 16);
-    out[4 * i + 2] = static_cast<uint8_t>(w >> 8);
-    out[4 * i + 3] = static_cast<uint8_t>(w);
-  }
+  md::put_words32(s->h, 5, out);
 }
 
 void sha1(const uint8_t* data, uint64_t len, uint8_t* out) {

@@ -2,8 +2,8 @@
 // and the hand-over of whole block runs to the SHA instructions.
 #include "std/crypto/sha256.h"
 
-#include "lib/gc/rt.h"
 #include "std/crypto/accel.h"
+#include "std/crypto/md_internal.h"
 
 namespace sha256 {
 
@@ -11,17 +11,6 @@ namespace {
 
 constexpr uint64_t kInit[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                                0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-
-constexpr uint64_t kRound[64] = {
-    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
-    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
-    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
-    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
-    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
-    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
-    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
-};
 
 inline uint32_t ror(uint32_t x, int n) {
   return (x >> n) | (x << (32 - n));
@@ -41,7 +30,7 @@ uint64_t rotr32(uint64_t x, uint64_t n) {
 
 Sha256* sha256_new(Sha256* s) {
   for (int i = 0; i < 8; i++) s->h[i] = kInit[i];
-  for (int i = 0; i < 64; i++) s->k[i] = kRound[i];
+  for (int i = 0; i < 64; i++) s->k[i] = accel::kSha256Round[i];
   for (int i = 0; i < 64; i++) s->block[i] = 0;
   s->fill = 0;
   s->total = 0;
@@ -105,44 +94,17 @@ void sha256_blocks(Sha256* s, const uint8_t* data, uint64_t count) {
 }
 
 void sha256_update(Sha256* s, const uint8_t* data, uint64_t len) {
-  // The bit length must fit in 64 bits: a message stays below 2^61 bytes.
-  if (len > (uint64_t{1} << 61) || s->total > (uint64_t{1} << 61) - len)
-    rt::panic("SHA-256 message length overflow");
-  s->total += len;
-  uint64_t i = 0;
-  if (s->fill > 0) {
-    while (s->fill < 64 && i < len) s->block[s->fill++] = data[i++];
-    if (s->fill < 64) return;
-    sha256_blocks(s, s->block, 1);
-    s->fill = 0;
-  }
-  uint64_t whole = (len - i) / 64;
-  if (whole > 0) {
-    sha256_blocks(s, data + i, whole);
-    i += 64 * whole;
-  }
-  while (i < len) s->block[s->fill++] = data[i++];
+  md::absorb<64>(s->block, &s->fill, &s->total, data, len,
+                 [s](const uint8_t* p, uint64_t n) { sha256_blocks(s, p, n); });
 }
 
 void sha256_final(Sha256* s, uint8_t* out) {
-  uint64_t bits = s->total * 8;
-  uint8_t pad[72] = {};
-  pad[0] = 0x80;
-  uint64_t n = 1;
-  while ((s->fill + n) % 64 != 56) n++;
-  for (int i = 0; i < 8; i++) pad[n + i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
-  // The padding takes the same compression path as the message; its bytes
-  // do not count towards the length, which is already fixed above.
+  // The padding takes the same compression path as the message.
+  uint8_t pad[72];
   uint64_t total = s->total;
-  sha256_update(s, pad, n + 8);
+  sha256_update(s, pad, md::padding<64, 8>(s->fill, total, pad));
   s->total = total;
-  for (int i = 0; i < 8; i++) {
-    auto w = static_cast<uint32_t>(s->h[i]);
-    out[4 * i] = static_cast<uint8_t>(w >> 24);
-    out[4 * i + 1] = static_cast<uint8_t>(w >> 16);
-    out[4 * i + 2] = static_cast<uint8_t>(w >> 8);
-    out[4 * i + 3] = static_cast<uint8_t>(w);
-  }
+  md::put_words32(s->h, 8, out);
 }
 
 void sha256(const uint8_t* data, uint64_t len, uint8_t* out) {

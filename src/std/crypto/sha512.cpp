@@ -2,7 +2,7 @@
 // and the 80-round compression function.
 #include "std/crypto/sha512.h"
 
-#include "lib/gc/rt.h"
+#include "std/crypto/md_internal.h"
 
 namespace sha512 {
 
@@ -104,30 +104,16 @@ void sha512_block(Sha512* s, const uint8_t* p) {
 }
 
 void sha512_update(Sha512* s, const uint8_t* data, uint64_t len) {
-  if (len > (uint64_t{1} << 61) || s->total > (uint64_t{1} << 61) - len)
-    rt::panic("SHA-512 message length overflow");
-  s->total += len;
-  uint64_t i = 0;
-  if (s->fill > 0) {
-    while (s->fill < 128 && i < len) s->block[s->fill++] = data[i++];
-    if (s->fill < 128) return;
-    sha512_block(s, s->block);
-    s->fill = 0;
-  }
-  for (; len - i >= 128; i += 128) sha512_block(s, data + i);
-  while (i < len) s->block[s->fill++] = data[i++];
+  md::absorb<128>(s->block, &s->fill, &s->total, data, len, [s](const uint8_t* p, uint64_t n) {
+    for (uint64_t i = 0; i < n; i++) sha512_block(s, p + 128 * i);
+  });
 }
 
 void sha512_final(Sha512* s, uint8_t* out) {
-  uint64_t bits = s->total * 8;
-  uint8_t pad[144] = {};
-  pad[0] = 0x80;
-  uint64_t n = 1;
-  while ((s->fill + n) % 128 != 112) n++;
-  // The upper half of the 128-bit length field stays zero.
-  for (int i = 0; i < 8; i++) pad[n + 8 + i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
+  // A 16-byte length field whose upper half stays zero.
+  uint8_t pad[144];
   uint64_t total = s->total;
-  sha512_update(s, pad, n + 16);
+  sha512_update(s, pad, md::padding<128, 16>(s->fill, total, pad));
   s->total = total;
   uint64_t len = s->out_len > 64 ? 64 : s->out_len;
   for (uint64_t i = 0; i < len; i++)

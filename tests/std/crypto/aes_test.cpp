@@ -183,7 +183,9 @@ TEST(Gcm, RefusalsLeaveTheOutputAlone) {
     Bytes out(n, 0xEE);
     bool ok = gcm::gcm_open(k.data(), k.size(), nn.data(), a.data(), a.size(), in.data(), in.size(),
                             out.data());
-    if (!ok) EXPECT_EQ(out, Bytes(n, 0xEE));
+    if (!ok) {
+      EXPECT_EQ(out, Bytes(n, 0xEE));
+    }
     return ok;
   };
   EXPECT_TRUE(open(key, nonce, ad, sealed));

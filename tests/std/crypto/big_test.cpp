@@ -24,23 +24,6 @@ std::string to_hex_big(const Big& b, uint64_t count) {
   return to_hex(out);
 }
 
-// Schoolbook product for the reference checks.
-Big mul_plain(const Big& a, const Big& b) {
-  Big r;
-  big::big_new(&r);
-  for (uint64_t i = 0; i < a.len; i++) {
-    uint64_t c = 0;
-    for (uint64_t j = 0; j < b.len; j++) {
-      uint64_t t = uint64_t{r.limb[i + j]} + uint64_t{a.limb[i]} * b.limb[j] + c;
-      r.limb[i + j] = static_cast<uint32_t>(t);
-      c = t >> 32;
-    }
-    r.limb[i + b.len] = static_cast<uint32_t>(c);
-  }
-  r.len = a.len + b.len;
-  return r;
-}
-
 TEST(Big, ByteStrings) {
   Big b;
   Bytes max(544, 0xAB), over(545, 1);
@@ -234,7 +217,7 @@ void check_constants(const Big& n) {
   r.len = n.len + 1;
   ASSERT_TRUE(big::big_mod(&ref, &r, &n));
   EXPECT_EQ(big::big_cmp(&ref, &ctx.one), 0) << n.len;
-  r2 = mul_plain(ref, ref);
+  r2 = crypto_test::mul_plain(ref, ref);
   ASSERT_TRUE(big::big_mod(&ref, &r2, &n));
   EXPECT_EQ(big::big_cmp(&ref, &ctx.rr), 0) << n.len;
   EXPECT_EQ(ctx.rr.len, n.len);
@@ -297,7 +280,7 @@ TEST(Montgomery, ProductsAndPowers) {
       big::mont_to(&ctx, &ym, &y);
       big::mont_mul(&ctx, &pm, &xm, &ym);
       big::mont_from(&ctx, &p, &pm);
-      prod = mul_plain(x, y);
+      prod = crypto_test::mul_plain(x, y);
       ASSERT_TRUE(big::big_mod(&ref, &prod, &n));
       EXPECT_EQ(big::big_cmp(&p, &ref), 0) << bytes;
       // Squaring in place.
@@ -314,10 +297,10 @@ TEST(Montgomery, ProductsAndPowers) {
       Big acc;
       big::big_copy(&acc, &x);
       for (int k = 0; k < 16; k++) {
-        prod = mul_plain(acc, acc);
+        prod = crypto_test::mul_plain(acc, acc);
         big::big_mod(&acc, &prod, &n);
       }
-      prod = mul_plain(acc, x);
+      prod = crypto_test::mul_plain(acc, x);
       big::big_mod(&ref, &prod, &n);
       EXPECT_EQ(big::big_cmp(&p, &ref), 0) << bytes;
     }

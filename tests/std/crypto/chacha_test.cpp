@@ -83,7 +83,9 @@ TEST(ChaCha, RefusalsLeaveTheOutputAlone) {
     Bytes out(pt.size(), 0xEE);
     bool ok = chacha::aead_open(kKey.data(), kNonce.data(), ad.data(), ad.size(), in.data(),
                                 in.size(), out.data());
-    if (!ok) EXPECT_EQ(out, Bytes(pt.size(), 0xEE));
+    if (!ok) {
+      EXPECT_EQ(out, Bytes(pt.size(), 0xEE));
+    }
     return ok;
   };
   for (size_t bit : {size_t{0}, 8 * pt.size() - 1, 8 * pt.size(), 8 * sealed.size() - 1}) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "std/crypto/big.h"
+
 namespace crypto_test {
 
 using Bytes = std::vector<uint8_t>;
@@ -64,6 +66,23 @@ struct Prng {
     return b;
   }
 };
+
+// Schoolbook product of two big numbers, for reference checks.
+inline big::Big mul_plain(const big::Big& a, const big::Big& b) {
+  big::Big r;
+  big::big_new(&r);
+  for (uint64_t i = 0; i < a.len; i++) {
+    uint64_t c = 0;
+    for (uint64_t j = 0; j < b.len; j++) {
+      uint64_t t = uint64_t{r.limb[i + j]} + uint64_t{a.limb[i]} * b.limb[j] + c;
+      r.limb[i + j] = static_cast<uint32_t>(t);
+      c = t >> 32;
+    }
+    r.limb[i + b.len] = static_cast<uint32_t>(c);
+  }
+  r.len = a.len + b.len;
+  return r;
+}
 
 // Known failures of a conformance suite: lines "case-id  # reason" in
 // tests/std/crypto/expected/<name>.txt; blank lines and lines starting with
