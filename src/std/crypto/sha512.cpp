@@ -1,0 +1,137 @@
+// SHA-512 and SHA-384: streaming update, padding with a 128-bit length field
+// and the 80-round compression function.
+#include "std/crypto/sha512.h"
+
+#include "std/crypto/md_internal.h"
+
+namespace sha512 {
+
+namespace {
+
+constexpr uint64_t kRound[80] = {
+    0x428a2f98d728ae22, 0x7137449123ef65cd, 0xb5c0fbcfec4d3b2f, 0xe9b5dba58189dbbc,
+    0x3956c25bf348b538, 0x59f111f1b605d019, 0x923f82a4af194f9b, 0xab1c5ed5da6d8118,
+    0xd807aa98a3030242, 0x12835b0145706fbe, 0x243185be4ee4b28c, 0x550c7dc3d5ffb4e2,
+    0x72be5d74f27b896f, 0x80deb1fe3b1696b1, 0x9bdc06a725c71235, 0xc19bf174cf692694,
+    0xe49b69c19ef14ad2, 0xefbe4786384f25e3, 0x0fc19dc68b8cd5b5, 0x240ca1cc77ac9c65,
+    0x2de92c6f592b0275, 0x4a7484aa6ea6e483, 0x5cb0a9dcbd41fbd4, 0x76f988da831153b5,
+    0x983e5152ee66dfab, 0xa831c66d2db43210, 0xb00327c898fb213f, 0xbf597fc7beef0ee4,
+    0xc6e00bf33da88fc2, 0xd5a79147930aa725, 0x06ca6351e003826f, 0x142929670a0e6e70,
+    0x27b70a8546d22ffc, 0x2e1b21385c26c926, 0x4d2c6dfc5ac42aed, 0x53380d139d95b3df,
+    0x650a73548baf63de, 0x766a0abb3c77b2a8, 0x81c2c92e47edaee6, 0x92722c851482353b,
+    0xa2bfe8a14cf10364, 0xa81a664bbc423001, 0xc24b8b70d0f89791, 0xc76c51a30654be30,
+    0xd192e819d6ef5218, 0xd69906245565a910, 0xf40e35855771202a, 0x106aa07032bbd1b8,
+    0x19a4c116b8d2d0c8, 0x1e376c085141ab53, 0x2748774cdf8eeb99, 0x34b0bcb5e19b48a8,
+    0x391c0cb3c5c95a63, 0x4ed8aa4ae3418acb, 0x5b9cca4f7763e373, 0x682e6ff3d6b2b8a3,
+    0x748f82ee5defb2fc, 0x78a5636f43172f60, 0x84c87814a1f0ab72, 0x8cc702081a6439ec,
+    0x90befffa23631e28, 0xa4506cebde82bde9, 0xbef9a3f7b2c67915, 0xc67178f2e372532b,
+    0xca273eceea26619c, 0xd186b8c721c0c207, 0xeada7dd6cde0eb1e, 0xf57d4f7fee6ed178,
+    0x06f067aa72176fba, 0x0a637dc5a2c898a6, 0x113f9804bef90dae, 0x1b710b35131c471b,
+    0x28db77f523047d84, 0x32caab7b40c72493, 0x3c9ebe0a15c9bebc, 0x431d67c49c100d4c,
+    0x4cc5d4becb3e42b6, 0x597f299cfc657e2a, 0x5fcb6fab3ad6faec, 0x6c44198c4a475817,
+};
+
+constexpr uint64_t kInit512[8] = {0x6a09e667f3bcc908, 0xbb67ae8584caa73b, 0x3c6ef372fe94f82b,
+                                  0xa54ff53a5f1d36f1, 0x510e527fade682d1, 0x9b05688c2b3e6c1f,
+                                  0x1f83d9abfb41bd6b, 0x5be0cd19137e2179};
+constexpr uint64_t kInit384[8] = {0xcbbb9d5dc1059ed8, 0x629a292a367cd507, 0x9159015a3070dd17,
+                                  0x152fecd8f70e5939, 0x67332667ffc00b31, 0x8eb44a8768581511,
+                                  0xdb0c2e0d64f98fa7, 0x47b5481dbefa4fa4};
+
+inline uint64_t ror(uint64_t x, int n) {
+  return (x >> n) | (x << (64 - n));
+}
+
+Sha512* init(Sha512* s, const uint64_t* iv, uint64_t out_len) {
+  for (int i = 0; i < 8; i++) s->h[i] = iv[i];
+  for (int i = 0; i < 80; i++) s->k[i] = kRound[i];
+  for (int i = 0; i < 128; i++) s->block[i] = 0;
+  s->fill = 0;
+  s->total = 0;
+  s->out_len = out_len;
+  return s;
+}
+
+}  // namespace
+
+uint64_t rotr64(uint64_t x, uint64_t n) {
+  if (n == 0 || n >= 64) return x;
+  return (x >> n) | (x << (64 - n));
+}
+
+Sha512* sha512_new(Sha512* s) {
+  return init(s, kInit512, 64);
+}
+Sha512* sha384_new(Sha512* s) {
+  return init(s, kInit384, 48);
+}
+
+void sha512_block(Sha512* s, const uint8_t* p) {
+  uint64_t w[80];
+  for (int t = 0; t < 16; t++) {
+    uint64_t v = 0;
+    for (int j = 0; j < 8; j++) v = (v << 8) | p[8 * t + j];
+    w[t] = v;
+  }
+  for (int t = 16; t < 80; t++) {
+    uint64_t x = w[t - 15], y = w[t - 2];
+    w[t] = w[t - 16] + (ror(x, 1) ^ ror(x, 8) ^ (x >> 7)) + w[t - 7] +
+           (ror(y, 19) ^ ror(y, 61) ^ (y >> 6));
+  }
+  uint64_t a = s->h[0], b = s->h[1], c = s->h[2], d = s->h[3];
+  uint64_t e = s->h[4], f = s->h[5], g = s->h[6], h = s->h[7];
+  for (int t = 0; t < 80; t++) {
+    uint64_t t1 =
+        h + (ror(e, 14) ^ ror(e, 18) ^ ror(e, 41)) + ((e & f) ^ (~e & g)) + s->k[t] + w[t];
+    uint64_t t2 = (ror(a, 28) ^ ror(a, 34) ^ ror(a, 39)) + ((a & b) ^ (a & c) ^ (b & c));
+    h = g;
+    g = f;
+    f = e;
+    e = d + t1;
+    d = c;
+    c = b;
+    b = a;
+    a = t1 + t2;
+  }
+  s->h[0] += a;
+  s->h[1] += b;
+  s->h[2] += c;
+  s->h[3] += d;
+  s->h[4] += e;
+  s->h[5] += f;
+  s->h[6] += g;
+  s->h[7] += h;
+}
+
+void sha512_update(Sha512* s, const uint8_t* data, uint64_t len) {
+  md::absorb<128>(s->block, &s->fill, &s->total, data, len, [s](const uint8_t* p, uint64_t n) {
+    for (uint64_t i = 0; i < n; i++) sha512_block(s, p + 128 * i);
+  });
+}
+
+void sha512_final(Sha512* s, uint8_t* out) {
+  // A 16-byte length field whose upper half stays zero.
+  uint8_t pad[144];
+  uint64_t total = s->total;
+  sha512_update(s, pad, md::padding<128, 16>(s->fill, total, pad));
+  s->total = total;
+  uint64_t len = s->out_len > 64 ? 64 : s->out_len;
+  for (uint64_t i = 0; i < len; i++)
+    out[i] = static_cast<uint8_t>(s->h[i / 8] >> (56 - 8 * (i % 8)));
+}
+
+void sha512(const uint8_t* data, uint64_t len, uint8_t* out) {
+  Sha512 s;
+  sha512_new(&s);
+  sha512_update(&s, data, len);
+  sha512_final(&s, out);
+}
+
+void sha384(const uint8_t* data, uint64_t len, uint8_t* out) {
+  Sha512 s;
+  sha384_new(&s);
+  sha512_update(&s, data, len);
+  sha512_final(&s, out);
+}
+
+}  // namespace sha512
