@@ -12,7 +12,7 @@
 #include "lib/gc/rt.h"
 #include "net/dns/dnsconf.h"
 #include "net/dns/udp.h"
-#include "std/net.h"
+#include "std/sys/net.h"
 
 namespace dns {
 
