@@ -4,9 +4,6 @@
 // Include it after the engine's headers and before system headers.
 #pragma once
 
-#include "lib/gc/rt.h"
-#include "net/dns/udp.h"
-
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -17,9 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "lib/gc/rt.h"
+#include "net/dns/udp.h"
+
 namespace dns_support {
 
-inline const uint8_t* U(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+inline const uint8_t* U(const std::string& s) {
+  return reinterpret_cast<const uint8_t*>(s.data());
+}
 
 inline std::string str(const rt::RtBuf& b) {
   return std::string(reinterpret_cast<const char*>(b.data), b.len);
@@ -110,8 +112,7 @@ struct Msg {
   }
   Msg& question(const std::string& n, uint32_t type) { return name(n).u16(type).u16(1); }
   // Record fixed part after an owner name that the caller wrote.
-  Msg& rr_tail(uint32_t type, uint32_t ttl, const std::vector<uint8_t>& rdata,
-               uint32_t klass = 1) {
+  Msg& rr_tail(uint32_t type, uint32_t ttl, const std::vector<uint8_t>& rdata, uint32_t klass = 1) {
     return u16(type).u16(klass).u32(ttl).u16(static_cast<uint32_t>(rdata.size())).bytes(rdata);
   }
   Msg& a(const std::string& owner, uint32_t ttl, std::vector<uint8_t> v4) {

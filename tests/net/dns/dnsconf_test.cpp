@@ -1,11 +1,12 @@
 // The resolver configuration record, the resolv.conf reader and the
 // host-file lookup, over files written into a scratch folder.
 #include "net/dns/dnsconf.h"
-#include "dns_test_support.h"
-#include "support/std_support.h"
 
 #include <cstring>
 #include <fstream>
+
+#include "dns_test_support.h"
+#include "support/std_support.h"
 
 namespace {
 
@@ -104,8 +105,8 @@ TEST(DnsConf, ReadsResolvConf) {
   DnsConf c;
   dnsconf::conf_new(c);
   EXPECT_EQ(dnsconf::conf_read_resolv_from(c, path.c_str()), 4u);
-  EXPECT_EQ(servers(c), (std::vector<std::string>{"192.0.2.53", "2001:db8::53", "192.0.2.54",
-                                                  "192.0.2.55"}));
+  EXPECT_EQ(servers(c),
+            (std::vector<std::string>{"192.0.2.53", "2001:db8::53", "192.0.2.54", "192.0.2.55"}));
   EXPECT_EQ(dnsconf::conf_search_count(c), 2u);
   EXPECT_EQ(search(c, 0), "four.example");
   EXPECT_EQ(search(c, 1), "five.example");
@@ -122,11 +123,16 @@ TEST(DnsConf, OptionValues) {
     uint64_t timeout;
     uint64_t attempts;
   } cases[] = {
-      {"options ndots:0", 0, 2000, 2},       {"options NDOTS:3", 3, 2000, 2},
-      {"options ndots:", 1, 2000, 2},        {"options ndots:+1", 1, 2000, 2},
-      {"options ndots: 4", 1, 2000, 2},      {"options ndots:1000001", 1, 2000, 2},
-      {"options ndots:1000000", 15, 2000, 2}, {"options timeout:0", 1, 2000, 2},
-      {"options timeout:7", 1, 7000, 2},     {"options attempts:0", 1, 2000, 2},
+      {"options ndots:0", 0, 2000, 2},
+      {"options NDOTS:3", 3, 2000, 2},
+      {"options ndots:", 1, 2000, 2},
+      {"options ndots:+1", 1, 2000, 2},
+      {"options ndots: 4", 1, 2000, 2},
+      {"options ndots:1000001", 1, 2000, 2},
+      {"options ndots:1000000", 15, 2000, 2},
+      {"options timeout:0", 1, 2000, 2},
+      {"options timeout:7", 1, 7000, 2},
+      {"options attempts:0", 1, 2000, 2},
       {"options attempts:3 rotate ndots:2", 2, 2000, 3},
       {"options ndots:0x1", 1, 2000, 2},
   };

@@ -2,6 +2,7 @@
 // and the name, question and record readers on well-formed and hostile
 // messages.
 #include "net/dns/dnswire.h"
+
 #include "dns_test_support.h"
 
 namespace {
@@ -10,7 +11,9 @@ using dns_support::Msg;
 using dns_support::str;
 using dns_support::U;
 
-std::vector<uint8_t> bytes_of(const rt::RtBuf& b) { return std::vector<uint8_t>(b.data, b.data + b.len); }
+std::vector<uint8_t> bytes_of(const rt::RtBuf& b) {
+  return std::vector<uint8_t>(b.data, b.data + b.len);
+}
 
 std::vector<uint8_t> encode(const std::string& name, uint64_t bits, bool randomise, bool* ok) {
   rt::RtBuf b{nullptr, 0, 0};
@@ -23,9 +26,9 @@ std::vector<uint8_t> encode(const std::string& name, uint64_t bits, bool randomi
 TEST(DnsWire, BuildsAQuery) {
   rt::RtBuf q{nullptr, 0, 0};
   ASSERT_TRUE(dnswire::query_build(&q, 0xBEEF, U("example.com"), 11, 1, 0, false));
-  const std::vector<uint8_t> want = {0xBE, 0xEF, 0x01, 0x00, 0x00, 0x01, 0, 0, 0, 0, 0, 0,
-                                     7,    'e',  'x',  'a',  'm',  'p',  'l', 'e', 3, 'c', 'o', 'm',
-                                     0,    0x00, 0x01, 0x00, 0x01};
+  const std::vector<uint8_t> want = {0xBE, 0xEF, 0x01, 0x00, 0x00, 0x01, 0,    0,    0,   0,
+                                     0,    0,    7,    'e',  'x',  'a',  'm',  'p',  'l', 'e',
+                                     3,    'c',  'o',  'm',  0,    0x00, 0x01, 0x00, 0x01};
   EXPECT_EQ(bytes_of(q), want);
   EXPECT_EQ(q.len, 29u);
   EXPECT_EQ(dnswire::hdr_id(q.data), 0xBEEFu);
@@ -45,7 +48,8 @@ TEST(DnsWire, RandomisesLetterCase) {
   bool ok = false;
   EXPECT_EQ(encode("ab.c", 5, true, &ok), (std::vector<uint8_t>{2, 'A', 'b', 1, 'C', 0}));
   EXPECT_TRUE(ok);
-  EXPECT_EQ(encode("AB-9.C", 0, true, &ok), (std::vector<uint8_t>{4, 'a', 'b', '-', '9', 1, 'c', 0}));
+  EXPECT_EQ(encode("AB-9.C", 0, true, &ok),
+            (std::vector<uint8_t>{4, 'a', 'b', '-', '9', 1, 'c', 0}));
   EXPECT_EQ(encode("Ab.C", ~0ull, false, &ok), (std::vector<uint8_t>{2, 'A', 'b', 1, 'C', 0}));
   // Digits take no letter number: bit 1 is the second letter, 'b'.
   EXPECT_EQ(encode("a1b", 2, true, &ok), (std::vector<uint8_t>{3, 'a', '1', 'B', 0}));
@@ -88,10 +92,10 @@ TEST(DnsWire, NameEncodingLimits) {
 
 TEST(DnsWire, WalksCompressedNames) {
   Msg m;
-  m.header(1, 0x8180, 0, 0);           // 12 bytes
-  m.name("www.example.com");           // at 12, 17 bytes
+  m.header(1, 0x8180, 0, 0);               // 12 bytes
+  m.name("www.example.com");               // at 12, 17 bytes
   m.u8(3).bytes({'f', 'o', 'o'}).ptr(16);  // at 29: foo + pointer to example.com
-  m.ptr(29);                           // at 35: a pointer to a pointer
+  m.ptr(29);                               // at 35: a pointer to a pointer
   uint64_t next = 0;
   ASSERT_TRUE(dnswire::name_skip(m.data(), m.size(), 12, next));
   EXPECT_EQ(next, 29u);
@@ -226,13 +230,16 @@ TEST(DnsWire, QuestionsAndRecords) {
 
   Msg other_case;
   other_case.header(7, 0x8180, 1, 0).question("ab.example", 28);
-  EXPECT_FALSE(dnswire::question_same(other_case.data(), other_case.size(), 12, q.data, q.len, 12, end));
+  EXPECT_FALSE(
+      dnswire::question_same(other_case.data(), other_case.size(), 12, q.data, q.len, 12, end));
   Msg other_type;
   other_type.header(7, 0x8180, 1, 0).question("Ab.Example", 1);
-  EXPECT_FALSE(dnswire::question_same(other_type.data(), other_type.size(), 12, q.data, q.len, 12, end));
+  EXPECT_FALSE(
+      dnswire::question_same(other_type.data(), other_type.size(), 12, q.data, q.len, 12, end));
   Msg compressed;
   compressed.header(7, 0x8180, 1, 0).ptr(0).u16(28).u16(1);
-  EXPECT_FALSE(dnswire::question_same(compressed.data(), compressed.size(), 12, q.data, q.len, 12, end));
+  EXPECT_FALSE(
+      dnswire::question_same(compressed.data(), compressed.size(), 12, q.data, q.len, 12, end));
   Msg cut;
   cut.header(7, 0x8180, 1, 0).name("Ab.Example").u16(28);
   EXPECT_FALSE(dnswire::question_same(cut.data(), cut.size(), 12, q.data, q.len, 12, end));

@@ -1,13 +1,14 @@
 // IP address values, parsers and writer; UDP sockets, TCP connect and the
 // self-test over loopback; breathing waits and their hooks. Waits that are
 // tested run for a few tens of milliseconds at most; nothing sleeps.
-#include "net/dns/atem_standin.h"
 #include "net/dns/udp.h"
-#include "dns_test_support.h"
 
 #include <fcntl.h>
 
 #include <thread>
+
+#include "dns_test_support.h"
+#include "net/dns/atem_standin.h"
 
 namespace {
 
@@ -18,8 +19,12 @@ using dns_support::U;
 using udp::IpAddr;
 using udp::UdpErr;
 
-bool parse4(const std::string& s, IpAddr& out) { return udp::ip_parse4(U(s), s.size(), out); }
-bool parse6(const std::string& s, IpAddr& out) { return udp::ip_parse6(U(s), s.size(), out); }
+bool parse4(const std::string& s, IpAddr& out) {
+  return udp::ip_parse4(U(s), s.size(), out);
+}
+bool parse6(const std::string& s, IpAddr& out) {
+  return udp::ip_parse6(U(s), s.size(), out);
+}
 
 TEST(IpAddr, ConstructorsAccessorsAndEquality) {
   IpAddr a = udp::ip4(10, 1, 2, 3);
@@ -56,15 +61,15 @@ TEST(IpAddr, ParsesIpv4Literals) {
     bool ok;
     uint32_t value;
   } cases[] = {
-      {"0.0.0.0", true, 0},          {"255.255.255.255", true, 0xFFFFFFFF},
-      {"1.2.3.0", true, 0x01020300}, {"10.0.0.1", true, 0x0A000001},
-      {"256.0.0.1", false, 0},       {"1.2.3", false, 0},
-      {"1.2.3.4.5", false, 0},       {"01.2.3.4", false, 0},
-      {"1.2.3.04", false, 0},        {"1..2.3", false, 0},
-      {" 1.2.3.4", false, 0},        {"1.2.3.4 ", false, 0},
-      {"1.2.3.4.", false, 0},        {"127.1", false, 0},
-      {"0x1.2.3.4", false, 0},       {"1.2.3.-4", false, 0},
-      {"1.2.3.0000", false, 0},      {"1111.2.3.4", false, 0},
+      {"0.0.0.0", true, 0},           {"255.255.255.255", true, 0xFFFFFFFF},
+      {"1.2.3.0", true, 0x01020300},  {"10.0.0.1", true, 0x0A000001},
+      {"256.0.0.1", false, 0},        {"1.2.3", false, 0},
+      {"1.2.3.4.5", false, 0},        {"01.2.3.4", false, 0},
+      {"1.2.3.04", false, 0},         {"1..2.3", false, 0},
+      {" 1.2.3.4", false, 0},         {"1.2.3.4 ", false, 0},
+      {"1.2.3.4.", false, 0},         {"127.1", false, 0},
+      {"0x1.2.3.4", false, 0},        {"1.2.3.-4", false, 0},
+      {"1.2.3.0000", false, 0},       {"1111.2.3.4", false, 0},
       {"1.2.3.4444444444", false, 0},
   };
   for (const Case& c : cases) {
@@ -164,8 +169,8 @@ TEST(IpAddr, WritesCanonicalText) {
   EXPECT_EQ(ip_text(groups({0xffff, 0xabcd, 0, 0, 0, 0, 0, 0})), "ffff:abcd::");
 
   rt::RtBuf b{nullptr, 0, 0};
-  const std::pair<uint32_t, const char*> hex[] = {{0, "0"}, {0xdb8, "db8"}, {0x10, "10"},
-                                                  {0xffff, "ffff"}};
+  const std::pair<uint32_t, const char*> hex[] = {
+      {0, "0"}, {0xdb8, "db8"}, {0x10, "10"}, {0xffff, "ffff"}};
   for (const auto& [v, want] : hex) {
     b.len = 0;
     udp::push_hex4(&b, v);
@@ -352,7 +357,9 @@ void count_breath(uint64_t site) {
 }
 
 uint64_t g_yields = 0;
-void count_yield(uint64_t) { ++g_yields; }
+void count_yield(uint64_t) {
+  ++g_yields;
+}
 
 // Installs hooks for one test and clears them at the end.
 struct Hooks {
