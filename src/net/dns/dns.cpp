@@ -38,6 +38,32 @@ bool eq_ci(const uint8_t* a, const char* lit, uint64_t n) {
   return true;
 }
 
+// The buffer of the ASCII name. Mapping and unmapping pages for every call
+// would cost more than a cached lookup itself, so each thread keeps one
+// buffer for its calls; a call made while another is in progress on the
+// same thread (from a breathing hook) takes a buffer of its own.
+struct NameScratch {
+  rt::RtBuf buf{nullptr, 0, 0};
+  bool busy = false;
+  ~NameScratch() { rt::buf_free(&buf); }
+};
+thread_local NameScratch t_name;
+
+rt::RtBuf* name_buffer_take(rt::RtBuf* own) {
+  if (t_name.busy) return own;
+  t_name.busy = true;
+  t_name.buf.len = 0;
+  return &t_name.buf;
+}
+
+void name_buffer_give_back(rt::RtBuf* b) {
+  if (b == &t_name.buf) {
+    t_name.busy = false;
+    return;
+  }
+  rt::buf_free(b);
+}
+
 DnsResult ok_result() {
   return DnsResult{kErrNone, true};
 }
@@ -311,18 +337,19 @@ DnsResult resolve(Resolver& r, const uint8_t* name, uint64_t n, uint64_t mask, D
     return ok_result();
   }
 
-  rt::RtBuf ascii{nullptr, 0, 0};
-  if (!idna::to_ascii(name, n, &ascii)) {
+  rt::RtBuf own{nullptr, 0, 0};
+  rt::RtBuf* ascii = name_buffer_take(&own);
+  if (!idna::to_ascii(name, n, ascii)) {
     // A name of dots only, or one whose converted form is too long, is a
     // bad name rather than one that cannot be converted.
-    bool too_long = ascii.len > 253;
-    rt::buf_free(&ascii);
+    bool too_long = ascii->len > 253;
+    name_buffer_give_back(ascii);
     return fail(all_dots(name, n) || too_long ? kErrBadName : kErrIdna);
   }
-  uint64_t len = ascii.len;
-  while (len > 0 && ascii.data[len - 1] == '.') --len;
+  uint64_t len = ascii->len;
+  while (len > 0 && ascii->data[len - 1] == '.') --len;
   DnsResult res = ok_result();
-  const uint8_t* host = ascii.data;
+  const uint8_t* host = ascii->data;
   if (len == 0 || len > 253) {
     res = fail(kErrBadName);
   } else if (ist_localhost(host, len)) {
@@ -358,7 +385,7 @@ DnsResult resolve(Resolver& r, const uint8_t* name, uint64_t n, uint64_t mask, D
       res = resolve_net(r, host, len, mask, ans);
     }
   }
-  rt::buf_free(&ascii);
+  name_buffer_give_back(ascii);
   if (!res.ok) {
     ans.count = 0;
     ans.ttl = 0;

@@ -537,3 +537,36 @@ TEST_F(Responder, QueriesStillWorkWithoutRandomBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A breathing hook that resolves another name while the outer lookup waits.
+Resolver* g_inner = nullptr;
+int g_inner_calls = 0;
+bool g_inner_ok = false;
+void resolve_inside(uint64_t) {
+  if (g_inner == nullptr || g_inner_calls++ > 0) return;
+  DnsAnswer a;
+  g_inner_ok = resolve(*g_inner, "cname.test", 1, a).ok &&
+               addrs(a) == std::vector<std::string>{"203.0.113.40"};
+}
+
+TEST_F(Responder, LookupsInsideABreathingTurnKeepTheirNames) {
+  // The first server (127.0.0.3) never answers, so the outer lookup breathes.
+  auto outer = resolver_for(*scratch, "nameserver 127.0.0.3\nnameserver 127.0.0.1\n", port);
+  dns::resolver_conf(*outer).timeout_ms = 25;
+  g_inner = r.get();
+  g_inner_calls = 0;
+  g_inner_ok = false;
+  udp::udp_breath_set(resolve_inside);
+  DnsAnswer a;
+  DnsResult res = resolve(*outer, "multi.test", 1, a);
+  udp::udp_breath_set(nullptr);
+  g_inner = nullptr;
+  ASSERT_TRUE(res.ok) << res.code;
+  EXPECT_EQ(addrs(a), (std::vector<std::string>{"203.0.113.11", "203.0.113.12"}));
+  EXPECT_GE(g_inner_calls, 1);
+  EXPECT_TRUE(g_inner_ok);
+}
+
+}  // namespace
