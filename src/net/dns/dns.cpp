@@ -288,8 +288,7 @@ uint64_t now_unix(const Resolver& r) {
 }
 
 uint64_t now_ms() {
-  TimeSpec ts = clock_of(1 /*CLOCK_MONOTONIC*/);
-  return static_cast<uint64_t>(ts.sec) * 1000 + static_cast<uint64_t>(ts.nsec) / 1000000;
+  return udp::yield_now_ms();
 }
 
 uint8_t lower(uint8_t c) {

@@ -78,6 +78,14 @@ TimeVal timeval_of(uint64_t ms) {
   return TimeVal{static_cast<int64_t>(ms / 1000), static_cast<int64_t>((ms % 1000) * 1000)};
 }
 
+// Sets the receive time-out, then the send time-out; 0 or the first failure.
+int64_t set_timeouts(int64_t fd, uint64_t ms) {
+  TimeVal tv = timeval_of(ms);
+  int64_t r = win_syscall(rt::SYS_setsockopt, fdarg(fd), kSolSocket, kSoRcvtimeo, addr(&tv), 16);
+  if (failed(r)) return r;
+  return win_syscall(rt::SYS_setsockopt, fdarg(fd), kSolSocket, kSoSndtimeo, addr(&tv), 16);
+}
+
 void push_byte(rt::RtBuf* b, uint8_t c) {
   rt::buf_push(b, c);
 }
@@ -478,13 +486,7 @@ void udp_close(UdpSock& s) {
 
 UdpBoolResult udp_set_timeout(UdpSock& s, uint64_t ms) {
   t_recv_wait_ms = ms;
-  TimeVal tv = timeval_of(ms);
-  int64_t r = win_syscall(rt::SYS_setsockopt, fdarg(s.fd), kSolSocket, kSoRcvtimeo, addr(&tv), 16);
-  if (failed(r)) {
-    s.err = static_cast<int32_t>(r);
-    return UdpBoolResult{UdpErr::OptionFailed, false};
-  }
-  r = win_syscall(rt::SYS_setsockopt, fdarg(s.fd), kSolSocket, kSoSndtimeo, addr(&tv), 16);
+  int64_t r = set_timeouts(s.fd, ms);
   if (failed(r)) {
     s.err = static_cast<int32_t>(r);
     return UdpBoolResult{UdpErr::OptionFailed, false};
@@ -559,9 +561,7 @@ int64_t tcp_connect(const IpAddr& ip, uint16_t port, uint64_t timeout_ms) {
   int64_t fd = win_syscall(rt::SYS_socket, ip.is_v6 ? kAfInet6 : kAfInet, kSockStream, 0);
   if (failed(fd)) return fd;
   if (timeout_ms > 0) {
-    TimeVal tv = timeval_of(timeout_ms);
-    win_syscall(rt::SYS_setsockopt, fdarg(fd), kSolSocket, kSoRcvtimeo, addr(&tv), 16);
-    win_syscall(rt::SYS_setsockopt, fdarg(fd), kSolSocket, kSoSndtimeo, addr(&tv), 16);
+    set_timeouts(fd, timeout_ms);  // results ignored
   }
   uint8_t sa[28];
   uint64_t len = fill_sa(sa, ip, port);

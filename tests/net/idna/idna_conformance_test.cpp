@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "net/idna/idna.h"
+#include "net/idna/idna_internal.h"
 #include "net/idna/ucd_standin.h"
 #include "support/json_reader.h"
 #include "support/shared_data.h"
@@ -135,17 +136,8 @@ struct Mapping {
 
 // The Unicode character table of the conversion, for the reasons.
 struct Table {
-  std::vector<uint8_t> t = std::vector<uint8_t>(ucd::kTableSize);
-  Table() {
-    unicode_tables::part0(t.data());
-    unicode_tables::part1(t.data());
-    unicode_tables::part2(t.data());
-    unicode_tables::part3(t.data());
-    unicode_tables::part4(t.data());
-    unicode_tables::part5(t.data());
-    unicode_tables::part6(t.data());
-    unicode_tables::part7(t.data());
-  }
+  uint8_t* t = idna::uni_table_map();
+  ~Table() { idna::uni_table_free(t); }
 };
 
 bool has_xn_label(const std::string& ascii_lower) {
@@ -217,7 +209,7 @@ std::string reason(const Mapping& m, const Table& t, const std::string& source, 
     auto [st, map] = m.of(c);
     if (st == "ignored") return "UTS 46 removes " + hex(c) + "; simple lower-casing keeps it";
     if (st == "mapped" || st == "disallowed_STD3_mapped") {
-      uint32_t low = ucd::ucd_to_lower(t.t.data(), c);
+      uint32_t low = ucd::ucd_to_lower(t.t, c);
       if (map.size() != 1 || map[0] != low)
         return "UTS 46 maps " + hex(c) + " beyond its simple lower case";
     }
@@ -229,8 +221,8 @@ std::string reason(const Mapping& m, const Table& t, const std::string& source, 
       if (!ldh) return "ASCII " + hex(c) + " is refused (letters, digits, '-', '_' only)";
       continue;
     }
-    uint32_t low = ucd::ucd_to_lower(t.t.data(), c);
-    if ((ucd::ucd_class(t.t.data(), low) & 0x40) == 0 && !idna::is_dot(c))
+    uint32_t low = ucd::ucd_to_lower(t.t, c);
+    if ((ucd::ucd_class(t.t, low) & 0x40) == 0 && !idna::is_dot(c))
       return hex(c) + " lacks ID_Continue after simple lower-casing";
   }
   if (!got_ok && bare.size() > 253) return "names over 253 bytes are refused";

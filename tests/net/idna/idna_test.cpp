@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "net/idna/idna_internal.h"
 #include "net/idna/ucd_standin.h"
 
 namespace {
@@ -253,16 +254,8 @@ TEST(Utf8, CharacterClasses) {
 }
 
 TEST(UnicodeTable, ClassesAndCaseMappings) {
-  std::vector<uint8_t> t(ucd::kTableSize);
-  unicode_tables::part0(t.data());
-  unicode_tables::part1(t.data());
-  unicode_tables::part2(t.data());
-  unicode_tables::part3(t.data());
-  unicode_tables::part4(t.data());
-  unicode_tables::part5(t.data());
-  unicode_tables::part6(t.data());
-  unicode_tables::part7(t.data());
-  const uint8_t* u = t.data();
+  uint8_t* u = idna::uni_table_map();
+  ASSERT_NE(u, nullptr);
   struct Case {
     uint32_t cp;
     uint8_t category;
@@ -293,6 +286,7 @@ TEST(UnicodeTable, ClassesAndCaseMappings) {
   EXPECT_EQ(ucd::ucd_to_upper(u, 0xFF), 0x178u);
   EXPECT_EQ(ucd::ucd_to_upper(u, 0xDF), 0xDFu);  // no one-to-one mapping
   EXPECT_EQ(ucd::ucd_to_lower(nullptr, 'A'), uint32_t{'A'});
+  idna::uni_table_free(u);
 }
 
 }  // namespace
