@@ -4,7 +4,7 @@
 // truncated answers repeated over TCP (RFC 1035 section 4.2.2 framing).
 #include "net/dns/dns.h"
 #include "net/dns/dnswire.h"
-#include "net/dns/random_standin.h"
+#include "std/crypto/random.h"
 
 namespace dns {
 

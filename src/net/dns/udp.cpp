@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "net/dns/atem_standin.h"
-#include "net/dns/random_standin.h"
+#include "std/crypto/random.h"
 
 namespace udp {
 
