@@ -7,7 +7,7 @@
 #include <initializer_list>
 
 #include "net/idna/idna_internal.h"
-#include "net/idna/ucd_standin.h"
+#include "str/ucd.h"
 
 namespace idna {
 

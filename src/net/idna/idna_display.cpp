@@ -3,7 +3,7 @@
 // leading combining mark, decimal digits of one script; and the display form.
 #include "net/idna/idna.h"
 #include "net/idna/idna_internal.h"
-#include "net/idna/ucd_standin.h"
+#include "str/ucd.h"
 
 namespace idna {
 

@@ -17,7 +17,7 @@
 
 #include "net/idna/idna.h"
 #include "net/idna/idna_internal.h"
-#include "net/idna/ucd_standin.h"
+#include "str/ucd.h"
 #include "support/json_reader.h"
 #include "support/shared_data.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "net/idna/idna_internal.h"
-#include "net/idna/ucd_standin.h"
+#include "str/ucd.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
-// STAND-IN for the text library's Unicode character data readers (see
-// ucd_standin.h); the table itself is generated into
-// unicode_tables_standin.cpp.
-#include "net/idna/ucd_standin.h"
+// Readers of the Unicode character data (see ucd.h); the table itself is
+// generated into unicode_tables.cpp.
+#include "str/ucd.h"
 
 namespace ucd {
 

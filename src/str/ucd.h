@@ -1,9 +1,7 @@
-// STAND-IN for the text library's Unicode character data (modules ucd and
-// generated/unicode_tables), until that library exists: the 23,888-byte
-// character table that the caller maps and fills with part0..part7, the
-// class byte of a code point and the simple case mappings. Same names and
-// table layout, so the real library replaces these files without changing
-// their callers.
+// Unicode character data of the text library: the 23,888-byte character
+// table that the caller maps and fills with part0..part7 (generated into
+// unicode_tables.cpp by tools/gen_idna.py), the class byte of a code point
+// and the simple case mappings.
 #pragma once
 
 #include <cstdint>
