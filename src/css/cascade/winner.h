@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "css/style/style.h"
+#include "css/style/decl.h"
 
 namespace cascade {
 

@@ -6,9 +6,11 @@
 
 #include "css/compute/stage_internal.h"
 #include "css/values/values.h"
-#include "css/values/calc_records.h"
+#include "css/values/calc.h"
 #include "css/values/color.h"
 #include "css/values/font.h"
+#include "css/style/decl.h"
+#include "css/style/style.h"
 
 namespace cascade {
 
@@ -65,26 +67,6 @@ Cv* first_value(const Decl* decl) { return decl == nullptr ? nullptr : non_ws_at
 bool is_ident_word_any_unit_em(const Cv* node) {
   if (node == nullptr) return false;
   return is_calc_function(node) || node->kind == tok::kDimension;
-}
-
-bool font_size_keyword(const Cv* value, double* px) {
-  struct Kw {
-    const char* word;
-    uint64_t n;
-    double px;
-  };
-  static constexpr Kw kTable[] = {
-      {"xx-small", 8, 9},  {"x-small", 7, 10},  {"small", 5, 13},    {"medium", 6, 16},
-      {"large", 5, 18},    {"x-large", 7, 24},  {"xx-large", 8, 32},
-  };
-  if (!tk_ident(value)) return false;
-  for (const Kw& k : kTable) {
-    if (is_ident_word(value, k.word, k.n)) {
-      *px = k.px;
-      return true;
-    }
-  }
-  return false;
 }
 
 uint32_t display_default_of(const WinnerTable* winners) {

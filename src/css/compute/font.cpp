@@ -7,6 +7,8 @@
 #include "css/values/values.h"
 #include "css/values/font.h"
 #include "css/values/transform.h"
+#include "css/style/decl.h"
+#include "css/style/style.h"
 
 namespace cascade {
 

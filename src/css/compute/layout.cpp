@@ -5,6 +5,8 @@
 #include "css/compute/stage_internal.h"
 #include "css/values/values.h"
 #include "css/values/grid.h"
+#include "css/style/decl.h"
+#include "css/style/style.h"
 
 namespace cascade {
 

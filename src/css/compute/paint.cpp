@@ -9,10 +9,13 @@
 #include "css/compute/clip.h"
 #include "css/compute/stage_internal.h"
 #include "css/values/values.h"
-#include "css/values/calc_records.h"
+#include "css/values/calc.h"
 #include "css/values/color.h"
 #include "css/values/effects.h"
 #include "css/values/gradient.h"
+#include "css/style/decl.h"
+#include "css/values/image.h"
+#include "css/style/style.h"
 
 namespace cascade {
 

@@ -6,9 +6,14 @@
 #include "css/compute/compute.h"
 #include "css/compute/stage_internal.h"
 #include "css/values/values.h"
-#include "css/values/calc_records.h"
+#include "css/values/calc.h"
 #include "css/values/gradient.h"
 #include "css/queries/container.h"
+#include "css/style/containers.h"
+#include "css/style/decl.h"
+#include "css/values/image.h"
+#include "css/style/style.h"
+#include "css/values/cursor.h"
 
 namespace cascade {
 

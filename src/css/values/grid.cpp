@@ -5,9 +5,10 @@
 
 #include "css/style/style.h"
 #include "css/values/values.h"
-#include "css/values/calc_records.h"
+#include "css/values/calc.h"
 #include "css/syntax/tokenizer.h"
 #include "std/text/math.h"
+#include "css/style/decl.h"
 
 namespace cascade {
 

@@ -4,6 +4,7 @@
 #include "css/values/values.h"
 #include "css/syntax/tokenizer.h"
 #include "std/text/math.h"
+#include "css/style/props.h"
 
 namespace cascade {
 

@@ -9,6 +9,9 @@
 #include "support/cascade_support.h"
 #include "css/queries/container.h"
 #include "css/selectors/selector.h"
+#include "css/queries/media.h"
+#include "css/style/containers.h"
+#include "css/style/decl.h"
 
 using namespace cascade;
 using castest::collect;

@@ -7,6 +7,8 @@
 #include "css/cascade/layers.h"
 #include "css/cascade/winner.h"
 #include "support/cascade_support.h"
+#include "css/declarations/builder.h"
+#include "css/style/decl.h"
 
 using namespace cascade;
 

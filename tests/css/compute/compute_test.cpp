@@ -17,6 +17,10 @@
 #include "lib/gc/heap.h"
 #include "lib/gc/vec.h"
 #include "support/css_text.h"
+#include "css/style/containers.h"
+#include "css/style/decl.h"
+#include "css/values/font.h"
+#include "css/values/values.h"
 
 using namespace cascade;
 

@@ -12,6 +12,14 @@
 #include "css/style/style.h"
 #include "support/style_support.h"
 #include "std/text/math.h"
+#include "css/declarations/builder.h"
+#include "css/declarations/builder_internal.h"
+#include "css/style/decl.h"
+#include "css/style/env.h"
+#include "css/values/image.h"
+#include "css/style/props.h"
+#include "css/style/style_internal.h"
+#include "css/values/cursor.h"
 
 namespace {
 

@@ -7,10 +7,13 @@
 #include <cstring>
 
 #include "css/style/style.h"
-#include "css/compute/compute.h"
 #include "css/values/values.h"
 #include "css/values/color.h"
 #include "css/values/font.h"
+#include "css/declarations/builder.h"
+#include "css/declarations/builder_internal.h"
+#include "css/style/decl.h"
+#include "css/style/props.h"
 
 namespace cascade {
 
@@ -524,16 +527,6 @@ OkResult radius_shorthand(Cv* value, bool important, rt::GcVec* out) {
     if (r.status != 0) return r;
   }
   return kOk;
-}
-
-bool is_gradient_function(const Cv* fn) {
-  if (fn == nullptr) return false;
-  static const char* const kNames[] = {"linear-gradient",          "repeating-linear-gradient",
-                                       "repeating-radial-gradient", "conic-gradient",
-                                       "repeating-conic-gradient",  "radial-gradient"};
-  for (const char* name : kNames)
-    if (node::chain_equal_ascii_small(fn->text, name, std::strlen(name))) return true;
-  return false;
 }
 
 }  // namespace cascade

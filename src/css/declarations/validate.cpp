@@ -1,10 +1,13 @@
-#include "css/values/validate.h"
+#include "css/declarations/validate.h"
 
 #include "css/style/style.h"
 #include "css/values/values.h"
-#include "css/values/calc_records.h"
+#include "css/values/calc.h"
 #include "css/values/grid.h"
 #include "css/shapes/shape.h"
+#include "css/style/decl.h"
+#include "css/style/props.h"
+#include "css/values/cursor.h"
 
 namespace cascade {
 
