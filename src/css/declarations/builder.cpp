@@ -72,15 +72,15 @@ OkResult expand_background(Cv* value, bool important, rt::GcVec* out) {
   uint64_t n = non_ws_count(value);
   if (n == 1 && keyword_kind(non_ws_at(value, 0)) != 0) {
     Cv* kw = non_ws_at(value, 0);
-    OkResult r = append_item(53, kw, important, out);
+    OkResult r = append_item(kPropBackgroundColor, kw, important, out);
     if (r.status != 0) return r;
-    r = append_item(61, kw, important, out);
+    r = append_item(kPropBackgroundImage, kw, important, out);
     if (r.status != 0) return r;
     return {0, true};
   }
   Result<Cv> tr = made_up_word("transparent", 11);
   if (tr.status != 0) return {1, false};
-  OkResult r = append_one(53, tr.value, important, out);
+  OkResult r = append_one(kPropBackgroundColor, tr.value, important, out);
   if (r.status != 0) return r;
 
   Result<Cv> images = cv::list_new();
@@ -113,13 +113,13 @@ OkResult expand_background(Cv* value, bool important, rt::GcVec* out) {
       continue;
     }
     if (is_repeat_word(item)) {
-      r = append_item(111, item, important, out);
+      r = append_item(kPropBackgroundRepeat, item, important, out);
       if (r.status != 0) return r;
       continue;
     }
     uint32_t color = 0;
     if (parse_color_value(item, &color) || is_current_color(item)) {
-      r = append_item(53, item, important, out);
+      r = append_item(kPropBackgroundColor, item, important, out);
       if (r.status != 0) return r;
       continue;
     }
@@ -132,15 +132,15 @@ OkResult expand_background(Cv* value, bool important, rt::GcVec* out) {
     }
   }
   if (n_images > 0) {
-    r = append_one(61, images.value, important, out);
+    r = append_one(kPropBackgroundImage, images.value, important, out);
     if (r.status != 0) return r;
   }
   if (n_positions > 0) {
-    r = append_one(110, positions.value, important, out);
+    r = append_one(kPropBackgroundPosition, positions.value, important, out);
     if (r.status != 0) return r;
   }
   if (n_sizes > 0) {
-    r = append_one(109, sizes.value, important, out);
+    r = append_one(kPropBackgroundSize, sizes.value, important, out);
     if (r.status != 0) return r;
   }
   return {0, true};
@@ -151,10 +151,10 @@ OkResult expand_container(Cv* value, bool important, rt::GcVec* out) {
   for (uint64_t i = 0; i < n; ++i)
     if (is_delim(non_ws_at(value, i), '/')) slash = i;
   if (slash == 0) return {0, false};
-  OkResult r = append_item(135, non_ws_at(value, 0), important, out);
+  OkResult r = append_item(kPropContainerName, non_ws_at(value, 0), important, out);
   if (r.status != 0) return r;
   if (slash + 1 < n) {
-    r = append_item(134, non_ws_at(value, slash + 1), important, out);
+    r = append_item(kPropContainerType, non_ws_at(value, slash + 1), important, out);
     if (r.status != 0) return r;
   }
   return {0, true};
@@ -240,15 +240,15 @@ OkResult append_declaration(Chain* name, Cv* value, bool important, rt::GcVec* o
   uint32_t start_id = 0, end_id = 0;
   if (logical_pair(name, &start_id, &end_id))
     return expand_logical_pair(start_id, end_id, value, important, out);
-  if (is_inset_shorthand(name)) return expand_box(21, value, important, out);
+  if (is_inset_shorthand(name)) return expand_box(kPropTop, value, important, out);
   uint32_t group = shorthand_group(name);
   if (group != property_unknown) return expand_box(group, value, important, out);
   if (is_flex_shorthand(name)) return expand_flex(value, important, out);
   if (name_is(name, "container")) return expand_container(value, important, out);
   if (is_overflow_shorthand(name)) return expand_overflow(value, important, out);
   if (name_is(name, "gap") || name_is(name, "grid-gap"))
-    return expand_two(88, 89, value, important, out);
-  if (name_is(name, "border-spacing")) return expand_two(94, 95, value, important, out);
+    return expand_two(kPropRowGap, kPropColumnGap, value, important, out);
+  if (name_is(name, "border-spacing")) return expand_two(kPropBorderSpacingH, kPropBorderSpacingV, value, important, out);
   bool column = name_is(name, "grid-column"), row = name_is(name, "grid-row");
   if (column || row || name_is(name, "grid-area"))
     return grid_place_shorthand(value, important, column, row, out);

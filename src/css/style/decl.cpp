@@ -160,7 +160,7 @@ bool rule_generates(const rt::GcVec* decls) {
   for (uint64_t i = 0; i < n; ++i) {
     const Decl* d = rt::gcvec_read<Decl>(decls, i);
     if (d == nullptr) continue;
-    if (d->prop == 115) return true;
+    if (d->prop == kPropContent) return true;
     if (d->prop == property_pending && node::chain_equal_ascii_small(d->name, "content", 7))
       return true;
   }

@@ -7,11 +7,12 @@
 
 #include <cstdint>
 
+#include "css/style/props_ids.h"
 #include "dom/node/node.h"
 
 namespace cascade {
 
-inline constexpr uint32_t property_count = 143;    // ids 0-142
+// property_count (143) and the PropId names of ids 0-142: props_ids.h.
 inline constexpr uint32_t property_pending = 197;  // value waits for var()/env() substitution
 inline constexpr uint32_t property_custom = 198;   // custom property ("--" name)
 inline constexpr uint32_t property_unknown = 199;  // no supported property

@@ -103,7 +103,7 @@ bool cursor_value_valid(const Cv* value) {
 }
 
 void cursor_compute(const WinnerTable* winners, Style* s) {
-  const Decl* d = winners->win_decl[131];
+  const Decl* d = winners->win_decl[kPropCursor];
   if (d == nullptr) return;
   const Cv* v = d->value;
   int32_t k = effective_keyword(first_item(v), 131);
@@ -150,7 +150,7 @@ bool pevents_value_valid(const Cv* value) {
 }
 
 void pevents_compute(const WinnerTable* winners, Style* s) {
-  const Decl* d = winners->win_decl[132];
+  const Decl* d = winners->win_decl[kPropPointerEvents];
   if (d == nullptr) return;
   const Cv* item = first_item(d->value);
   if (effective_keyword(item, 132) == 2) {

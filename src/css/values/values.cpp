@@ -626,7 +626,7 @@ uint32_t rules_inherit_noninh(const Rule* first) {
       uint32_t prop = decl_property(d);
       if (prop >= property_count || property_inherited(prop)) continue;
       if (keyword_kind(vals_nws_at(decl_value(d), 0)) != 1) continue;
-      bits |= prop == 41 ? 1 : prop == 38 ? 2 : 4;
+      bits |= prop == kPropVerticalAlign ? 1 : prop == kPropBoxSizing ? 2 : 4;
     }
   }
   return bits;
