@@ -1,5 +1,7 @@
 #include "css/syntax/parser.h"
 
+#include "css/syntax/parser_internal.h"
+
 #include "breath/breath.h"
 
 #include <cstddef>

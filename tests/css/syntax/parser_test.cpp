@@ -1,4 +1,5 @@
 #include "css/syntax/parser.h"
+#include "css/syntax/parser_internal.h"
 
 #include <gtest/gtest.h>
 
