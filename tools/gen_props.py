@@ -4,7 +4,8 @@ tools/data/properties.txt:
 
   src/css/style/props_ids.h      the PropId enum (kPropDisplay = 0, ...) and
                                  the counts of ids and names
-  src/css/style/props_names.cpp  every property name with its id in search
+  src/css/style/props_names_internal.h
+                                 every property name with its id in search
                                  order, and the inherited flag of each id
   tests/css/style/style_fields.inc
                                  name, offset and size of every field of the
@@ -111,22 +112,33 @@ def main():
 
     c = [HEAD,
          "// Every property name with its id, in the search order of property_id,",
-         "// and the inherited flag of every id.",
-         '#include "css/style/props_internal.h"',
+         "// and the inherited flag of every id. Included only by props.cpp, so",
+         "// that the lookup loops run over constant tables.",
+         "#pragma once",
+         "",
+         "#include <cstdint>",
+         "",
+         '#include "css/style/props_ids.h"',
          "",
          "namespace cascade {",
          "",
-         "const PropName kPropNames[kPropNameCount] = {"]
+         "struct PropName {",
+         "  const char* name;",
+         "  uint8_t len;",
+         "  uint8_t id;",
+         "};",
+         "",
+         "inline constexpr PropName kPropNames[kPropNameCount] = {"]
     for _, name, pid in places:
         c.append('    {"%s", %d, kProp%s},' % (name, len(name), props[pid][1]))
-    c += ["};", "", "const uint8_t kPropInherited[property_count] = {"]
+    c += ["};", "", "inline constexpr uint8_t kPropInherited[property_count] = {"]
     row = []
     for pid, _, inherited, _ in props:
         row.append("1" if inherited else "0")
     for i in range(0, len(row), 24):
         c.append("    " + ", ".join(row[i:i + 24]) + ",")
     c += ["};", "", "}  // namespace cascade"]
-    write("src/css/style/props_names.cpp", c)
+    write("src/css/style/props_names_internal.h", c)
 
     t = [HEAD,
          "// Name, offset and size of every field of cascade::Style, in the order",

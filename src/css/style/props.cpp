@@ -1,12 +1,12 @@
 // Property ids: the lookups of property names (the name table and the
-// inherited flags are generated into props_names.cpp), the logical
+// inherited flags are generated into props_names_internal.h), the logical
 // longhands and pairs.
 #include "css/style/props.h"
 
 #include <cstddef>
 #include <cstring>
 
-#include "css/style/props_internal.h"
+#include "css/style/props_names_internal.h"
 
 namespace cascade {
 
