@@ -31,19 +31,6 @@ inline bool is_delim(const Cv* node, uint32_t cp) {
          node::chain_at(node->text, 0) == cp;
 }
 
-OkResult append_one(uint32_t id, Cv* value, bool important, rt::GcVec* out) {
-  Result<Decl> d = decl_new(id, value, important ? kDeclImportant : 0);
-  if (d.status != 0) return {1, false};
-  return decls_append(out, d.value);
-}
-
-// One declaration of the id whose value is a new list holding the item.
-OkResult append_item(uint32_t id, Cv* item, bool important, rt::GcVec* out) {
-  Result<Cv> l = single_value(item);
-  if (l.status != 0) return {1, false};
-  return append_one(id, l.value, important, out);
-}
-
 OkResult expand_all(Cv* value, bool important, rt::GcVec* out) {
   if (non_ws_count(value) != 1) return {0, false};
   Cv* kw = non_ws_at(value, 0);

@@ -10,6 +10,11 @@
 
 namespace cascade {
 
+// One declaration of the id with the value (flag !important when asked).
+OkResult append_one(uint32_t id, Cv* value, bool important, rt::GcVec* out);
+// One declaration of the id whose value is a new list holding the item.
+OkResult append_item(uint32_t id, Cv* item, bool important, rt::GcVec* out);
+
 bool is_important_word(const Cv* node);
 bool is_bang_delim(const Cv* node);
 

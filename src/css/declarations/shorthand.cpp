@@ -23,18 +23,6 @@ inline bool name_is(const Chain* name, const char* lit) {
   return node::chain_equal_ascii_small(name, lit, std::strlen(lit));
 }
 
-OkResult append_one(uint32_t id, Cv* value, bool important, rt::GcVec* out) {
-  Result<Decl> d = decl_new(id, value, important ? kDeclImportant : 0);
-  if (d.status != 0) return {1, false};
-  return decls_append(out, d.value);
-}
-
-OkResult append_item(uint32_t id, Cv* item, bool important, rt::GcVec* out) {
-  Result<Cv> l = single_value(item);
-  if (l.status != 0) return {1, false};
-  return append_one(id, l.value, important, out);
-}
-
 // A new token node of the kind with the ASCII text.
 Result<Cv> token_node(int32_t kind, const char* text, uint64_t n) {
   Result<Cv> t = cv::cv_new(kind);
@@ -56,6 +44,19 @@ constexpr OkResult kReject = {0, false};
 constexpr OkResult kNoMemory = {1, false};
 
 }  // namespace
+
+OkResult append_one(uint32_t id, Cv* value, bool important, rt::GcVec* out) {
+  Result<Decl> d = decl_new(id, value, important ? kDeclImportant : 0);
+  if (d.status != 0) return {1, false};
+  return decls_append(out, d.value);
+}
+
+// One declaration of the id whose value is a new list holding the item.
+OkResult append_item(uint32_t id, Cv* item, bool important, rt::GcVec* out) {
+  Result<Cv> l = single_value(item);
+  if (l.status != 0) return {1, false};
+  return append_one(id, l.value, important, out);
+}
 
 // ---------------------------------------------------------------------------
 // Name tests and helpers
