@@ -7,10 +7,13 @@
 #include <cstring>
 
 #include "css/style/style.h"
-#include "css/compute/compute.h"
 #include "css/values/values.h"
 #include "css/values/color.h"
 #include "css/values/font.h"
+#include "css/declarations/builder.h"
+#include "css/declarations/builder_internal.h"
+#include "css/style/decl.h"
+#include "css/style/props.h"
 
 namespace cascade {
 
@@ -18,18 +21,6 @@ namespace {
 
 inline bool name_is(const Chain* name, const char* lit) {
   return node::chain_equal_ascii_small(name, lit, std::strlen(lit));
-}
-
-OkResult append_one(uint32_t id, Cv* value, bool important, rt::GcVec* out) {
-  Result<Decl> d = decl_new(id, value, important ? kDeclImportant : 0);
-  if (d.status != 0) return {1, false};
-  return decls_append(out, d.value);
-}
-
-OkResult append_item(uint32_t id, Cv* item, bool important, rt::GcVec* out) {
-  Result<Cv> l = single_value(item);
-  if (l.status != 0) return {1, false};
-  return append_one(id, l.value, important, out);
 }
 
 // A new token node of the kind with the ASCII text.
@@ -54,6 +45,19 @@ constexpr OkResult kNoMemory = {1, false};
 
 }  // namespace
 
+OkResult append_one(uint32_t id, Cv* value, bool important, rt::GcVec* out) {
+  Result<Decl> d = decl_new(id, value, important ? kDeclImportant : 0);
+  if (d.status != 0) return {1, false};
+  return decls_append(out, d.value);
+}
+
+// One declaration of the id whose value is a new list holding the item.
+OkResult append_item(uint32_t id, Cv* item, bool important, rt::GcVec* out) {
+  Result<Cv> l = single_value(item);
+  if (l.status != 0) return {1, false};
+  return append_one(id, l.value, important, out);
+}
+
 // ---------------------------------------------------------------------------
 // Name tests and helpers
 // ---------------------------------------------------------------------------
@@ -61,11 +65,11 @@ constexpr OkResult kNoMemory = {1, false};
 bool is_inset_shorthand(const Chain* name) { return name_is(name, "inset"); }
 
 uint32_t shorthand_group(const Chain* name) {
-  if (name_is(name, "margin")) return 3;
-  if (name_is(name, "padding")) return 7;
-  if (name_is(name, "border-width")) return 11;
-  if (name_is(name, "border-style")) return 27;
-  if (name_is(name, "border-color")) return 31;
+  if (name_is(name, "margin")) return kPropMarginTop;
+  if (name_is(name, "padding")) return kPropPaddingTop;
+  if (name_is(name, "border-width")) return kPropBorderTopWidth;
+  if (name_is(name, "border-style")) return kPropBorderTopStyle;
+  if (name_is(name, "border-color")) return kPropBorderTopColor;
   return property_unknown;
 }
 
@@ -83,9 +87,9 @@ bool is_flex_shorthand(const Chain* name) { return name_is(name, "flex"); }
 bool is_flex_flow_shorthand(const Chain* name) { return name_is(name, "flex-flow"); }
 
 uint32_t place_shorthand(const Chain* name) {
-  if (name_is(name, "place-content")) return 52;
-  if (name_is(name, "place-items")) return 50;
-  if (name_is(name, "place-self")) return 51;
+  if (name_is(name, "place-content")) return kPropAlignContent;
+  if (name_is(name, "place-items")) return kPropAlignItems;
+  if (name_is(name, "place-self")) return kPropAlignSelf;
   return property_unknown;
 }
 
@@ -139,11 +143,11 @@ OkResult expand_pair(uint32_t first_id, uint32_t second_id, Cv* value, bool impo
 }  // namespace
 
 OkResult expand_overflow(Cv* value, bool important, rt::GcVec* out) {
-  return expand_pair(39, 133, value, important, out);
+  return expand_pair(kPropOverflowX, kPropOverflowY, value, important, out);
 }
 
 OkResult expand_place(uint32_t first_id, Cv* value, bool important, rt::GcVec* out) {
-  uint32_t second = first_id == 52 ? 49 : first_id == 50 ? 90 : 91;
+  uint32_t second = first_id == kPropAlignContent ? kPropJustifyContent : first_id == kPropAlignItems ? kPropJustifyItems : kPropJustifySelf;
   return expand_pair(first_id, second, value, important, out);
 }
 
@@ -187,9 +191,9 @@ OkResult expand_flex(Cv* value, bool important, rt::GcVec* out) {
       b = basis != nullptr ? single_value(basis) : made_up_value(tok::kPercentage, 0);
   }
   if (g.status != 0 || s.status != 0 || b.status != 0) return kNoMemory;
-  OkResult r = append_one(45, g.value, important, out);
-  if (r.status == 0) r = append_one(46, s.value, important, out);
-  if (r.status == 0) r = append_one(26, b.value, important, out);
+  OkResult r = append_one(kPropFlexGrow, g.value, important, out);
+  if (r.status == 0) r = append_one(kPropFlexShrink, s.value, important, out);
+  if (r.status == 0) r = append_one(kPropFlexBasis, b.value, important, out);
   if (r.status != 0) return r;
   return kOk;
 }
@@ -202,9 +206,9 @@ OkResult expand_flex_flow(Cv* value, bool important, rt::GcVec* out) {
     uint32_t code = 0;
     OkResult r = kOk;
     if (value_flex_direction(item, &code))
-      r = append_item(43, item, important, out);
+      r = append_item(kPropFlexDirection, item, important, out);
     else if (value_flex_wrap(item, &code))
-      r = append_item(44, item, important, out);
+      r = append_item(kPropFlexWrap, item, important, out);
     if (r.status != 0) return r;
   }
   return kOk;
@@ -228,7 +232,9 @@ Part border_part(const Cv* item) {
   return kPartNone;
 }
 
-uint32_t part_first_id(Part p) { return p == kPartWidth ? 11 : p == kPartStyle ? 27 : 31; }
+uint32_t part_first_id(Part p) {
+  return p == kPartWidth ? kPropBorderTopWidth : p == kPartStyle ? kPropBorderTopStyle : kPropBorderTopColor;
+}
 
 // The made-up value of a missing part.
 Result<Cv> missing_value(Part p) { return p == kPartWidth ? made_up_medium() : made_up_initial(); }
@@ -318,7 +324,7 @@ bool is_angle_token(const Cv* item) {
 }
 
 OkResult font_shorthand(Cv* value, bool important, rt::GcVec* out) {
-  static const uint32_t kIds[5] = {69, 68, 2, 25, 67};
+  static const uint32_t kIds[5] = {kPropFontStyle, kPropFontWeight, kPropFontSize, kPropLineHeight, kPropFontFamily};
   uint64_t n = non_ws_count(value);
   if (n == 0) return kReject;
   if (n == 1) {
@@ -477,7 +483,7 @@ OkResult outline_shorthand(Cv* value, bool important, rt::GcVec* out) {
     if (values[k].status != 0) return kNoMemory;
   }
   for (int k = 0; k < 3; ++k) {
-    OkResult r = append_one(119 + k, values[k].value, important, out);
+    OkResult r = append_one(kPropOutlineWidth + k, values[k].value, important, out);
     if (r.status != 0) return r;
   }
   return kOk;
@@ -520,20 +526,10 @@ OkResult radius_shorthand(Cv* value, bool important, rt::GcVec* out) {
       if (cv::kids_append(l.value, ws.value) != 0) return kNoMemory;
       if (cv::kids_append(l.value, radius_pick(value, box_index(v, c), true)) != 0) return kNoMemory;
     }
-    OkResult r = append_one(54 + static_cast<uint32_t>(c), l.value, important, out);
+    OkResult r = append_one(kPropBorderTopLeftRadius + static_cast<uint32_t>(c), l.value, important, out);
     if (r.status != 0) return r;
   }
   return kOk;
-}
-
-bool is_gradient_function(const Cv* fn) {
-  if (fn == nullptr) return false;
-  static const char* const kNames[] = {"linear-gradient",          "repeating-linear-gradient",
-                                       "repeating-radial-gradient", "conic-gradient",
-                                       "repeating-conic-gradient",  "radial-gradient"};
-  for (const char* name : kNames)
-    if (node::chain_equal_ascii_small(fn->text, name, std::strlen(name))) return true;
-  return false;
 }
 
 }  // namespace cascade

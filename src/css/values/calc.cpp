@@ -1,8 +1,10 @@
-#include "css/queries/calc.h"
+#include "css/values/calc.h"
 
 #include "css/values/values.h"
 #include "css/syntax/tokenizer.h"
 #include "std/text/math.h"
+#include "css/syntax/scan.h"
+#include "css/values/calc_internal.h"
 
 namespace cascade {
 

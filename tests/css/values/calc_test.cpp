@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "css/queries/calc.h"
+#include "css/values/calc.h"
 #include "support/cascade_support.h"
+#include "css/style/env.h"
 
 using namespace cascade;
 using castest::cv_one;

@@ -1,10 +1,13 @@
-#include "css/values/validate.h"
+#include "css/declarations/validate.h"
 
 #include "css/style/style.h"
 #include "css/values/values.h"
-#include "css/values/calc_records.h"
+#include "css/values/calc.h"
 #include "css/values/grid.h"
 #include "css/shapes/shape.h"
+#include "css/style/decl.h"
+#include "css/style/props.h"
+#include "css/values/cursor.h"
 
 namespace cascade {
 
@@ -47,7 +50,7 @@ OkResult value_valid_text(tok::Tokens* store, const Chain* name, const uint32_t*
   uint32_t shorthand = chain_word(name, "grid") ? 1 : chain_word(name, "grid-template") ? 2
                      : (chain_word(name, "grid-column") || chain_word(name, "grid-row")) ? 3
                      : chain_word(name, "grid-area") ? 4 : 0;
-  if (id == 199 && shorthand == 0) return {0, true};
+  if (id == property_unknown && shorthand == 0) return {0, true};
   tok::tokenize_ptr(store, text, count);
   cv::Cursor c;
   cv::parser_new(&c, store);
@@ -71,19 +74,19 @@ OkResult value_valid(uint32_t prop, const Cv* value) {
   if (n == 1 && keyword_kind(first) != 0) return {0, true};
   uint32_t code = 0;
   switch (prop) {
-    case 131: return {0, cursor_value_valid(value)};
-    case 132: return {0, pevents_value_valid(value)};
-    case 112: {
+    case kPropCursor: return {0, cursor_value_valid(value)};
+    case kPropPointerEvents: return {0, pevents_value_valid(value)};
+    case kPropClipPath: {
       clip::FormResult f = clip::form_read(value, 16, 16);
       return {f.status, f.value != nullptr};
     }
-    case 113: {
+    case kPropClip: {
       clip::FormResult f = clip::form_read_clip(value, 16, 16);
       return {f.status, f.value != nullptr};
     }
-    case 114: return {0, clip::rule_read(value) <= 1};
-    case 78:
-    case 79: {
+    case kPropClipRule: return {0, clip::rule_read(value) <= 1};
+    case kPropGridTemplateColumns:
+    case kPropGridTemplateRows: {
       if (n == 1 && is_ident_none(first)) return {0, true};
       for (uint64_t i = 0; i < n; ++i)
         if (is_calc_function(vals_nws_at(value, i))) return {0, true};
@@ -92,8 +95,8 @@ OkResult value_valid(uint32_t prop, const Cv* value) {
       if (list.value == nullptr) return {0, false};
       return tracelist_strict(value);
     }
-    case 81:
-    case 82: {
+    case kPropGridAutoColumns:
+    case kPropGridAutoRows: {
       for (uint64_t i = 0; i < n; ++i) {
         const Cv* item = vals_nws_at(value, i);
         if (item->kind == cv::kSquareBlock) return {0, false};
@@ -105,7 +108,7 @@ OkResult value_valid(uint32_t prop, const Cv* value) {
       }
       return {0, true};
     }
-    case 83: {
+    case kPropGridAutoFlow: {
       uint32_t directions = 0, dense = 0;
       for (uint64_t i = 0; i < n; ++i) {
         const Cv* item = vals_nws_at(value, i);
@@ -114,15 +117,15 @@ OkResult value_valid(uint32_t prop, const Cv* value) {
       }
       return {0, directions <= 1 && dense <= 1 && value_grid_flow(value, &code)};
     }
-    case 80: {
+    case kPropGridTemplateAreas: {
       if (n == 1 && is_ident_none(first)) return {0, true};
       Result<track::AreaMap> map = parse_grid_areas(value);
       return {map.status, map.value != nullptr};
     }
-    case 84:
-    case 85:
-    case 86:
-    case 87:
+    case kPropGridColumnStart:
+    case kPropGridColumnEnd:
+    case kPropGridRowStart:
+    case kPropGridRowEnd:
       return grid_line_strict(value);
     default:
       break;
@@ -130,7 +133,7 @@ OkResult value_valid(uint32_t prop, const Cv* value) {
   // The remaining checks take exactly one item.
   bool one = n == 1;
   switch (prop) {
-    case 26: {
+    case kPropFlexBasis: {
       if (!one || is_ident_none(first)) return {0, false};
       if (is_word(first, "auto") || is_word(first, "content") || is_word(first, "min-content") ||
           is_word(first, "max-content") || is_word(first, "fit-content"))
@@ -139,25 +142,25 @@ OkResult value_valid(uint32_t prop, const Cv* value) {
       uint32_t u = 0;
       return {0, parse_length_full(first, &v, &p, &u, 16, 16) && v >= 0 && p >= 0};
     }
-    case 15:
-    case 16:
-    case 17:
-    case 19:
+    case kPropWidth:
+    case kPropHeight:
+    case kPropMinWidth:
+    case kPropMinHeight:
       return {0, one && size_valid(first, false)};
-    case 18:
-    case 20:
+    case kPropMaxWidth:
+    case kPropMaxHeight:
       return {0, one && size_valid(first, true)};
-    case 47: return {0, one && (is_word(first, "auto") || integral(first))};
-    case 48: return {0, one && integral(first)};
-    case 45:
-    case 46: return {0, one && first->kind == tok::kNumber && chain_number(first->text) >= 0};
-    case 0: return {0, one && value_display(first, &code)};
-    case 35: return {0, one && value_position(first, &code)};
-    case 36: return {0, one && value_float(first, &code)};
-    case 37: return {0, one && value_clear(first, &code)};
-    case 38: return {0, one && value_box_sizing(first, &code)};
-    case 43: return {0, one && value_flex_direction(first, &code)};
-    case 44: return {0, one && value_flex_wrap(first, &code)};
+    case kPropZIndex: return {0, one && (is_word(first, "auto") || integral(first))};
+    case kPropOrder: return {0, one && integral(first)};
+    case kPropFlexGrow:
+    case kPropFlexShrink: return {0, one && first->kind == tok::kNumber && chain_number(first->text) >= 0};
+    case kPropDisplay: return {0, one && value_display(first, &code)};
+    case kPropPosition: return {0, one && value_position(first, &code)};
+    case kPropFloat: return {0, one && value_float(first, &code)};
+    case kPropClear: return {0, one && value_clear(first, &code)};
+    case kPropBoxSizing: return {0, one && value_box_sizing(first, &code)};
+    case kPropFlexDirection: return {0, one && value_flex_direction(first, &code)};
+    case kPropFlexWrap: return {0, one && value_flex_wrap(first, &code)};
     default: return {0, true};
   }
 }

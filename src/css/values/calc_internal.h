@@ -1,24 +1,17 @@
-// Math functions: calc() and min, max, clamp, abs, sign, round, mod, rem,
-// sqrt, pow, hypot, log, exp, sin, cos, tan, atan, atan2, evaluated in
-// place on the component-value tree into a CalcVal (css/values/calc_records.h)
-// that carries a length part in CSS pixels, a percentage part and a plain
-// number part side by side. Lengths are converted while they are read
-// (em/rem from the caller, every other unit through unit_factor); there
-// are no angles, times or named constants: trigonometric functions take
-// radians and give degrees. No state, no allocation; nesting is limited to
-// depth 16.
+// The steps of the math-function evaluator (css/values/calc.cpp): the
+// expression grammar (sum, product, atom) and one reader per function
+// family. Exposed for the evaluator's tests; other modules use calc.h.
 #pragma once
 
 #include <cstdint>
 
-#include "css/cascade/scan.h"
-#include "css/values/calc_records.h"
-#include "css/syntax/parser.h"
+#include "css/values/calc.h"
 
 namespace cascade {
 
-inline constexpr uint32_t kCalcDepthMax = 16;
-
+CalcVal calc_bad();
+CalcVal calc_add(CalcVal a, CalcVal b, double k);
+CalcVal calc_sum(const cv::Cv* node, uint64_t* pos, uint64_t end, uint32_t depth, double em, double rem);
 CalcVal calc_product(const cv::Cv* node, uint64_t* pos, uint64_t end, uint32_t depth, double em, double rem);
 CalcVal calc_atom(const cv::Cv* node, uint64_t* pos, uint64_t end, uint32_t depth, double em, double rem);
 // A length x when the template has a length part, else a plain number x.

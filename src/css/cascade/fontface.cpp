@@ -1,9 +1,10 @@
-#include "css/values/fontface.h"
+#include "css/cascade/fontface.h"
 
 #include "css/values/values.h"
 #include "css/values/font.h"
 #include "css/syntax/tokenizer.h"
 #include "std/text/math.h"
+#include "css/queries/media.h"
 
 namespace cascade {
 

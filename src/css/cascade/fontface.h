@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "dom/node/node.h"
-#include "css/values/calc_records.h"
+#include "css/queries/media.h"
 #include "css/syntax/parser.h"
 #include "std/text/mem.h"
 

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "css/style/style.h"
-#include "css/values/fontface.h"
+#include "css/cascade/fontface.h"
 #include "css/values/font.h"
-#include "css/values/validate.h"
+#include "css/declarations/validate.h"
 #include "support/values_support.h"
+#include "css/queries/media.h"
 
 using namespace cascade;
 

@@ -1,4 +1,4 @@
-#include "css/cascade/scan.h"
+#include "css/syntax/scan.h"
 
 #include "css/syntax/tokenizer.h"
 

@@ -5,6 +5,11 @@
 
 #include "css/style/style.h"
 #include "support/style_support.h"
+#include "css/declarations/builder.h"
+#include "css/declarations/builder_internal.h"
+#include "css/style/decl.h"
+#include "css/values/image.h"
+#include "css/style/props.h"
 
 namespace {
 
