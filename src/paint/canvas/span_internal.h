@@ -1,0 +1,191 @@
+// Span kernels shared by the canvas fills and the layer compositing: runs of
+// one stored word, the integer source-over of one colour over a run, and the
+// source-over of a run of premultiplied pixels. Each has an SSE2 body and a
+// plain body that give the same bits; the module state they count into lives
+// here too.
+#pragma once
+
+#include <cstdint>
+
+#include "lib/gc/rt.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace canvas {
+
+// Module counters of canvas.cpp and the A8 truncation flag of the blending.
+extern uint64_t g_px_store;
+extern uint64_t g_px_blend;
+extern int32_t g_a8_trunc;
+
+// a * b for sizes, ending the process when the product does not fit.
+inline uint64_t mul_checked(uint64_t a, uint64_t b) {
+  uint64_t r;
+  if (__builtin_mul_overflow(a, b, &r)) rt::panic("size overflow");
+  return r;
+}
+
+// Stores word w into p[0 .. n-1].
+inline void span_fill(uint32_t* p, uint64_t n, uint32_t w) {
+#if defined(__SSE2__)
+  uint64_t i = 0;
+  // Reach 16-byte alignment word by word (pixel rows are 4-byte aligned).
+  while (i < n && (reinterpret_cast<uintptr_t>(p + i) & 15) != 0) p[i++] = w;
+  __m128i v = _mm_set1_epi32(static_cast<int>(w));
+  for (; i + 16 <= n; i += 16) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(p + i), v);
+    _mm_store_si128(reinterpret_cast<__m128i*>(p + i + 4), v);
+    _mm_store_si128(reinterpret_cast<__m128i*>(p + i + 8), v);
+    _mm_store_si128(reinterpret_cast<__m128i*>(p + i + 12), v);
+  }
+  for (; i + 4 <= n; i += 4) _mm_store_si128(reinterpret_cast<__m128i*>(p + i), v);
+  for (; i < n; i++) p[i] = w;
+#else
+  uint64_t i = 0;
+  uint64_t w2 = uint64_t{w} << 32 | w;
+  for (; i + 2 <= n; i += 2) __builtin_memcpy(p + i, &w2, 8);
+  if (i < n) p[i] = w;
+#endif
+}
+
+// Integer source-over of one colour over p[0 .. n-1]: a pixel whose alpha
+// byte is 0 becomes pm (the premultiplied colour), any other pixel becomes
+// pm + ((d_c * (256 - t)) >> 8) per channel, which is over_t of the pixel
+// with weight t when pm is the colour premultiplied by t. Returns how many
+// pixels had a nonzero alpha (those are counted as blends).
+inline uint64_t span_over_colour(uint32_t* p, uint64_t n, uint32_t pm, uint32_t t) {
+  uint64_t blended = 0;
+  uint64_t i = 0;
+  const uint32_t inv = 256 - t;
+#if defined(__SSE2__)
+  const __m128i c = _mm_set1_epi32(static_cast<int>(pm));
+  const __m128i invv = _mm_set1_epi16(static_cast<short>(inv));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i amask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; i + 4 <= n; i += 4) {
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(d, amask), zero);
+    int m = _mm_movemask_ps(_mm_castsi128_ps(clear));
+    if (m == 15) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), c);
+      continue;
+    }
+    __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), invv), 8);
+    __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), invv), 8);
+    __m128i add = _mm_andnot_si128(clear, _mm_packus_epi16(lo, hi));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_add_epi8(c, add));
+    blended += 4 - static_cast<uint64_t>(__builtin_popcount(static_cast<unsigned>(m)));
+  }
+#endif
+  for (; i < n; i++) {
+    uint32_t d = p[i];
+    if ((d >> 24) == 0) {
+      p[i] = pm;
+      continue;
+    }
+    uint32_t rb = (((d & 0x00FF00FFu) * inv) >> 8) & 0x00FF00FFu;
+    uint32_t ga = ((((d >> 8) & 0x00FF00FFu) * inv) >> 8) & 0x00FF00FFu;
+    p[i] = pm + (rb | ga << 8);
+    blended++;
+  }
+  return blended;
+}
+
+// Source-over of premultiplied pixels s onto d at full opacity: a source
+// pixel with alpha 0 leaves d; otherwise each channel becomes
+// min(255, s_c + ((d_c * (256 - s_a)) >> 8)).
+inline void span_over_pixels(uint32_t* d, const uint32_t* s, uint64_t n) {
+  uint64_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i k256 = _mm_set1_epi32(256);
+  const __m128i amask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; i + 4 <= n; i += 4) {
+    __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    __m128i sa = _mm_srli_epi32(sv, 24);
+    __m128i clear = _mm_cmpeq_epi32(sa, zero);
+    int m = _mm_movemask_ps(_mm_castsi128_ps(clear));
+    if (m == 15) continue;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, amask), amask)) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sv);
+      continue;
+    }
+    __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    __m128i inv = _mm_sub_epi32(k256, sa);
+    inv = _mm_or_si128(inv, _mm_slli_epi32(inv, 16));
+    __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi32(inv, inv));
+    __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi32(inv, inv));
+    __m128i add = _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8));
+    __m128i out = _mm_adds_epu8(sv, add);
+    out = _mm_or_si128(_mm_and_si128(clear, dv), _mm_andnot_si128(clear, out));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+  }
+#endif
+  for (; i < n; i++) {
+    uint32_t sw = s[i];
+    uint32_t sa = sw >> 24;
+    if (sa == 0) continue;
+    if (sa == 255) {
+      d[i] = sw;
+      continue;
+    }
+    uint32_t dw = d[i];
+    uint32_t inv = 256 - sa;
+    uint32_t out = 0;
+    for (int sh = 0; sh < 32; sh += 8) {
+      uint32_t v = ((sw >> sh) & 255) + ((((dw >> sh) & 255) * inv) >> 8);
+      out |= (v > 255 ? 255 : v) << sh;
+    }
+    d[i] = out;
+  }
+}
+
+// Opacity mix of premultiplied pixels s onto d with k = opacity + 1 (1..256):
+// a source word 0 leaves d; otherwise each channel becomes
+// min(255, (s_c * k + d_c * inv) >> 8) with inv = (t + (t >> 8)) >> 8,
+// t = 65535 - s_a * k.
+inline void span_mix_pixels(uint32_t* d, const uint32_t* s, uint64_t n, uint32_t k) {
+  uint64_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i kv = _mm_set1_epi32(static_cast<int>(k));
+  const __m128i all = _mm_set1_epi32(65535);
+  for (; i + 4 <= n; i += 4) {
+    __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    __m128i clear = _mm_cmpeq_epi32(sv, zero);
+    if (_mm_movemask_epi8(clear) == 0xFFFF) continue;
+    __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    __m128i t = _mm_sub_epi32(all, _mm_mullo_epi16(_mm_srli_epi32(sv, 24), kv));
+    __m128i inv = _mm_srli_epi32(_mm_add_epi32(t, _mm_srli_epi32(t, 8)), 8);
+    __m128i w = _mm_or_si128(kv, _mm_slli_epi32(inv, 16));
+    __m128i sd_lo = _mm_unpacklo_epi8(sv, dv);
+    __m128i sd_hi = _mm_unpackhi_epi8(sv, dv);
+    __m128i r0 = _mm_madd_epi16(_mm_unpacklo_epi8(sd_lo, zero), _mm_shuffle_epi32(w, 0x00));
+    __m128i r1 = _mm_madd_epi16(_mm_unpackhi_epi8(sd_lo, zero), _mm_shuffle_epi32(w, 0x55));
+    __m128i r2 = _mm_madd_epi16(_mm_unpacklo_epi8(sd_hi, zero), _mm_shuffle_epi32(w, 0xAA));
+    __m128i r3 = _mm_madd_epi16(_mm_unpackhi_epi8(sd_hi, zero), _mm_shuffle_epi32(w, 0xFF));
+    __m128i p01 = _mm_packs_epi32(_mm_srli_epi32(r0, 8), _mm_srli_epi32(r1, 8));
+    __m128i p23 = _mm_packs_epi32(_mm_srli_epi32(r2, 8), _mm_srli_epi32(r3, 8));
+    __m128i out = _mm_packus_epi16(p01, p23);
+    out = _mm_or_si128(_mm_and_si128(clear, dv), _mm_andnot_si128(clear, out));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+  }
+#endif
+  for (; i < n; i++) {
+    uint32_t sw = s[i];
+    if (sw == 0) continue;
+    uint32_t t = 65535 - (sw >> 24) * k;
+    uint32_t inv = (t + (t >> 8)) >> 8;
+    uint32_t dw = d[i];
+    uint32_t out = 0;
+    for (int sh = 0; sh < 32; sh += 8) {
+      uint32_t v = (((sw >> sh) & 255) * k + ((dw >> sh) & 255) * inv) >> 8;
+      out |= (v > 255 ? 255 : v) << sh;
+    }
+    d[i] = out;
+  }
+}
+
+}  // namespace canvas
