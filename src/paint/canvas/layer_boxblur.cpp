@@ -1,0 +1,196 @@
+// The three-pass box-blur line kernel: one row or column of pixels blurred
+// in place by three sliding box sums (the scheme the Filter Effects Module
+// gives for approximating a Gaussian blur), all four channels summed side by
+// side in 64-bit words, divided by a fixed-point reciprocal; and its ranged
+// form, which computes only a part of the line's output.
+#include "paint/canvas/layer.h"
+
+namespace layer {
+
+namespace {
+
+// Windows of the three passes for a box size, and the product of their
+// widths.
+struct Windows {
+  int64_t lo1, hi1, lo2, hi2, lo3, hi3;
+  uint64_t D;
+};
+
+Windows windows_of(uint64_t d) {
+  auto h = static_cast<int64_t>(d / 2);
+  if (d % 2 == 1) return {-h, h, -h, h, -h, h, d * d * d};
+  return {-h, h - 1, 1 - h, h, -h, h, d * d * (d + 1)};
+}
+
+// 2^32 / D rounded half up.
+inline uint64_t reciprocal(uint64_t D) {
+  return ((uint64_t{1} << 33) + D) / (2 * D);
+}
+
+inline uint64_t scale_lane(uint64_t s, uint64_t R) {
+  return (s * R + (uint64_t{1} << 31)) >> 32;
+}
+
+inline uint32_t* at(uint32_t* line, uint64_t step, uint64_t i) {
+  return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(line) + i * step);
+}
+
+// Pixel bytes spread into four 16-bit lanes.
+inline uint64_t spread(uint32_t px) {
+  uint64_t v = px;
+  return (v & 0xFF) | (v & 0xFF00) << 8 | (v & 0xFF0000) << 16 | (v & 0xFF000000) << 24;
+}
+
+inline uint32_t pack(uint64_t l, uint64_t h, uint64_t R) {
+  auto lo = static_cast<uint32_t>(scale_lane(l & 0xFFFFFFFF, R));
+  auto b1 = static_cast<uint32_t>(scale_lane(l >> 32, R));
+  auto b2 = static_cast<uint32_t>(scale_lane(h & 0xFFFFFFFF, R));
+  auto b3 = static_cast<uint32_t>(scale_lane(h >> 32, R));
+  return lo | b1 << 8 | b2 << 16 | b3 << 24;
+}
+
+inline void split(uint64_t s, uint64_t* l, uint64_t* h) {
+  *l = (s & 0xFFFF) | ((s >> 16) & 0xFFFF) << 32;
+  *h = ((s >> 32) & 0xFFFF) | (s >> 48) << 32;
+}
+
+}  // namespace
+
+uint64_t bx_scratch_bytes(uint64_t n) {
+  return n * 40 + 64;
+}
+
+void bx_pass(const uint64_t* src, uint64_t* dst, uint64_t n, int64_t lo, int64_t hi) {
+  auto nn = static_cast<int64_t>(n);
+  uint64_t s = 0;
+  for (int64_t j = 0; j <= hi && j < nn; j++) s += src[j];
+  for (int64_t i = 0; i < nn; i++) {
+    dst[i] = s;
+    if (i + 1 + hi < nn) s += src[i + 1 + hi];
+    if (i + lo >= 0) s -= src[i + lo];
+  }
+}
+
+void bx_pass1(const uint64_t* p, uint64_t* l, uint64_t* h, uint64_t n, int64_t lo, int64_t hi) {
+  auto nn = static_cast<int64_t>(n);
+  uint64_t s = 0;
+  for (int64_t j = 0; j <= hi && j < nn; j++) s += p[j];
+  for (int64_t i = 0; i < nn; i++) {
+    split(s, l + i, h + i);
+    if (i + 1 + hi < nn) s += p[i + 1 + hi];
+    if (i + lo >= 0) s -= p[i + lo];
+  }
+}
+
+void bx_pass_r(const uint64_t* src, uint64_t* dst, uint64_t n, int64_t lo, int64_t hi,
+               int64_t first, int64_t last) {
+  auto nn = static_cast<int64_t>(n);
+  uint64_t s = 0;
+  int64_t a = first + lo < 0 ? 0 : first + lo;
+  int64_t b = first + hi > nn - 1 ? nn - 1 : first + hi;
+  for (int64_t j = a; j <= b; j++) s += src[j];
+  for (int64_t i = first; i <= last; i++) {
+    dst[i] = s;
+    if (i == last) break;
+    if (i + 1 + hi < nn) s += src[i + 1 + hi];
+    if (i + lo >= 0) s -= src[i + lo];
+  }
+}
+
+void bx_pass1_r(const uint64_t* p, uint64_t* l, uint64_t* h, uint64_t n, int64_t lo, int64_t hi,
+                int64_t first, int64_t last) {
+  auto nn = static_cast<int64_t>(n);
+  uint64_t s = 0;
+  int64_t a = first + lo < 0 ? 0 : first + lo;
+  int64_t b = first + hi > nn - 1 ? nn - 1 : first + hi;
+  for (int64_t j = a; j <= b; j++) s += p[j];
+  for (int64_t i = first; i <= last; i++) {
+    split(s, l + i, h + i);
+    if (i == last) break;
+    if (i + 1 + hi < nn) s += p[i + 1 + hi];
+    if (i + lo >= 0) s -= p[i + lo];
+  }
+}
+
+void bx_reach(uint64_t n, uint64_t d, int64_t lo, int64_t hi, BoxReach* out) {
+  auto h = static_cast<int64_t>(d / 2);
+  int64_t last = static_cast<int64_t>(n) - 1;
+  bool odd = d % 2 == 1;
+  auto lo_clamp = [](int64_t v) { return v < 0 ? 0 : v; };
+  auto hi_clamp = [last](int64_t v) { return v > last ? last : v; };
+  out->third_lo = lo_clamp(lo - h);
+  out->third_hi = hi_clamp(hi + h);
+  out->second_lo = lo_clamp(out->third_lo + (odd ? -h : 1 - h));
+  out->second_hi = hi_clamp(out->third_hi + h);
+  out->first_lo = lo_clamp(out->second_lo - h);
+  out->first_hi = hi_clamp(out->second_hi + (odd ? h : h - 1));
+}
+
+void bx_line(uint32_t* line, uint64_t step, uint64_t n, uint64_t d, uint64_t* scratch) {
+  if (d > 254) {
+    bx_line_slow(line, step, n, d, scratch);
+    return;
+  }
+  uint64_t *P = scratch, *L = P + n, *H = L + n, *L2 = H + n, *H2 = L2 + n;
+  uint32_t any = 0;
+  for (uint64_t i = 0; i < n; i++) {
+    uint32_t px = *at(line, step, i);
+    any |= px;
+    P[i] = spread(px);
+  }
+  if (any == 0) return;
+  Windows w = windows_of(d);
+  uint64_t R = reciprocal(w.D);
+  bx_pass1(P, L, H, n, w.lo1, w.hi1);
+  bx_pass(L, L2, n, w.lo2, w.hi2);
+  bx_pass(H, H2, n, w.lo2, w.hi2);
+  bx_pass(L2, L, n, w.lo3, w.hi3);
+  bx_pass(H2, H, n, w.lo3, w.hi3);
+  for (uint64_t i = 0; i < n; i++) *at(line, step, i) = pack(L[i], H[i], R);
+}
+
+void bx_line_slow(uint32_t* line, uint64_t step, uint64_t n, uint64_t d, uint64_t* scratch) {
+  uint64_t *P = scratch, *L = P + n;
+  uint32_t any = 0;
+  for (uint64_t i = 0; i < n; i++) any |= *at(line, step, i);
+  if (any == 0) return;
+  Windows w = windows_of(d);
+  for (int k = 0; k < 4; k++) {
+    for (uint64_t i = 0; i < n; i++) P[i] = (*at(line, step, i) >> (8 * k)) & 255;
+    bx_pass(P, L, n, w.lo1, w.hi1);
+    bx_pass(L, P, n, w.lo2, w.hi2);
+    bx_pass(P, L, n, w.lo3, w.hi3);
+    for (uint64_t i = 0; i < n; i++) {
+      uint32_t* px = at(line, step, i);
+      auto v = static_cast<uint32_t>((2 * L[i] + w.D) / (2 * w.D));
+      *px = (*px & ~(255u << (8 * k))) | v << (8 * k);
+    }
+  }
+}
+
+void bx_line_r(uint32_t* line, uint64_t step, uint64_t n, uint64_t d, uint64_t* scratch, int64_t lo,
+               int64_t hi) {
+  auto nn = static_cast<int64_t>(n);
+  if (d < 1 || d > 254 || lo < 0 || hi < lo || hi >= nn) return;
+  BoxReach r;
+  bx_reach(n, d, lo, hi, &r);
+  uint64_t *P = scratch, *L = P + n, *H = L + n, *L2 = H + n, *H2 = L2 + n;
+  uint32_t any = 0;
+  for (int64_t i = r.first_lo; i <= r.first_hi; i++) {
+    uint32_t px = *at(line, step, static_cast<uint64_t>(i));
+    any |= px;
+    P[i] = spread(px);
+  }
+  if (any == 0) return;
+  Windows w = windows_of(d);
+  uint64_t R = reciprocal(w.D);
+  bx_pass1_r(P, L, H, n, w.lo1, w.hi1, r.second_lo, r.second_hi);
+  bx_pass_r(L, L2, n, w.lo2, w.hi2, r.third_lo, r.third_hi);
+  bx_pass_r(H, H2, n, w.lo2, w.hi2, r.third_lo, r.third_hi);
+  bx_pass_r(L2, L, n, w.lo3, w.hi3, lo, hi);
+  bx_pass_r(H2, H, n, w.lo3, w.hi3, lo, hi);
+  for (int64_t i = lo; i <= hi; i++)
+    *at(line, step, static_cast<uint64_t>(i)) = pack(L[i], H[i], R);
+}
+
+}  // namespace layer
