@@ -64,20 +64,27 @@ inline uint64_t span_over_colour(uint32_t* p, uint64_t n, uint32_t pm, uint32_t 
   const __m128i invv = _mm_set1_epi16(static_cast<short>(inv));
   const __m128i zero = _mm_setzero_si128();
   const __m128i amask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  for (; i + 4 <= n; i += 4) {
-    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+  // One step over four pixels: (d << 8) * inv >> 16 = (d * inv) >> 8 per
+  // 16-bit lane, nothing added where the alpha byte is 0; each such pixel
+  // adds 1 to its lane of `clear_count` (the mask is -1 there).
+  __m128i clear_count = zero;
+  auto step = [&](uint32_t* q) {
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
     __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(d, amask), zero);
-    int m = _mm_movemask_ps(_mm_castsi128_ps(clear));
-    if (m == 15) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), c);
-      continue;
-    }
-    __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), invv), 8);
-    __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), invv), 8);
+    __m128i lo = _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, d), invv);
+    __m128i hi = _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, d), invv);
     __m128i add = _mm_andnot_si128(clear, _mm_packus_epi16(lo, hi));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_add_epi8(c, add));
-    blended += 4 - static_cast<uint64_t>(__builtin_popcount(static_cast<unsigned>(m)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_add_epi8(c, add));
+    clear_count = _mm_sub_epi32(clear_count, clear);
+  };
+  for (; i + 8 <= n; i += 8) {
+    step(p + i);
+    step(p + i + 4);
   }
+  for (; i + 4 <= n; i += 4) step(p + i);
+  uint32_t lanes[4];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), clear_count);
+  blended = i - (uint64_t{lanes[0]} + lanes[1] + lanes[2] + lanes[3]);
 #endif
   for (; i < n; i++) {
     uint32_t d = p[i];
@@ -115,9 +122,10 @@ inline void span_over_pixels(uint32_t* d, const uint32_t* s, uint64_t n) {
     __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
     __m128i inv = _mm_sub_epi32(k256, sa);
     inv = _mm_or_si128(inv, _mm_slli_epi32(inv, 16));
-    __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi32(inv, inv));
-    __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi32(inv, inv));
-    __m128i add = _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8));
+    // (d << 8) * inv >> 16 = (d * inv) >> 8 per 16-bit lane.
+    __m128i lo = _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, dv), _mm_unpacklo_epi32(inv, inv));
+    __m128i hi = _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, dv), _mm_unpackhi_epi32(inv, inv));
+    __m128i add = _mm_packus_epi16(lo, hi);
     __m128i out = _mm_adds_epu8(sv, add);
     out = _mm_or_si128(_mm_and_si128(clear, dv), _mm_andnot_si128(clear, out));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
