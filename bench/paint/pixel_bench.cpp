@@ -66,6 +66,19 @@ void BM_Memcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy);
 
+// The limit of a pass that reads and rewrites every pixel in place, as a
+// blend onto the surface does: one vectorised XOR per word.
+void BM_InPlaceXor(benchmark::State& state) {
+  Surface s;
+  for (auto _ : state) {
+    uint32_t* p = s.c.pixels;
+    for (uint64_t i = 0; i < kW * kH; i++) p[i] ^= 0x01010101u;
+    benchmark::ClobberMemory();
+  }
+  set_bytes(state);
+}
+BENCHMARK(BM_InPlaceXor);
+
 void BM_FillRectOpaque(benchmark::State& state) {
   Surface s;
   for (auto _ : state) {

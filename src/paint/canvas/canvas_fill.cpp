@@ -72,6 +72,13 @@ void canvas_fill_rect(Canvas* c, double x0, double y0, double x1, double y1, uin
   uint64_t ix0 = ihi(ex0, w), ix1 = ilo(ex1, w), iy0 = ihi(ey0, h), iy1 = ilo(ey1, h);
   bool inner = ix0 < ix1;
 
+  // The last edge blend: a pixel word blended with the same weight gives the
+  // same word again, so runs along a partly covered row or column cost one
+  // comparison per pixel.
+  bool memo_valid = false;
+  uint32_t memo_in = 0, memo_out = 0;
+  double memo_f = 0;
+  double alpha_unit = a / 255.0;
   for (uint64_t y = by0; y < by1; y++) {
     double yd = static_cast<double>(y);
     double fy = overlap(yd, yd + 1, ey0, ey1);
@@ -94,7 +101,15 @@ void canvas_fill_rect(Canvas* c, double x0, double y0, double x1, double y1, uin
       if (!(fx > 0)) continue;
       double f = fx * fy;
       if (mask != nullptr) f = (mask[y * w + x] / 255.0) * f;
-      if (f > 0) blend_raw(c, x, y, colour, f);
+      if (!(f > 0) || !(alpha_unit * f > 0)) continue;
+      uint32_t in = row[x];
+      if (memo_valid && in == memo_in && f == memo_f) {
+        row[x] = memo_out;
+        g_px_blend++;
+        continue;
+      }
+      blend_raw(c, x, y, colour, f);
+      memo_valid = true, memo_in = in, memo_f = f, memo_out = row[x];
     }
   }
 }

@@ -17,6 +17,9 @@ int64_t g_bdrect_diff = 0;
 
 constexpr double kBoxFactor = 1.8799712059398777;
 
+// Columns blurred together through one block: 64 bytes of every row.
+constexpr uint64_t kColumnGroup = 16;
+
 // The rectangle is well-formed and lies inside the buffer.
 bool rect_ok(uint64_t width, uint64_t height, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   return x0 >= 0 && y0 >= 0 && x0 <= x1 && y0 <= y1 && static_cast<uint64_t>(x1) <= width &&
@@ -82,10 +85,31 @@ void lyr_blur_exact(uint32_t* buf, uint64_t width, uint64_t height, int64_t x0, 
     breath::breath_row_s(30);
     bx_line(buf + static_cast<uint64_t>(y) * width + x0, 4, w, d, scratch);
   }
-  for (int64_t x = x0; x < x1; x++) {
-    breath::breath_row_s(41);
-    bx_line(buf + static_cast<uint64_t>(y0) * width + x, 4 * width, h, d, scratch);
+  // Columns go through a block of kColumnGroup neighbouring columns copied
+  // out row by row, so that each pass reads memory in whole cache lines;
+  // the results are the same as blurring the columns in place, which is
+  // done when the block cannot be had.
+  uint64_t block_bytes = h * kColumnGroup * 4;
+  auto* block = static_cast<uint32_t*>(mem::heap_alloc(block_bytes));
+  for (int64_t x = x0; x < x1; x += static_cast<int64_t>(kColumnGroup)) {
+    uint64_t g =
+        static_cast<uint64_t>(x1 - x) < kColumnGroup ? static_cast<uint64_t>(x1 - x) : kColumnGroup;
+    uint32_t* col = buf + static_cast<uint64_t>(y0) * width + x;
+    if (block == nullptr) {
+      for (uint64_t c = 0; c < g; c++) {
+        breath::breath_row_s(41);
+        bx_line(col + c, 4 * width, h, d, scratch);
+      }
+      continue;
+    }
+    for (uint64_t y = 0; y < h; y++) __builtin_memcpy(block + y * g, col + y * width, g * 4);
+    for (uint64_t c = 0; c < g; c++) {
+      breath::breath_row_s(41);
+      bx_line(block + c, 4 * g, h, d, scratch);
+    }
+    for (uint64_t y = 0; y < h; y++) __builtin_memcpy(col + y * width, block + y * g, g * 4);
   }
+  mem::heap_free(block, block_bytes);
   mem::heap_free(scratch, bx_scratch_bytes(w > h ? w : h));
 }
 

@@ -29,6 +29,22 @@ inline uint64_t mul_checked(uint64_t a, uint64_t b) {
 
 // Stores word w into p[0 .. n-1].
 inline void span_fill(uint32_t* p, uint64_t n, uint32_t w) {
+#if defined(__x86_64__)
+  // Long runs: the string store of the doubled word, which the processor
+  // performs in whole cache lines.
+  if (n >= 1024) {
+    if ((reinterpret_cast<uintptr_t>(p) & 7) != 0) {
+      *p++ = w;
+      n--;
+    }
+    uint64_t w2 = uint64_t{w} << 32 | w;
+    uint64_t count = n / 2;
+    void* dst = p;
+    __asm__ volatile("rep stosq" : "+D"(dst), "+c"(count) : "a"(w2) : "memory");
+    if (n & 1) p[n - 1] = w;
+    return;
+  }
+#endif
 #if defined(__SSE2__)
   uint64_t i = 0;
   // Reach 16-byte alignment word by word (pixel rows are 4-byte aligned).
@@ -113,8 +129,7 @@ inline void span_over_pixels(uint32_t* d, const uint32_t* s, uint64_t n) {
     __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
     __m128i sa = _mm_srli_epi32(sv, 24);
     __m128i clear = _mm_cmpeq_epi32(sa, zero);
-    int m = _mm_movemask_ps(_mm_castsi128_ps(clear));
-    if (m == 15) continue;
+    if (_mm_movemask_ps(_mm_castsi128_ps(clear)) == 15) continue;
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, amask), amask)) == 0xFFFF) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sv);
       continue;
@@ -122,12 +137,11 @@ inline void span_over_pixels(uint32_t* d, const uint32_t* s, uint64_t n) {
     __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
     __m128i inv = _mm_sub_epi32(k256, sa);
     inv = _mm_or_si128(inv, _mm_slli_epi32(inv, 16));
-    // (d << 8) * inv >> 16 = (d * inv) >> 8 per 16-bit lane.
+    // (d << 8) * inv >> 16 = (d * inv) >> 8 per 16-bit lane; a source pixel
+    // of alpha 0 has inv 256, which gives d back, and adds nothing.
     __m128i lo = _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, dv), _mm_unpacklo_epi32(inv, inv));
     __m128i hi = _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, dv), _mm_unpackhi_epi32(inv, inv));
-    __m128i add = _mm_packus_epi16(lo, hi);
-    __m128i out = _mm_adds_epu8(sv, add);
-    out = _mm_or_si128(_mm_and_si128(clear, dv), _mm_andnot_si128(clear, out));
+    __m128i out = _mm_adds_epu8(_mm_andnot_si128(clear, sv), _mm_packus_epi16(lo, hi));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
   }
 #endif
@@ -176,9 +190,8 @@ inline void span_mix_pixels(uint32_t* d, const uint32_t* s, uint64_t n, uint32_t
     __m128i r3 = _mm_madd_epi16(_mm_unpackhi_epi8(sd_hi, zero), _mm_shuffle_epi32(w, 0xFF));
     __m128i p01 = _mm_packs_epi32(_mm_srli_epi32(r0, 8), _mm_srli_epi32(r1, 8));
     __m128i p23 = _mm_packs_epi32(_mm_srli_epi32(r2, 8), _mm_srli_epi32(r3, 8));
-    __m128i out = _mm_packus_epi16(p01, p23);
-    out = _mm_or_si128(_mm_and_si128(clear, dv), _mm_andnot_si128(clear, out));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+    // A source word 0 has inv 256 and gives d back unchanged.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(p01, p23));
   }
 #endif
   for (; i < n; i++) {
