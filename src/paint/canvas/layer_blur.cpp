@@ -17,6 +17,9 @@ int64_t g_bdrect_diff = 0;
 
 constexpr double kBoxFactor = 1.8799712059398777;
 
+// Largest standard deviation the fast blur works with (see lyr_blur_fast).
+constexpr double kMaxSigma = 1e6;
+
 // Columns blurred together through one block: 64 bytes of every row.
 constexpr uint64_t kColumnGroup = 16;
 
@@ -148,6 +151,9 @@ void lyr_blur_box(uint32_t* buf, uint64_t width, uint64_t height, int64_t x0, in
                   int64_t x1, int64_t y1, double sigma, int64_t bx0, int64_t by0, int64_t bx1,
                   int64_t by1, uint32_t mode) {
   if (!rect_ok(width, height, x0, y0, x1, y1)) return;
+  // A box reaching outside the rectangle is a caller error: nothing is done.
+  bool box_empty = bx1 <= bx0 || by1 <= by0;
+  if (!box_empty && (bx0 < x0 || by0 < y0 || bx1 > x1 || by1 > y1)) return;
   int64_t area = area_of(x0, y0, x1, y1);
   if (mode == 0 || g_budget < area) {
     lyr_blur(buf, width, height, x0, y0, x1, y1, sigma);
@@ -224,6 +230,10 @@ void blur_cols(uint32_t* buf, uint64_t width, int64_t x0, int64_t y0, int64_t x1
 void lyr_blur_fast(uint32_t* buf, uint64_t width, uint64_t height, int64_t x0, int64_t y0,
                    int64_t x1, int64_t y1, double sigma) {
   if (!(sigma > 0) || !rect_ok(width, height, x0, y0, x1, y1) || x0 == x1 || y0 == y1) return;
+  // Each reduced copy blurs with sigma / n through the budgeted choice
+  // again; an infinite sigma would reduce forever. kMaxSigma lies far beyond
+  // the size of any buffer, so larger values are treated as it.
+  if (sigma > kMaxSigma) sigma = kMaxSigma;
   if (sigma > 8.0) {
     double q = sigma / 4.0;
     int64_t n = q >= 32 ? 32 : static_cast<int64_t>(q);

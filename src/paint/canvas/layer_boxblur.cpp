@@ -31,12 +31,13 @@ inline uint64_t reciprocal(uint64_t D) {
   return ((uint64_t{1} << 33) + D) / (2 * D);
 }
 
-inline uint64_t scale_lane(uint64_t s, uint64_t R) {
-  return (s * R + (uint64_t{1} << 31)) >> 32;
-}
-
 inline uint32_t* at(uint32_t* line, uint64_t step, uint64_t i) {
   return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(line) + i * step);
+}
+
+#if !defined(__SSE2__)
+inline uint64_t scale_lane(uint64_t s, uint64_t R) {
+  return (s * R + (uint64_t{1} << 31)) >> 32;
 }
 
 // Pixel bytes spread into four 16-bit lanes.
@@ -52,6 +53,8 @@ inline uint32_t pack(uint64_t l, uint64_t h, uint64_t R) {
   auto b3 = static_cast<uint32_t>(scale_lane(h >> 32, R));
   return lo | b1 << 8 | b2 << 16 | b3 << 24;
 }
+
+#endif
 
 inline void split(uint64_t s, uint64_t* l, uint64_t* h) {
   *l = (s & 0xFFFF) | ((s >> 16) & 0xFFFF) << 32;

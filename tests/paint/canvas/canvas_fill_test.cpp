@@ -110,6 +110,28 @@ TEST(FillRect, OpaqueRunAndCounters) {
   EXPECT_EQ(cfr_stat(6), 0u);
 }
 
+// Long opaque runs (block stores) start and end exactly at the inner box,
+// whatever the alignment of their first pixel.
+TEST(FillRect, LongOpaqueRunsAreExact) {
+  OwnedCanvas c(3001, 3);
+  for (double x0 : {0.0, 1.0, 2.0, 3.0, 5.5}) {
+    for (double x1 : {3001.0, 3000.0, 2999.25, 2200.0}) {
+      canvas_clear(c.get(), 0);
+      canvas_fill_rect(c.get(), x0, 1, x1, 2, 0xFF0A0B0C);
+      for (uint64_t x = 0; x < 3001; x++) {
+        double cov = area(x0, 1, x1, 2, x, 1);
+        uint32_t want = cov >= 1 ? word(10, 11, 12, 255) : c.at(x, 1);
+        if (cov == 0) want = 0;
+        ASSERT_EQ(c.at(x, 1), want) << x0 << ".." << x1 << " at " << x;
+        ASSERT_EQ(c.at(x, 0), 0u);
+        ASSERT_EQ(c.at(x, 2), 0u);
+      }
+    }
+  }
+  canvas_clear(c.get(), 0xFF102030);
+  for (uint64_t i = 0; i < 3001 * 3; i++) ASSERT_EQ(c->pixels[i], word(0x10, 0x20, 0x30, 255));
+}
+
 // The translucent interior run gives exactly what the per-pixel integer
 // over gives: over transparent pixels the premultiplied colour, over others
 // over_t with the colour's alpha; every non-transparent pixel is a blend.

@@ -330,6 +330,16 @@ TEST(FastBlur, BoxMeansAndReducedCopy) {
       if (x < 3 || x >= 50 || y < 2 || y >= 35) {
         ASSERT_EQ(b2[y * 53 + x], big[y * 53 + x]);
       }
+  // An infinite or enormous sigma ends (the reduced copies stop at a
+  // bounded depth) and stays inside the rectangle.
+  int64_t saved = lyr_blur_budget_get();
+  lyr_blur_budget_set(0);
+  for (double sigma : {double(INFINITY), 1e300, 5e6}) {
+    std::vector<uint32_t> huge = test_image(30, 20);
+    lyr_blur(huge.data(), 30, 20, 1, 1, 29, 19, sigma);
+    EXPECT_EQ(huge[0], 0u);
+  }
+  lyr_blur_budget_set(saved);
   // A uniform opaque rectangle stays uniform in its middle.
   std::vector<uint32_t> flat(64 * 64, 0xFF336699u);
   lyr_blur_fast(flat.data(), 64, 64, 0, 0, 64, 64, 10.0);
