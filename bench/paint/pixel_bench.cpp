@@ -41,28 +41,31 @@ std::vector<uint32_t> layer_content() {
   return v;
 }
 
-void set_bytes(benchmark::State& state) {
+// Runs op once per iteration and reports the bytes of one surface per run.
+template <typename Op>
+void timed(benchmark::State& state, Op op) {
+  for (auto _ : state) {
+    op();
+    benchmark::ClobberMemory();
+  }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
 }
 
+// A surface cleared to opaque white, the backdrop of the blending runs.
+struct WhiteSurface : Surface {
+  WhiteSurface() { canvas::canvas_clear(&c, 0xFFFFFFFF); }
+};
+
 void BM_Memset(benchmark::State& state) {
   Surface s;
-  for (auto _ : state) {
-    std::memset(s.c.pixels, 0x7F, kBytes);
-    benchmark::ClobberMemory();
-  }
-  set_bytes(state);
+  timed(state, [&] { std::memset(s.c.pixels, 0x7F, kBytes); });
 }
 BENCHMARK(BM_Memset);
 
 void BM_Memcpy(benchmark::State& state) {
   Surface s;
   std::vector<uint32_t> src(kW * kH, 1);
-  for (auto _ : state) {
-    std::memcpy(s.c.pixels, src.data(), kBytes);
-    benchmark::ClobberMemory();
-  }
-  set_bytes(state);
+  timed(state, [&] { std::memcpy(s.c.pixels, src.data(), kBytes); });
 }
 BENCHMARK(BM_Memcpy);
 
@@ -70,103 +73,73 @@ BENCHMARK(BM_Memcpy);
 // blend onto the surface does: one vectorised XOR per word.
 void BM_InPlaceXor(benchmark::State& state) {
   Surface s;
-  for (auto _ : state) {
-    uint32_t* p = s.c.pixels;
-    for (uint64_t i = 0; i < kW * kH; i++) p[i] ^= 0x01010101u;
-    benchmark::ClobberMemory();
-  }
-  set_bytes(state);
+  timed(state, [&] {
+    for (uint64_t i = 0; i < kW * kH; i++) s.c.pixels[i] ^= 0x01010101u;
+  });
 }
 BENCHMARK(BM_InPlaceXor);
 
 void BM_FillRectOpaque(benchmark::State& state) {
   Surface s;
-  for (auto _ : state) {
-    canvas::canvas_fill_rect(&s.c, 0, 0, kW, kH, 0xFF336699);
-    benchmark::ClobberMemory();
-  }
-  set_bytes(state);
+  timed(state, [&] { canvas::canvas_fill_rect(&s.c, 0, 0, kW, kH, 0xFF336699); });
 }
 BENCHMARK(BM_FillRectOpaque);
 
 void BM_FillRectOpaqueFractional(benchmark::State& state) {
   Surface s;
-  for (auto _ : state) {
-    canvas::canvas_fill_rect(&s.c, 0.5, 0.25, kW - 0.5, kH - 0.75, 0xFF336699);
-    benchmark::ClobberMemory();
-  }
-  set_bytes(state);
+  timed(state, [&] { canvas::canvas_fill_rect(&s.c, 0.5, 0.25, kW - 0.5, kH - 0.75, 0xFF336699); });
 }
 BENCHMARK(BM_FillRectOpaqueFractional);
 
 // A translucent colour over opaque pixels: the integer source-over of
 // every interior pixel.
 void BM_FillRectTranslucentOver(benchmark::State& state) {
-  Surface s;
-  canvas::canvas_clear(&s.c, 0xFFFFFFFF);
-  for (auto _ : state) {
-    canvas::canvas_fill_rect(&s.c, 0, 0, kW, kH, 0x80336699);
-    benchmark::ClobberMemory();
-  }
-  set_bytes(state);
+  WhiteSurface s;
+  timed(state, [&] { canvas::canvas_fill_rect(&s.c, 0, 0, kW, kH, 0x80336699); });
 }
 BENCHMARK(BM_FillRectTranslucentOver);
 
-// A layer of premultiplied pixels composited source-over at full opacity.
+// A layer of premultiplied pixels composited source-over, at full opacity
+// and at opacity 128.
 void BM_CompositeOver(benchmark::State& state) {
-  Surface s;
-  canvas::canvas_clear(&s.c, 0xFFFFFFFF);
+  WhiteSurface s;
   std::vector<uint32_t> src = layer_content();
-  for (auto _ : state) {
-    layer::lyr_composite(s.c.pixels, src.data(), kW, 0, 0, kW, kH, 0, 255);
-    benchmark::ClobberMemory();
-  }
-  set_bytes(state);
+  timed(state, [&] { layer::lyr_composite(s.c.pixels, src.data(), kW, 0, 0, kW, kH, 0, 255); });
 }
 BENCHMARK(BM_CompositeOver);
 
 void BM_CompositeOpacity(benchmark::State& state) {
-  Surface s;
-  canvas::canvas_clear(&s.c, 0xFFFFFFFF);
+  WhiteSurface s;
   std::vector<uint32_t> src = layer_content();
-  for (auto _ : state) {
-    layer::lyr_composite(s.c.pixels, src.data(), kW, 0, 0, kW, kH, 0, 128);
-    benchmark::ClobberMemory();
-  }
-  set_bytes(state);
+  timed(state, [&] { layer::lyr_composite(s.c.pixels, src.data(), kW, 0, 0, kW, kH, 0, 128); });
 }
 BENCHMARK(BM_CompositeOpacity);
 
 // A 20 px blur (sigma 20) of a 1920 x 1080 layer: exact (three box passes
 // per axis), and the fast path taken when the blur budget is spent.
-void BM_Blur20Exact(benchmark::State& state) {
-  std::vector<uint32_t> src = layer_content();
-  std::vector<uint32_t> buf = src;
-  for (auto _ : state) {
-    state.PauseTiming();
-    buf = src;
-    state.ResumeTiming();
-    layer::lyr_blur_exact(buf.data(), kW, kH, 0, 0, kW, kH, 20.0);
-    benchmark::ClobberMemory();
-  }
-  set_bytes(state);
-}
-BENCHMARK(BM_Blur20Exact)->Unit(benchmark::kMillisecond);
-
-void BM_Blur20Fast(benchmark::State& state) {
+void blur_run(benchmark::State& state, int64_t budget) {
   std::vector<uint32_t> src = layer_content();
   std::vector<uint32_t> buf = src;
   int64_t saved = layer::lyr_blur_budget_get();
   for (auto _ : state) {
     state.PauseTiming();
     buf = src;
-    layer::lyr_blur_budget_set(0);
+    layer::lyr_blur_budget_set(budget);
     state.ResumeTiming();
     layer::lyr_blur(buf.data(), kW, kH, 0, 0, kW, kH, 20.0);
     benchmark::ClobberMemory();
   }
   layer::lyr_blur_budget_set(saved);
-  set_bytes(state);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
+}
+
+void BM_Blur20Exact(benchmark::State& state) {
+  blur_run(state, layer::kBlurBudgetFull);
+}
+BENCHMARK(BM_Blur20Exact)->Unit(benchmark::kMillisecond);
+
+void BM_Blur20Fast(benchmark::State& state) {
+  blur_run(state, 0);
 }
 BENCHMARK(BM_Blur20Fast)->Unit(benchmark::kMillisecond);
 
@@ -214,68 +187,49 @@ pixman_image_t* wrap(uint32_t* px) {
   return pixman().create_bits(PIXMAN_a8b8g8r8, kW, kH, px, kW * 4);
 }
 
+// pixman's OVER of src (through mask, when given) onto a white surface.
+void pixman_over(benchmark::State& state, pixman_image_t* src, pixman_image_t* mask) {
+  WhiteSurface s;
+  pixman_image_t* dst = wrap(s.c.pixels);
+  timed(state,
+        [&] { pixman().composite(PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0, 0, 0, kW, kH); });
+  pixman().unref(dst);
+}
+
 void BM_PixmanFillOpaque(benchmark::State& state) {
   if (!need_pixman(state)) return;
   Surface s;
-  for (auto _ : state) {
-    pixman().fill(s.c.pixels, kW, 32, 0, 0, kW, kH, 0xFF996633);
-    benchmark::ClobberMemory();
-  }
-  set_bytes(state);
+  timed(state, [&] { pixman().fill(s.c.pixels, kW, 32, 0, 0, kW, kH, 0xFF996633); });
 }
 BENCHMARK(BM_PixmanFillOpaque);
 
 void BM_PixmanFillTranslucentOver(benchmark::State& state) {
   if (!need_pixman(state)) return;
-  Surface s;
-  canvas::canvas_clear(&s.c, 0xFFFFFFFF);
-  pixman_image_t* dst = wrap(s.c.pixels);
   pixman_color_t colour = {0x1B1B, 0x3333, 0x4D4D, 0x8080};  // premultiplied 0x80336699
   pixman_image_t* src = pixman().solid(&colour);
-  for (auto _ : state) {
-    pixman().composite(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kW, kH);
-    benchmark::ClobberMemory();
-  }
+  pixman_over(state, src, nullptr);
   pixman().unref(src);
-  pixman().unref(dst);
-  set_bytes(state);
 }
 BENCHMARK(BM_PixmanFillTranslucentOver);
 
 void BM_PixmanCompositeOver(benchmark::State& state) {
   if (!need_pixman(state)) return;
-  Surface s;
-  canvas::canvas_clear(&s.c, 0xFFFFFFFF);
   std::vector<uint32_t> content = layer_content();
-  pixman_image_t* dst = wrap(s.c.pixels);
   pixman_image_t* src = wrap(content.data());
-  for (auto _ : state) {
-    pixman().composite(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kW, kH);
-    benchmark::ClobberMemory();
-  }
+  pixman_over(state, src, nullptr);
   pixman().unref(src);
-  pixman().unref(dst);
-  set_bytes(state);
 }
 BENCHMARK(BM_PixmanCompositeOver);
 
 void BM_PixmanCompositeOpacity(benchmark::State& state) {
   if (!need_pixman(state)) return;
-  Surface s;
-  canvas::canvas_clear(&s.c, 0xFFFFFFFF);
   std::vector<uint32_t> content = layer_content();
-  pixman_image_t* dst = wrap(s.c.pixels);
   pixman_image_t* src = wrap(content.data());
   pixman_color_t half = {0, 0, 0, 0x8080};
   pixman_image_t* mask = pixman().solid(&half);
-  for (auto _ : state) {
-    pixman().composite(PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0, 0, 0, kW, kH);
-    benchmark::ClobberMemory();
-  }
+  pixman_over(state, src, mask);
   pixman().unref(mask);
   pixman().unref(src);
-  pixman().unref(dst);
-  set_bytes(state);
 }
 BENCHMARK(BM_PixmanCompositeOpacity);
 

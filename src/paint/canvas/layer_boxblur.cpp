@@ -152,56 +152,44 @@ uint64_t bx_scratch_bytes(uint64_t n) {
   return n * 40 + 64;
 }
 
-void bx_pass(const uint64_t* src, uint64_t* dst, uint64_t n, int64_t lo, int64_t hi) {
-  auto nn = static_cast<int64_t>(n);
-  uint64_t s = 0;
-  for (int64_t j = 0; j <= hi && j < nn; j++) s += src[j];
-  for (int64_t i = 0; i < nn; i++) {
-    dst[i] = s;
-    if (i + 1 + hi < nn) s += src[i + 1 + hi];
-    if (i + lo >= 0) s -= src[i + lo];
-  }
-}
+namespace {
 
-void bx_pass1(const uint64_t* p, uint64_t* l, uint64_t* h, uint64_t n, int64_t lo, int64_t hi) {
-  auto nn = static_cast<int64_t>(n);
-  uint64_t s = 0;
-  for (int64_t j = 0; j <= hi && j < nn; j++) s += p[j];
-  for (int64_t i = 0; i < nn; i++) {
-    split(s, l + i, h + i);
-    if (i + 1 + hi < nn) s += p[i + 1 + hi];
-    if (i + lo >= 0) s -= p[i + lo];
-  }
-}
-
-void bx_pass_r(const uint64_t* src, uint64_t* dst, uint64_t n, int64_t lo, int64_t hi,
-               int64_t first, int64_t last) {
+// One sliding pass over 64-bit words: the outputs first..last of the window
+// lo..hi (samples outside the n words count as 0), each handed to `put`.
+template <typename Put>
+void slide_words(const uint64_t* src, uint64_t n, int64_t lo, int64_t hi, int64_t first,
+                 int64_t last, Put put) {
   auto nn = static_cast<int64_t>(n);
   uint64_t s = 0;
   int64_t a = first + lo < 0 ? 0 : first + lo;
   int64_t b = first + hi > nn - 1 ? nn - 1 : first + hi;
   for (int64_t j = a; j <= b; j++) s += src[j];
   for (int64_t i = first; i <= last; i++) {
-    dst[i] = s;
+    put(i, s);
     if (i == last) break;
     if (i + 1 + hi < nn) s += src[i + 1 + hi];
     if (i + lo >= 0) s -= src[i + lo];
   }
 }
 
+}  // namespace
+
+void bx_pass(const uint64_t* src, uint64_t* dst, uint64_t n, int64_t lo, int64_t hi) {
+  bx_pass_r(src, dst, n, lo, hi, 0, static_cast<int64_t>(n) - 1);
+}
+
+void bx_pass1(const uint64_t* p, uint64_t* l, uint64_t* h, uint64_t n, int64_t lo, int64_t hi) {
+  bx_pass1_r(p, l, h, n, lo, hi, 0, static_cast<int64_t>(n) - 1);
+}
+
+void bx_pass_r(const uint64_t* src, uint64_t* dst, uint64_t n, int64_t lo, int64_t hi,
+               int64_t first, int64_t last) {
+  slide_words(src, n, lo, hi, first, last, [dst](int64_t i, uint64_t s) { dst[i] = s; });
+}
+
 void bx_pass1_r(const uint64_t* p, uint64_t* l, uint64_t* h, uint64_t n, int64_t lo, int64_t hi,
                 int64_t first, int64_t last) {
-  auto nn = static_cast<int64_t>(n);
-  uint64_t s = 0;
-  int64_t a = first + lo < 0 ? 0 : first + lo;
-  int64_t b = first + hi > nn - 1 ? nn - 1 : first + hi;
-  for (int64_t j = a; j <= b; j++) s += p[j];
-  for (int64_t i = first; i <= last; i++) {
-    split(s, l + i, h + i);
-    if (i == last) break;
-    if (i + 1 + hi < nn) s += p[i + 1 + hi];
-    if (i + lo >= 0) s -= p[i + lo];
-  }
+  slide_words(p, n, lo, hi, first, last, [l, h](int64_t i, uint64_t s) { split(s, l + i, h + i); });
 }
 
 void bx_reach(uint64_t n, uint64_t d, int64_t lo, int64_t hi, BoxReach* out) {

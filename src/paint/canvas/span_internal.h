@@ -124,17 +124,18 @@ inline void span_over_pixels(uint32_t* d, const uint32_t* s, uint64_t n) {
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i k256 = _mm_set1_epi32(256);
-  const __m128i amask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  for (; i + 4 <= n; i += 4) {
-    __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+  const __m128i k255 = _mm_set1_epi32(255);
+  auto step = [&](uint64_t j) {
+    __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + j));
     __m128i sa = _mm_srli_epi32(sv, 24);
     __m128i clear = _mm_cmpeq_epi32(sa, zero);
-    if (_mm_movemask_ps(_mm_castsi128_ps(clear)) == 15) continue;
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, amask), amask)) == 0xFFFF) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sv);
-      continue;
+    int m = _mm_movemask_ps(_mm_castsi128_ps(clear));
+    if (m == 15) return;
+    if (m == 0 && _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(sa, k255))) == 15) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), sv);
+      return;
     }
-    __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j));
     __m128i inv = _mm_sub_epi32(k256, sa);
     inv = _mm_or_si128(inv, _mm_slli_epi32(inv, 16));
     // (d << 8) * inv >> 16 = (d * inv) >> 8 per 16-bit lane; a source pixel
@@ -142,8 +143,13 @@ inline void span_over_pixels(uint32_t* d, const uint32_t* s, uint64_t n) {
     __m128i lo = _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, dv), _mm_unpacklo_epi32(inv, inv));
     __m128i hi = _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, dv), _mm_unpackhi_epi32(inv, inv));
     __m128i out = _mm_adds_epu8(_mm_andnot_si128(clear, sv), _mm_packus_epi16(lo, hi));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), out);
+  };
+  for (; i + 8 <= n; i += 8) {
+    step(i);
+    step(i + 4);
   }
+  for (; i + 4 <= n; i += 4) step(i);
 #endif
   for (; i < n; i++) {
     uint32_t sw = s[i];

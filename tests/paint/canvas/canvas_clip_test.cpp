@@ -11,26 +11,10 @@
 #include "pixel_support.h"
 
 using namespace canvas;
+using pixel_test::CellRaster;
 using pixel_test::OwnedCanvas;
 
 namespace {
-
-// A finished raster of w x h cells all holding v, with its own buffer.
-struct CellRaster {
-  std::vector<double> cells;
-  raster::Raster r{};
-  CellRaster(uint64_t w, uint64_t h, double v) : cells((w + 2) * h, 0.0) {
-    for (uint64_t y = 0; y < h; y++)
-      for (uint64_t x = 0; x < w; x++) cells[y * (w + 2) + x] = v;
-    r.cells = cells.data();
-    r.capacity = cells.size() * 8;
-    r.width = w;
-    r.height = h;
-    r.stride = w + 2;
-    r.ok = 1;
-  }
-  void set(uint64_t x, uint64_t y, double v) { cells[y * r.stride + x] = v; }
-};
 
 uint8_t mask_at(const Canvas* c, uint64_t x, uint64_t y) {
   return c->clip_mask[c->clip_depth][y * c->width + x];

@@ -13,26 +13,11 @@
 
 using namespace canvas;
 using pixel_test::byte_of;
+using pixel_test::CellRaster;
 using pixel_test::OwnedCanvas;
 using pixel_test::word;
 
 namespace {
-
-struct CellRaster {
-  std::vector<double> cells;
-  raster::Raster r{};
-  CellRaster(uint64_t w, uint64_t h, double v) : cells((w + 2) * h, 0.0) {
-    for (uint64_t y = 0; y < h; y++)
-      for (uint64_t x = 0; x < w; x++) cells[y * (w + 2) + x] = v;
-    r.cells = cells.data();
-    r.capacity = cells.size() * 8;
-    r.width = w;
-    r.height = h;
-    r.stride = w + 2;
-    r.ok = 1;
-  }
-  void set(uint64_t x, uint64_t y, double v) { cells[y * r.stride + x] = v; }
-};
 
 double area(double x0, double y0, double x1, double y1, uint64_t px, uint64_t py) {
   double w = std::max(0.0, std::min(x1, px + 1.0) - std::max(x0, double(px)));

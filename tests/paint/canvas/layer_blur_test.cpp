@@ -171,6 +171,38 @@ TEST(BoxKernel, MatchesThreePassReference) {
   }
 }
 
+// The passes of the interface, run in the order of the line blur, give the
+// line blur's pixels.
+TEST(BoxKernel, PassesComposeTheLineBlur) {
+  pixel_test::Rng rng(8);
+  for (uint64_t d : {2u, 5u, 12u}) {
+    uint64_t n = 60;
+    std::vector<uint32_t> line(n);
+    for (uint32_t& v : line) v = rng.premul();
+    std::vector<uint32_t> want = line;
+    Scratch s(n);
+    bx_line(want.data(), 4, n, d, s.p());
+    std::vector<uint64_t> P(n), L(n), H(n), L2(n), H2(n);
+    for (uint64_t i = 0; i < n; i++)
+      for (int c = 0; c < 4; c++) P[i] |= uint64_t{byte_of(line[i], c)} << (16 * c);
+    auto h = static_cast<int64_t>(d / 2);
+    bool odd = d % 2 == 1;
+    bx_pass1(P.data(), L.data(), H.data(), n, -h, odd ? h : h - 1);
+    bx_pass(L.data(), L2.data(), n, odd ? -h : 1 - h, h);
+    bx_pass(H.data(), H2.data(), n, odd ? -h : 1 - h, h);
+    bx_pass(L2.data(), L.data(), n, -h, h);
+    bx_pass(H2.data(), H.data(), n, -h, h);
+    uint64_t D = odd ? d * d * d : d * d * (d + 1);
+    uint64_t R = ((uint64_t{1} << 33) + D) / (2 * D);
+    auto ch = [&](uint64_t sum) { return static_cast<uint32_t>((sum * R + (1ull << 31)) >> 32); };
+    for (uint64_t i = 0; i < n; i++) {
+      uint32_t px = ch(L[i] & 0xFFFFFFFF) | ch(L[i] >> 32) << 8 | ch(H[i] & 0xFFFFFFFF) << 16 |
+                    ch(H[i] >> 32) << 24;
+      ASSERT_EQ(px, want[i]) << "d " << d << " at " << i;
+    }
+  }
+}
+
 TEST(BoxKernel, RangedMatchesWhole) {
   pixel_test::Rng rng(4);
   for (uint64_t d : {1u, 2u, 3u, 6u, 9u, 50u, 254u}) {

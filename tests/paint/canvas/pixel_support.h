@@ -1,9 +1,12 @@
-// Helpers of the pixel surface tests: a canvas that frees itself, byte
-// access to stored words and a small deterministic random source.
+// Helpers of the pixel surface tests: a canvas that frees itself, a raster
+// of given cells, byte access to stored words and a small deterministic
+// random source.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "font/raster/raster.h"
 #include "paint/canvas/canvas.h"
 
 namespace pixel_test {
@@ -19,6 +22,23 @@ struct OwnedCanvas {
   canvas::Canvas* operator->() { return &c; }
   canvas::Canvas* get() { return &c; }
   uint32_t& at(uint64_t x, uint64_t y) { return c.pixels[y * c.width + x]; }
+};
+
+// A finished raster of w x h cells all holding v, with its own buffer.
+struct CellRaster {
+  std::vector<double> cells;
+  raster::Raster r{};
+  CellRaster(uint64_t w, uint64_t h, double v) : cells((w + 2) * h, 0.0) {
+    for (uint64_t y = 0; y < h; y++)
+      for (uint64_t x = 0; x < w; x++) cells[y * (w + 2) + x] = v;
+    r.cells = cells.data();
+    r.capacity = cells.size() * 8;
+    r.width = w;
+    r.height = h;
+    r.stride = w + 2;
+    r.ok = 1;
+  }
+  void set(uint64_t x, uint64_t y, double v) { cells[y * r.stride + x] = v; }
 };
 
 // Stored word from memory bytes R, G, B, A.
