@@ -9,6 +9,7 @@
 
 #include "paint/canvas/backdrop_copy.h"
 #include "paint/canvas/layer.h"
+#include "paint/canvas/layer_internal.h"
 #include "pixel_support.h"
 
 using namespace layer;
@@ -28,6 +29,28 @@ TEST(ReducedBlur, FactorChoice) {
   lyr_blur_budget_set(-5);
   EXPECT_EQ(lyr_blur_k(20), 5);
   lyr_blur_budget_set(saved);
+}
+
+// Sample positions of the enlargements, for both users of them.
+TEST(ReducedBlur, SamplePositions) {
+  struct Want {
+    uint32_t i0, i1, f;
+  };
+  const Want by2[] = {{0, 1, 0}, {0, 1, 64}, {0, 1, 192}, {1, 2, 64}, {1, 2, 192}};
+  for (int64_t c = 0; c < 5; c++) {
+    Sample s = sample_at(c, 2, 3);
+    EXPECT_EQ(s.i0, by2[c].i0);
+    EXPECT_EQ(s.i1, by2[c].i1);
+    EXPECT_EQ(s.f, by2[c].f);
+  }
+  const Want by4[] = {{0, 1, 0},   {0, 1, 0},  {0, 1, 32}, {0, 1, 96},  {0, 1, 160},
+                      {0, 1, 224}, {1, 2, 32}, {1, 2, 96}, {1, 2, 160}, {1, 2, 224}};
+  for (int64_t c = 0; c < 10; c++) {
+    Sample s = sample_at(c, 4, 3);
+    EXPECT_EQ(s.i0, by4[c].i0) << c;
+    EXPECT_EQ(s.i1, by4[c].i1) << c;
+    EXPECT_EQ(s.f, by4[c].f) << c;
+  }
 }
 
 TEST(ReducedBlur, DownAndUpOfAUniformRectangle) {
