@@ -51,9 +51,15 @@ void timed(benchmark::State& state, Op op) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
 }
 
-// A surface cleared to opaque white, the backdrop of the blending runs.
-struct WhiteSurface : Surface {
-  WhiteSurface() { canvas::canvas_clear(&c, 0xFFFFFFFF); }
+// An opaque backdrop of varied colours, the destination of the blending
+// runs (a uniform one would let a blend that remembers its last result win
+// by repetition alone).
+struct BackdropSurface : Surface {
+  BackdropSurface() {
+    for (uint64_t i = 0; i < kW * kH; i++) {
+      c.pixels[i] = 0xFF000000u | static_cast<uint32_t>((i * 2654435761u) >> 8);
+    }
+  }
 };
 
 void BM_Memset(benchmark::State& state) {
@@ -94,7 +100,7 @@ BENCHMARK(BM_FillRectOpaqueFractional);
 // A translucent colour over opaque pixels: the integer source-over of
 // every interior pixel.
 void BM_FillRectTranslucentOver(benchmark::State& state) {
-  WhiteSurface s;
+  BackdropSurface s;
   timed(state, [&] { canvas::canvas_fill_rect(&s.c, 0, 0, kW, kH, 0x80336699); });
 }
 BENCHMARK(BM_FillRectTranslucentOver);
@@ -102,14 +108,14 @@ BENCHMARK(BM_FillRectTranslucentOver);
 // A layer of premultiplied pixels composited source-over, at full opacity
 // and at opacity 128.
 void BM_CompositeOver(benchmark::State& state) {
-  WhiteSurface s;
+  BackdropSurface s;
   std::vector<uint32_t> src = layer_content();
   timed(state, [&] { layer::lyr_composite(s.c.pixels, src.data(), kW, 0, 0, kW, kH, 0, 255); });
 }
 BENCHMARK(BM_CompositeOver);
 
 void BM_CompositeOpacity(benchmark::State& state) {
-  WhiteSurface s;
+  BackdropSurface s;
   std::vector<uint32_t> src = layer_content();
   timed(state, [&] { layer::lyr_composite(s.c.pixels, src.data(), kW, 0, 0, kW, kH, 0, 128); });
 }
@@ -187,9 +193,9 @@ pixman_image_t* wrap(uint32_t* px) {
   return pixman().create_bits(PIXMAN_a8b8g8r8, kW, kH, px, kW * 4);
 }
 
-// pixman's OVER of src (through mask, when given) onto a white surface.
+// pixman's OVER of src (through mask, when given) onto the backdrop.
 void pixman_over(benchmark::State& state, pixman_image_t* src, pixman_image_t* mask) {
-  WhiteSurface s;
+  BackdropSurface s;
   pixman_image_t* dst = wrap(s.c.pixels);
   timed(state,
         [&] { pixman().composite(PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0, 0, 0, kW, kH); });
