@@ -66,6 +66,19 @@ inline void span_fill(uint32_t* p, uint64_t n, uint32_t w) {
 #endif
 }
 
+#if defined(__SSE2__)
+// (b * w) >> 8 for every byte b of v, w being the 16-bit lanes of `w`
+// (each 0..256, the same in both lanes of a pixel): the even and the odd
+// bytes of each lane are moved to the lane's high byte, where
+// (b << 8) * w >> 16 = (b * w) >> 8.
+inline __m128i scale_bytes(__m128i v, __m128i w) {
+  const __m128i odd = _mm_set1_epi16(static_cast<short>(0xFF00));
+  __m128i even = _mm_mulhi_epu16(_mm_slli_epi16(v, 8), w);
+  __m128i high = _mm_mulhi_epu16(_mm_and_si128(v, odd), w);
+  return _mm_or_si128(even, _mm_slli_epi16(high, 8));
+}
+#endif
+
 // Integer source-over of one colour over p[0 .. n-1]: a pixel whose alpha
 // byte is 0 becomes pm (the premultiplied colour), any other pixel becomes
 // pm + ((d_c * (256 - t)) >> 8) per channel, which is over_t of the pixel
@@ -87,9 +100,7 @@ inline uint64_t span_over_colour(uint32_t* p, uint64_t n, uint32_t pm, uint32_t 
   auto step = [&](uint32_t* q) {
     __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
     __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(d, amask), zero);
-    __m128i lo = _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, d), invv);
-    __m128i hi = _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, d), invv);
-    __m128i add = _mm_andnot_si128(clear, _mm_packus_epi16(lo, hi));
+    __m128i add = _mm_andnot_si128(clear, scale_bytes(d, invv));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_add_epi8(c, add));
     clear_count = _mm_sub_epi32(clear_count, clear);
   };
@@ -138,11 +149,9 @@ inline void span_over_pixels(uint32_t* d, const uint32_t* s, uint64_t n) {
     __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j));
     __m128i inv = _mm_sub_epi32(k256, sa);
     inv = _mm_or_si128(inv, _mm_slli_epi32(inv, 16));
-    // (d << 8) * inv >> 16 = (d * inv) >> 8 per 16-bit lane; a source pixel
-    // of alpha 0 has inv 256, which gives d back, and adds nothing.
-    __m128i lo = _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, dv), _mm_unpacklo_epi32(inv, inv));
-    __m128i hi = _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, dv), _mm_unpackhi_epi32(inv, inv));
-    __m128i out = _mm_adds_epu8(_mm_andnot_si128(clear, sv), _mm_packus_epi16(lo, hi));
+    // A source pixel of alpha 0 has inv 256, which gives d back, and adds
+    // nothing.
+    __m128i out = _mm_adds_epu8(_mm_andnot_si128(clear, sv), scale_bytes(dv, inv));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), out);
   };
   for (; i + 8 <= n; i += 8) {
