@@ -64,7 +64,7 @@ inline void place(Box* b, double px, double py, double pw) {
     b->padding_left = px_or(s, 7, 0);
     for (uint32_t i = 0; i < 4; ++i) {
       double w = px_or(s, 8 + i, 0);
-      if (s != nullptr && s->border_styles[i] == 0) w = 0;
+      if (s != nullptr && s->border_styles[i] <= 1) w = 0;  // none, hidden
       (&b->border_top)[i] = w;
     }
   }
