@@ -24,16 +24,20 @@ std::string whole(pagefix::Page p) {
   return show(l.value, 1);
 }
 
-std::string whole(const std::string& body, const std::string& css = "") { return whole(page_of(body, css)); }
+std::string whole(const std::string& body, const std::string& css = "") {
+  return whole(page_of(body, css));
+}
 
 TEST(DisplayPage, BackgroundsAndClips) {
-  EXPECT_EQ(whole("<div style='left:10px;top:20px;width:100px;height:50px;padding:5px;border:10px solid;"
-                  "background:red;background-clip:padding-box;border-radius:15px'></div>"),
-            "rect 20,30 80x30 #ffff0000 r5,5,5,5,5,5,5,5\n"
-            "border 10,20 100x50 r15,15,15,15,15,15,15,15");
-  EXPECT_EQ(whole("<div style='width:100px;height:40px;padding:4px;border:6px solid;background:#0f0;"
-                  "background-clip:content-box'></div>"),
-            "rect 10,10 80x20 #ff00ff00\nborder 0,0 100x40");
+  EXPECT_EQ(
+      whole("<div style='left:10px;top:20px;width:100px;height:50px;padding:5px;border:10px solid;"
+            "background:red;background-clip:padding-box;border-radius:15px'></div>"),
+      "rect 20,30 80x30 #ffff0000 r5,5,5,5,5,5,5,5\n"
+      "border 10,20 100x50 r15,15,15,15,15,15,15,15");
+  EXPECT_EQ(
+      whole("<div style='width:100px;height:40px;padding:4px;border:6px solid;background:#0f0;"
+            "background-clip:content-box'></div>"),
+      "rect 10,10 80x20 #ff00ff00\nborder 0,0 100x40");
   // background-clip: text paints no colour; a transparent background
   // paints nothing.
   EXPECT_EQ(whole("<div style='height:10px;background:red;background-clip:text'></div>"
@@ -46,8 +50,9 @@ TEST(DisplayPage, BackgroundsAndClips) {
 }
 
 TEST(DisplayPage, GradientTilesOfARoundedBox) {
-  pagefix::Page p = page_of("<div style='width:100px;height:100px;border-radius:10px;"
-                            "background:linear-gradient(red,blue);background-size:30px 30px'></div>");
+  pagefix::Page p = page_of(
+      "<div style='width:100px;height:100px;border-radius:10px;"
+      "background:linear-gradient(red,blue);background-size:30px 30px'></div>");
   Result<DisplayList> l = build_display_list(p.root, kWhite, 800, 600);
   ASSERT_EQ(dl_count(l.value), 17u);
   for (uint64_t i = 1; i < 17; ++i) {
@@ -62,10 +67,11 @@ TEST(DisplayPage, GradientTilesOfARoundedBox) {
 }
 
 TEST(DisplayPage, BordersOfEveryStyle) {
-  static const char* const kStyles[] = {"none",  "hidden", "dotted", "dashed", "solid",
+  static const char* const kStyles[] = {"none",   "hidden", "dotted", "dashed", "solid",
                                         "double", "groove", "ridge",  "inset",  "outset"};
   for (uint32_t k = 0; k < 10; ++k) {
-    pagefix::Page p = page_of(std::string("<div style='top:5px;height:10px;border:3px ") + kStyles[k] + " red'></div>");
+    pagefix::Page p = page_of(std::string("<div style='top:5px;height:10px;border:3px ") +
+                              kStyles[k] + " red'></div>");
     Result<DisplayList> l = build_display_list(p.root, kWhite, 800, 600);
     ASSERT_EQ(l.status, 0u);
     if (k <= 1) {
@@ -82,14 +88,17 @@ TEST(DisplayPage, BordersOfEveryStyle) {
 }
 
 TEST(DisplayPage, RoundedCornersAndOutlines) {
-  EXPECT_EQ(whole("<div style='width:200px;height:100px;border-radius:50%;background:#00f'></div>"
-                  "<div style='top:100px;width:100px;height:100px;border-radius:80px;background:#0f0'></div>"),
-            "rect 0,0 200x100 #ff0000ff r100,50,100,50,100,50,100,50\n"
-            "rect 0,100 100x100 #ff00ff00 r50,50,50,50,50,50,50,50");
-  EXPECT_EQ(whole("<div style='left:10px;top:10px;width:50px;height:20px;border-top-left-radius:4px;"
-                  "outline:2px solid red;outline-offset:3px'></div>"
-                  "<div style='top:50px;height:5px;outline:5px hidden red'></div>"),
-            "border/1 5,5 60x30 r9,9,0,0,0,0,0,0");
+  EXPECT_EQ(
+      whole("<div style='width:200px;height:100px;border-radius:50%;background:#00f'></div>"
+            "<div "
+            "style='top:100px;width:100px;height:100px;border-radius:80px;background:#0f0'></div>"),
+      "rect 0,0 200x100 #ff0000ff r100,50,100,50,100,50,100,50\n"
+      "rect 0,100 100x100 #ff00ff00 r50,50,50,50,50,50,50,50");
+  EXPECT_EQ(
+      whole("<div style='left:10px;top:10px;width:50px;height:20px;border-top-left-radius:4px;"
+            "outline:2px solid red;outline-offset:3px'></div>"
+            "<div style='top:50px;height:5px;outline:5px hidden red'></div>"),
+      "border/1 5,5 60x30 r9,9,0,0,0,0,0,0");
 }
 
 TEST(DisplayPage, ShadowsPaintAroundTheBackground) {
@@ -102,8 +111,9 @@ TEST(DisplayPage, ShadowsPaintAroundTheBackground) {
 }
 
 TEST(DisplayPage, TextShadowRunAndDecoration) {
-  pagefix::Page p = page_of("<p id=t style='top:0;height:40px;font-size:20px;color:#00f;"
-                            "text-shadow:1px 2px 3px red;text-decoration:underline'>Hello</p>");
+  pagefix::Page p = page_of(
+      "<p id=t style='top:0;height:40px;font-size:20px;color:#00f;"
+      "text-shadow:1px 2px 3px red;text-decoration:underline'>Hello</p>");
   Box* blk = pagefix::by_id(p.root, "t");
   ASSERT_NE(blk, nullptr);
   pagefix::add_run(blk, pagefix::text_box(blk), 0, 30, 50);
@@ -114,7 +124,8 @@ TEST(DisplayPage, TextShadowRunAndDecoration) {
 }
 
 TEST(DisplayPage, ReplacedImageWithObjectFit) {
-  pagefix::Page p = page_of("<img id=i style='left:10px;top:10px;width:100px;height:100px;object-fit:contain'>");
+  pagefix::Page p =
+      page_of("<img id=i style='left:10px;top:10px;width:100px;height:100px;object-fit:contain'>");
   Box* b = pagefix::by_id(p.root, "i");
   ASSERT_NE(b, nullptr);
   image::DecodedImage img = {};
@@ -133,39 +144,43 @@ TEST(DisplayPage, ReplacedImageWithObjectFit) {
 }
 
 TEST(DisplayPage, OpacityAndEffectLayers) {
-  EXPECT_EQ(whole("<div style='filter:blur(2px);top:0;height:10px;background:red'>"
-                  "<div style='top:0;height:5px;background:blue;opacity:.5'></div></div>"
-                  "<div style='mix-blend-mode:multiply;top:50px;height:10px;background:green'></div>"),
-            "push 0,0 800x10\n"
-            "rect 0,0 800x10 #ffff0000\n"
-            "rect 0,0 800x5 #ff0000ff a0.5\n"
-            "pop 0,0 800x10\n"
-            "push 0,50 800x10\n"
-            "rect 0,50 800x10 #ff008000\n"
-            "pop 0,50 800x10");
+  EXPECT_EQ(
+      whole("<div style='filter:blur(2px);top:0;height:10px;background:red'>"
+            "<div style='top:0;height:5px;background:blue;opacity:.5'></div></div>"
+            "<div style='mix-blend-mode:multiply;top:50px;height:10px;background:green'></div>"),
+      "push 0,0 800x10\n"
+      "rect 0,0 800x10 #ffff0000\n"
+      "rect 0,0 800x5 #ff0000ff a0.5\n"
+      "pop 0,0 800x10\n"
+      "push 0,50 800x10\n"
+      "rect 0,50 800x10 #ff008000\n"
+      "pop 0,50 800x10");
 }
 
 TEST(DisplayPage, ZIndexOrder) {
-  EXPECT_EQ(whole("<div style='position:relative;z-index:2;height:10px;background:red'></div>"
-                  "<div style='position:relative;z-index:-1;top:20px;height:10px;background:green'></div>"
-                  "<div style='top:40px;height:10px;background:blue'></div>"
-                  "<div style='position:relative;z-index:1;top:60px;height:10px;background:#000'></div>"),
-            "rect 0,20 800x10 #ff008000\n"
-            "rect 0,40 800x10 #ff0000ff\n"
-            "rect 0,60 800x10 #ff000000\n"
-            "rect 0,0 800x10 #ffff0000");
+  EXPECT_EQ(
+      whole("<div style='position:relative;z-index:2;height:10px;background:red'></div>"
+            "<div style='position:relative;z-index:-1;top:20px;height:10px;background:green'></div>"
+            "<div style='top:40px;height:10px;background:blue'></div>"
+            "<div style='position:relative;z-index:1;top:60px;height:10px;background:#000'></div>"),
+      "rect 0,20 800x10 #ff008000\n"
+      "rect 0,40 800x10 #ff0000ff\n"
+      "rect 0,60 800x10 #ff000000\n"
+      "rect 0,0 800x10 #ffff0000");
 }
 
 TEST(DisplayPage, FixedPositionContentInABand) {
-  pagefix::Page p = page_of("<div style='position:fixed;top:10px;height:40px;background:red'></div>"
-                            "<div style='top:650px;height:50px;background:blue'></div>"
-                            "<div style='top:100px;height:100px;background:green'></div>");
+  pagefix::Page p = page_of(
+      "<div style='position:fixed;top:10px;height:40px;background:red'></div>"
+      "<div style='top:650px;height:50px;background:blue'></div>"
+      "<div style='top:100px;height:100px;background:green'></div>");
   Result<DisplayList> l = build_display_list_band(p.root, kWhite, 800, 300, 500, 800);
   ASSERT_EQ(l.status, 0u);
   // The fixed box (painted last, being positioned) keeps its viewport
   // place, the static box moves up by the band's top, the box above the
   // band paints nothing.
-  EXPECT_EQ(show(l.value), "rect 0,0 800x300 #ffffffff\nrect 0,150 800x50 #ff0000ff\nrect 0,10 800x40 #ffff0000");
+  EXPECT_EQ(show(l.value),
+            "rect 0,0 800x300 #ffffffff\nrect 0,150 800x50 #ff0000ff\nrect 0,10 800x40 #ffff0000");
   EXPECT_EQ(dl_at(l.value, 2)->pos_fixed, 1);
   // Its rows are recorded with the operation list.
   Result<rt::GcVec> ops = paint_ops_build(p.root);
@@ -177,7 +192,8 @@ TEST(DisplayPage, FixedPositionContentInABand) {
 
 TEST(DisplayPage, CanvasColour) {
   // The root's own background, else the first element child's.
-  pagefix::Page p = pagefix::page("<html style='background:#123456'><body style='background:red'></body></html>", "");
+  pagefix::Page p = pagefix::page(
+      "<html style='background:#123456'><body style='background:red'></body></html>", "");
   EXPECT_EQ(canvas_color(p.root, kWhite), 0xFF123456u);
   p = pagefix::page("<html><body style='background:red'></body></html>", "");
   EXPECT_EQ(canvas_color(p.root, kWhite), 0xFFFF0000u);
