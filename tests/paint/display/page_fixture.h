@@ -151,6 +151,17 @@ inline box::TextRun* add_run(Box* block, Box* text, double x, double baseline, d
   return r;
 }
 
+inline node::Chain* chain(const std::string& s) {
+  return castest::chain(s);
+}
+
+// A value node standing for url(text), as a style's image fields hold it.
+inline cv::Cv* url_value(const std::string& text) {
+  cv::Cv* v = cv::cv_new(5).value;
+  v->text = chain(text);
+  return v;
+}
+
 inline std::string num(double v) {
   char b[32];
   std::snprintf(b, sizeof b, "%g", v);
