@@ -309,7 +309,7 @@ TEST(DisplaySlice, DeepNestingOverflowsIntoEagerLayers) {
 }
 
 // Hostile input: deep nesting, huge and broken coordinates, many commands.
-TEST(DisplayHostile, DeeplyNestedLayersStayBalanced) {
+TEST(DisplayHostile, SlowDeeplyNestedLayersStayBalanced) {
   Box* a = rect_box(0, 10, 0);
   cascade::FltSide* f = cascade::style_fx_get(a->style);
   f->filter_count = 1;
@@ -377,7 +377,7 @@ TEST(DisplayHostile, HugeAndBrokenCoordinates) {
   EXPECT_EQ(t.count_y, 1u);
 }
 
-TEST(DisplayHostile, AMillionCommands) {
+TEST(DisplayHostile, SlowAMillionCommands) {
   DisplayList* l = dl_new().value;
   const uint64_t n = 1000000;
   for (uint64_t i = 0; i < n; ++i) {
@@ -400,7 +400,7 @@ TEST(DisplayHostile, AMillionCommands) {
   EXPECT_EQ(dl_count(layer_edge_list(l, 9, 3, 0, 0).value), 0u);
 }
 
-TEST(DisplayHostile, OutOfMemoryGivesNoList) {
+TEST(DisplayHostile, SlowOutOfMemoryGivesNoList) {
   pagefix::Page p = mixed();
   uint64_t limit = rt::gc_limit();
   rt::gc_collect();
