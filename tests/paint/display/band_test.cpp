@@ -41,9 +41,11 @@ std::multiset<std::string> moved_back(const DisplayList* l, uint64_t from, doubl
                                       bool fixed_too) {
   std::multiset<std::string> out;
   for (uint64_t i = from; i < dl_count(l); ++i) {
-    Cmd c = *dl_at(l, i);
-    if (c.pos_fixed == 0 || fixed_too) c.y += dy;
-    out.insert(show(&c));
+    Cmd* c = dl_at(l, i);
+    double y = c->y;
+    if (c->pos_fixed == 0 || fixed_too) c->y += dy;
+    out.insert(show(c));
+    c->y = y;
   }
   return out;
 }
