@@ -9,6 +9,7 @@
 // the 64-px slices of one 600-px viewport from a kept operation list.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -49,13 +50,16 @@ std::string generated_page() {
   return page + "</body></html>\n";
 }
 
+// The largest corpus document by its size on disk, read once.
 std::string largest_page() {
-  std::string best;
+  std::string path;
+  std::uintmax_t size = 0;
   for (const std::string& f : bench_support::corpus_files("html", ".html")) {
-    std::string s = bench_support::read_file(f);
-    if (s.size() > best.size()) best = std::move(s);
+    std::error_code ec;
+    std::uintmax_t n = std::filesystem::file_size(f, ec);
+    if (!ec && n > size) size = n, path = f;
   }
-  return best.empty() ? generated_page() : best;
+  return path.empty() ? generated_page() : bench_support::read_file(path);
 }
 
 cascade::Rule* rules_of(const std::string& css, int32_t origin, uint32_t order, uint32_t* next) {
