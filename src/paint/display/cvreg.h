@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "dom/node/node.h"
-#include "paint/display/canvas_standin.h"
+#include "paint/canvas/canvas.h"
 #include "paint/image/decoded.h"
 
 namespace cvreg {
