@@ -37,7 +37,7 @@ static void free_items() {
 
 void reset_clipboard() {
   free_items();
-  g_names.clear();
+  // Registered format names stay for the session, as on Windows.
   g_open = false;
   g_opener = nullptr;
   g_owner_set = false;

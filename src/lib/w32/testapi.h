@@ -19,6 +19,8 @@ void reset();
 const char* host_name();
 // Forces the driver for the next window (tests): "headless" or "x11".
 void host_force(const char* name);
+// The X display number the x11 driver opens (":N"); 0 means $DISPLAY.
+void set_display(int n);
 
 // --- Input (headless driver; with x11 the events come from the server) ---
 // A raw message, queued as if it came from the system.
