@@ -36,6 +36,7 @@ enum class HostKind : uint32_t {
   Setting = 9,   // the light or dark setting changed
   State = 10,    // maximised or minimised changed: code = 1 maximised, 2 minimised, 0 normal
   MoveEnd = 11,  // a move or size the window manager ran has ended
+  Raw = 12,      // a window message as it stands: code = message, wp, lp, extra
 };
 
 struct HostEvent {
@@ -49,6 +50,8 @@ struct HostEvent {
   char16_t text[4];
   uint32_t text_n;
   int64_t extra;  // message extra info (touch or pen signature), 0 for a mouse
+  uint64_t wp;    // Raw: the message's parameters
+  int64_t lp;
 };
 
 struct HostRect {

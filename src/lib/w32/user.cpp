@@ -297,6 +297,9 @@ void on_host_event(const HostEvent& ev) {
       queue_push(entry(hwnd, WM_MOUSEWHEEL, wp, make_lparam(ev.sx, ev.sy), true, ev.mods, 0));
       break;
     }
+    case HostKind::Raw:
+      queue_push(entry(hwnd, static_cast<UINT>(ev.code), ev.wp, ev.lp, true, ev.mods, ev.extra));
+      break;
     case HostKind::Focus:
       SendMessageW(hwnd, WM_ACTIVATE, ev.down ? WA_ACTIVE : WA_INACTIVE, 0);
       break;
@@ -869,19 +872,11 @@ BOOL WINAPI SetWindowPos(HWND hwnd, HWND, int x, int y, int cw, int ch, UINT fla
       inset.right = before.right - p.rgrc[0].right;
       inset.bottom = before.bottom - p.rgrc[0].bottom;
     }
-    // Keep the window rectangle; the client area follows the new insets.
-    int l = before.left, t = before.top, r = before.right, b = before.bottom;
+    // The client area stays where the host shows it; the window rectangle
+    // grows by what the window's answer took off (a maximised window of
+    // its own frame reaches past the work area by its border, as on
+    // Windows).
     w->inset = inset;
-    int nx = l + inset.left, ny = t + inset.top;
-    int nw = (r - inset.right) - nx, nh = (b - inset.bottom) - ny;
-    if (nw > 0 && nh > 0) {
-      if (nw != w->w || nh != w->h) sized = true;
-      if (nx != w->x || ny != w->y) moved = true;
-      w->x = nx;
-      w->y = ny;
-      w->w = nw;
-      w->h = nh;
-    }
     if (own == w->decorated) {
       w->decorated = !own;
       g_host->set_decorations(w->id, w->decorated);
@@ -1299,6 +1294,13 @@ void inject(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void inject_extra(UINT msg, WPARAM wp, LPARAM lp, int64_t extra) {
-  queue_push(entry(top_window(), msg, wp, lp, true, headless_mods(), extra));
+  HostEvent e{};
+  e.kind = HostKind::Raw;
+  e.code = static_cast<int32_t>(msg);
+  e.wp = wp;
+  e.lp = lp;
+  e.extra = extra;
+  e.mods = headless_mods();
+  headless_push(e);
 }
 }  // namespace w32x

@@ -60,9 +60,9 @@ TEST(W32CommandLine, SplitsByTheWindowsRules) {
   } cases[] = {
       {u"a b  c", {"a", "b", "c"}},
       {u"\"a b\" c", {"a b", "c"}},
-      {u"a\\\\\\\"b", {"a\\\"b"}},       // 3 backslashes + quote: one backslash, literal quote
-      {u"\"a\\\\\" b", {"a\\", "b"}},    // 2 backslashes + quote: one backslash, quote ends
-      {u"a\\b", {"a\\b"}},               // backslashes before other characters stay
+      {u"a\\\\\\\"b", {"a\\\"b"}},     // 3 backslashes + quote: one backslash, literal quote
+      {u"\"a\\\\\" b", {"a\\", "b"}},  // 2 backslashes + quote: one backslash, quote ends
+      {u"a\\b", {"a\\b"}},             // backslashes before other characters stay
       {u"\"x\"\"y\"", {"x\"y"}},
       {u"", {}},
   };
@@ -99,8 +99,7 @@ TEST_F(Headless, WindowMessagesArriveInWindowsOrder) {
   for (const MSG& m : got) kinds.push_back(m.message);
   // Activation is sent; queued input comes first, WM_PAINT only when the
   // queue is empty; TranslateMessage adds WM_CHAR right after the key.
-  std::vector<UINT> want = {WM_KEYDOWN, WM_CHAR,        WM_KEYUP,
-                            WM_LBUTTONDOWN, WM_LBUTTONUP, WM_PAINT};
+  std::vector<UINT> want = {WM_KEYDOWN, WM_CHAR, WM_KEYUP, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_PAINT};
   EXPECT_EQ(kinds, want);
   EXPECT_EQ(got[1].wParam, 0x1Bu);
   EXPECT_EQ(got[3].lParam, (6 << 16) | 5);
@@ -257,7 +256,7 @@ TEST_F(Headless, ClipboardNeedsOpenAndOwner) {
   HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, 4);
   EXPECT_EQ(SetClipboardData(CF_UNICODETEXT, g), nullptr);  // not open
   ASSERT_TRUE(OpenClipboard(h));
-  EXPECT_FALSE(OpenClipboard(h));                            // already open
+  EXPECT_FALSE(OpenClipboard(h));                           // already open
   EXPECT_EQ(SetClipboardData(CF_UNICODETEXT, g), nullptr);  // not the owner yet
   ASSERT_TRUE(EmptyClipboard());
   EXPECT_EQ(SetClipboardData(CF_UNICODETEXT, g), g);
@@ -389,9 +388,9 @@ TEST_F(Headless, FilesEnvironmentTempAndRegistry) {
                          &v, &size),
             0);
   EXPECT_EQ(v, 0u);
-  EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, key, u"AppsUseLightTheme", RRF_RT_REG_SZ, nullptr, &v,
-                         &size),
-            static_cast<LSTATUS>(ERROR_UNSUPPORTED_TYPE));
+  EXPECT_EQ(
+      RegGetValueW(HKEY_CURRENT_USER, key, u"AppsUseLightTheme", RRF_RT_REG_SZ, nullptr, &v, &size),
+      static_cast<LSTATUS>(ERROR_UNSUPPORTED_TYPE));
   unsetenv("W32X_LIGHT");
   EXPECT_EQ(GetAdaptersAddresses(0, 0, nullptr, nullptr, nullptr), ERROR_NOT_SUPPORTED);
   EXPECT_EQ(GetNetworkParams(nullptr, nullptr), ERROR_NOT_SUPPORTED);

@@ -25,6 +25,8 @@ inline std::string str(const rt::RtBuf& b) {
   return std::string(reinterpret_cast<const char*>(b.data), b.len);
 }
 
-inline const uint8_t* u8(const char* s) { return reinterpret_cast<const uint8_t*>(s); }
+inline const uint8_t* u8(const char* s) {
+  return reinterpret_cast<const uint8_t*>(s);
+}
 
 }  // namespace w32test
