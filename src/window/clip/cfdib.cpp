@@ -1,9 +1,9 @@
 // Clipboard bitmaps and the PNG writer (see cfdib.h).
 #include "window/clip/cfdib.h"
 
-#include "html/mem.h"
+#include "std/text/mem.h"
 #include "lib/windows/standin/png_standin.h"
-#include "std/deflate.h"
+#include "std/compress/deflate.h"
 
 namespace cfdib {
 

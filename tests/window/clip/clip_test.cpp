@@ -7,7 +7,7 @@
 
 #include "lib/gc/rt.h"
 #include "lib/windows/standin/png_standin.h"
-#include "std/deflate.h"
+#include "std/compress/deflate.h"
 #include "window/clip/cfdib.h"
 #include "window/clip/cfhtml.h"
 

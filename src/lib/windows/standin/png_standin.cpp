@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "html/mem.h"
+#include "std/text/mem.h"
 #include "lib/gc/rt.h"
-#include "std/deflate.h"
+#include "std/compress/deflate.h"
 
 namespace png {
 
