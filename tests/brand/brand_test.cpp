@@ -1,9 +1,9 @@
 // Tests of the brand record.
+#include "brand/brand.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-#include "brand/brand.h"
 
 namespace {
 

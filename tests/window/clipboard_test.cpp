@@ -80,9 +80,13 @@ TEST_F(ClipTest, TextReadDropsCrAndCutsAt32768Units) {
   PutUnits(u"");
   EXPECT_FALSE(backend::r_clip_get(s_, &out_));
   EXPECT_EQ(out_.len, 0u);
-  PutUnits(std::u16string(u"\xD800" u"A"));
+  PutUnits(
+      std::u16string(u"\xD800"
+                     u"A"));
   ASSERT_TRUE(backend::r_clip_get(s_, &out_));
-  EXPECT_EQ(str(out_), "\xED\xA0\x80" "A");
+  EXPECT_EQ(str(out_),
+            "\xED\xA0\x80"
+            "A");
 }
 
 TEST_F(ClipTest, MimeTypesAreExact) {

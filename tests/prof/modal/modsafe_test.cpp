@@ -1,5 +1,7 @@
 // Tests of the stub page, the modal guard's switches and marker files, and
 // a guarded move loop run end to end on the guard's fiber.
+#include "prof/modal/modsafe.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +13,6 @@
 #include "lib/w32/testapi.h"
 #include "lib/w32/w32_support.h"
 #include "lib/windows/window/backend.h"
-#include "prof/modal/modsafe.h"
 #include "window/window.h"
 
 namespace {
@@ -24,8 +25,12 @@ uint64_t CALLBACK Seven(uint64_t a, uint64_t b, uint64_t c, uint64_t d, uint64_t
   return 0x1122334455667788ull;
 }
 
-uint64_t Add(uint64_t a, uint64_t b) { return a + b; }
-uint64_t FortyTwo() { return 42; }
+uint64_t Add(uint64_t a, uint64_t b) {
+  return a + b;
+}
+uint64_t FortyTwo() {
+  return 42;
+}
 
 TEST(StubPage, NullFunctionMakesNoPage) {
   uint64_t before = modsafe::stub_page;
@@ -48,11 +53,11 @@ TEST(StubPage, ImageIsByteExactAndCallsWithSevenArguments) {
   const auto* p = reinterpret_cast<const uint8_t*>(page);
   const uint8_t teb[] = {0x65, 0x48, 0x8B, 0x04, 0x25, 0x30, 0x00, 0x00, 0x00, 0xC3};
   EXPECT_EQ(memcmp(p, teb, 10), 0);
-  const uint8_t call[] = {0x55, 0x48, 0x89, 0xE5, 0x48, 0x83, 0xEC, 0x40, 0x48, 0x89, 0xF8, 0x4D,
-                          0x89, 0xCA, 0x4D, 0x89, 0xC1, 0x49, 0x89, 0xC8, 0x48, 0x89, 0xF1, 0x4C,
-                          0x89, 0x54, 0x24, 0x20, 0x4C, 0x8B, 0x5D, 0x10, 0x4C, 0x89, 0x5C, 0x24,
-                          0x28, 0x4C, 0x8B, 0x5D, 0x18, 0x4C, 0x89, 0x5C, 0x24, 0x30, 0xFF, 0xD0,
-                          0xC9, 0xC3};
+  const uint8_t call[] = {0x55, 0x48, 0x89, 0xE5, 0x48, 0x83, 0xEC, 0x40, 0x48, 0x89,
+                          0xF8, 0x4D, 0x89, 0xCA, 0x4D, 0x89, 0xC1, 0x49, 0x89, 0xC8,
+                          0x48, 0x89, 0xF1, 0x4C, 0x89, 0x54, 0x24, 0x20, 0x4C, 0x8B,
+                          0x5D, 0x10, 0x4C, 0x89, 0x5C, 0x24, 0x28, 0x4C, 0x8B, 0x5D,
+                          0x18, 0x4C, 0x89, 0x5C, 0x24, 0x30, 0xFF, 0xD0, 0xC9, 0xC3};
   EXPECT_EQ(memcmp(p + 16, call, sizeof call), 0);
   for (int i = 10; i < 16; ++i) EXPECT_EQ(p[i], 0);
   for (int i = 66; i < 72; ++i) EXPECT_EQ(p[i], 0xCC);
@@ -79,8 +84,8 @@ class GuardTest : public w32test::Headless {
     char tmpl[] = "/tmp/w32guardXXXXXX";
     dir_ = mkdtemp(tmpl);
     setenv("TMPDIR", dir_.c_str(), 1);
-    for (const char* v : {"TAVREL_MODALDBG", "TAVREL_NOMODALTEB", "TAVREL_MODALFIBER",
-                          "TAVREL_NOMODALFIBER"}) {
+    for (const char* v :
+         {"TAVREL_MODALDBG", "TAVREL_NOMODALTEB", "TAVREL_MODALFIBER", "TAVREL_NOMODALFIBER"}) {
       unsetenv(v);
     }
     w32x::set_command_line("tavrel page.html");
@@ -125,7 +130,8 @@ TEST_F(GuardTest, SwitchesAndReasons) {
     bool off_flag, open_flag;
     const char* line;  // expected start of the line, null: guard on and silent
   } cases[] = {
-      {"tavrel x--modalfiber=0y", nullptr, nullptr, false, false, "modalfiber: enabled=0 why=3 teb="},
+      {"tavrel x--modalfiber=0y", nullptr, nullptr, false, false,
+       "modalfiber: enabled=0 why=3 teb="},
       {"tavrel --MODALFIBER=0", nullptr, nullptr, false, false, nullptr},
       {"tavrel", "0", nullptr, false, false, nullptr},
       {"tavrel", "", nullptr, false, false, nullptr},

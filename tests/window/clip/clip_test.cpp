@@ -13,8 +13,12 @@
 
 namespace {
 
-std::string S(const rt::RtBuf& b) { return std::string(reinterpret_cast<char*>(b.data), b.len); }
-const uint8_t* U(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+std::string S(const rt::RtBuf& b) {
+  return std::string(reinterpret_cast<char*>(b.data), b.len);
+}
+const uint8_t* U(const std::string& s) {
+  return reinterpret_cast<const uint8_t*>(s.data());
+}
 
 struct Buf {
   rt::RtBuf b;
@@ -121,12 +125,14 @@ TEST(Dib, PngToDibV5AndBack) {
   EXPECT_EQ(cfdib::rd32(dib.b.data, 20), 4u);
   EXPECT_EQ(cfdib::rd32(dib.b.data, 56), 0x73524742u);
   EXPECT_EQ(cfdib::rd32(dib.b.data, 108), 4u);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(dib.b.data) + 124, 4), std::string("\x00\x00\xFF\xFF", 4));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(dib.b.data) + 124, 4),
+            std::string("\x00\x00\xFF\xFF", 4));
   Buf back;
   ASSERT_TRUE(cfdib::cf_png_from_dib(dib.b.data, dib.b.len, &back.b));
   png::DecodedImage img{};
   ASSERT_TRUE(png::decode_png(back.b.data, back.b.len, &img));
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(img.pixels), 4), std::string("\xFF\x00\x00\xFF", 4));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(img.pixels), 4),
+            std::string("\xFF\x00\x00\xFF", 4));
 }
 
 std::vector<uint8_t> Header(uint32_t size, int32_t w, int32_t h, uint16_t bpp, uint32_t comp) {

@@ -1,9 +1,10 @@
 // Tests of the Windows environment block reader and the locale adapter.
+#include "windows/env/winenv.h"
+
 #include <cstdlib>
 
 #include "lib/w32/w32_support.h"
 #include "lib/windows/standin/lang_standin.h"
-#include "windows/env/winenv.h"
 #include "windows/env/winlang.h"
 
 namespace {
@@ -41,8 +42,9 @@ TEST(WinLang, LocaleFromTheRegistry) {
   EXPECT_FALSE(winlang::win_lang_set());
   setenv("W32X_LOCALE", "de-de", 1);
   EXPECT_TRUE(winlang::win_lang_set());
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(lang::lang_system()), lang::lang_system_len()),
-            "de-DE");
+  EXPECT_EQ(
+      std::string(reinterpret_cast<const char*>(lang::lang_system()), lang::lang_system_len()),
+      "de-DE");
   setenv("W32X_LOCALE", "", 1);
   EXPECT_FALSE(winlang::win_lang_set());
   setenv("W32X_LOCALE", "fr\xC3\xA9", 1);  // cut before the non-ASCII unit

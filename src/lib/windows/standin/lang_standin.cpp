@@ -27,7 +27,11 @@ void lang_set_system(const uint8_t* t, uint64_t n) {
   g_len = out;
 }
 
-uint64_t lang_system_len() { return g_len; }
-const uint8_t* lang_system() { return g_lang; }
+uint64_t lang_system_len() {
+  return g_len;
+}
+const uint8_t* lang_system() {
+  return g_lang;
+}
 
 }  // namespace lang

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "std/text/mem.h"
 #include "lib/gc/rt.h"
 #include "std/compress/deflate.h"
+#include "std/text/mem.h"
 
 namespace png {
 

@@ -1,10 +1,11 @@
 // Tests of the audio output over the manual wave-out device and in silent
 // mode.
+#include "lib/windows/media/ton_backend.h"
+
 #include <vector>
 
 #include "lib/w32/testapi.h"
 #include "lib/w32/w32_support.h"
-#include "lib/windows/media/ton_backend.h"
 
 namespace {
 

@@ -1,4 +1,6 @@
 // Tests of the updater process operations with fake updater programs.
+#include "lib/windows/proc/win32_proc.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,7 +9,6 @@
 #include <string>
 
 #include "lib/w32/w32_support.h"
-#include "lib/windows/proc/win32_proc.h"
 
 namespace {
 
