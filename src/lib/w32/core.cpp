@@ -320,9 +320,9 @@ static bool g_hidden_set = false;
 
 void hide(const char* names) {
   std::lock_guard<std::mutex> g(g_hide_mutex);
-  g_hidden = ",";
-  if (names) g_hidden += names;
-  g_hidden += ",";
+  g_hidden.assign(1, ',');
+  if (names) g_hidden.append(names);
+  g_hidden.push_back(',');
   g_hidden_set = true;
 }
 
@@ -330,12 +330,18 @@ static bool is_hidden(const char* name) {
   std::lock_guard<std::mutex> g(g_hide_mutex);
   if (!g_hidden_set) {
     const char* env = getenv("W32X_HIDE");
-    g_hidden = ",";
-    if (env) g_hidden += env;
-    g_hidden += ",";
+    g_hidden.assign(1, ',');
+    if (env) g_hidden.append(env);
+    g_hidden.push_back(',');
     g_hidden_set = true;
   }
-  return g_hidden.find("," + std::string(name) + ",") != std::string::npos;
+  // The list is ",A,B,": a name is hidden when it stands between commas.
+  size_t n = strlen(name);
+  if (n == 0) return false;
+  for (size_t at = g_hidden.find(name); at != std::string::npos; at = g_hidden.find(name, at + 1)) {
+    if (g_hidden[at - 1] == ',' && at + n < g_hidden.size() && g_hidden[at + n] == ',') return true;
+  }
+  return false;
 }
 
 static std::mutex g_path_mutex;
