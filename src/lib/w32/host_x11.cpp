@@ -26,9 +26,7 @@ constexpr HostKind kHostMotion = HostKind::Motion;
 constexpr HostKind kHostWheel = HostKind::Wheel;
 constexpr HostKind kHostFocus = HostKind::Focus;
 constexpr HostKind kHostClose = HostKind::Close;
-constexpr HostKind kHostSetting = HostKind::Setting;
 constexpr HostKind kHostState = HostKind::State;
-constexpr HostKind kHostMoveEnd = HostKind::MoveEnd;
 }  // namespace w32x
 
 #include <X11/Xatom.h>

@@ -110,8 +110,9 @@ static void wr64(uint64_t addr, uint64_t v) {
 }
 
 static uint64_t stack_position() {
-  volatile uint8_t here = 0;
-  return reinterpret_cast<uint64_t>(&here);
+  uint64_t sp;
+  asm volatile("mov %%rsp, %0" : "=r"(sp));
+  return sp;
 }
 
 bool ms_enabled() {
