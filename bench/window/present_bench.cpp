@@ -11,11 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "lib/w32/testapi.h"
+#include "lib/w32/x11/xvfb_support.h"
 #include "window/window.h"
 
 #if __has_include(<X11/Xlib.h>)
@@ -66,45 +68,18 @@ void BM_PresentHeadless(benchmark::State& state) {
 BENCHMARK(BM_PresentHeadless)->Unit(benchmark::kMillisecond);
 
 #ifdef HAVE_XLIB
-pid_t g_xvfb = 0;
+xvfb_support::Server g_xvfb;
 std::string g_display;
 
 bool StartXvfb() {
   if (!g_display.empty()) return true;
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  std::string fd = std::to_string(fds[1]);
-  std::vector<std::string> args = {"Xvfb", "-displayfd",   fd,          "-screen",
-                                   "0",    "1920x1080x24", "-nolisten", "tcp"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addclose(&fa, fds[0]);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-  int rc = posix_spawnp(&g_xvfb, "Xvfb", &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  ::close(fds[1]);
-  std::string num;
-  while (rc == 0) {
-    pollfd p{fds[0], POLLIN, 0};
-    char c;
-    if (poll(&p, 1, 20000) <= 0 || read(fds[0], &c, 1) != 1 || c == '\n') break;
-    num.push_back(c);
-  }
-  ::close(fds[0]);
-  if (num.empty()) return false;
-  g_display = ":" + num;
+  g_xvfb = xvfb_support::start("1920x1080x24");
+  if (g_xvfb.display < 0) return false;
+  char name[16];
+  snprintf(name, sizeof name, ":%d", g_xvfb.display);
+  g_display = name;
   setenv("DISPLAY", g_display.c_str(), 1);
   return true;
-}
-
-void StopXvfb() {
-  if (g_xvfb) {
-    kill(g_xvfb, SIGTERM);
-    waitpid(g_xvfb, nullptr, 0);
-  }
 }
 
 void BM_PresentX11(benchmark::State& state) {
@@ -157,7 +132,7 @@ void BM_PresentXlibPeer(benchmark::State& state) {
 BENCHMARK(BM_PresentXlibPeer)->Unit(benchmark::kMillisecond);
 
 struct AtExit {
-  ~AtExit() { StopXvfb(); }
+  ~AtExit() { xvfb_support::stop(&g_xvfb); }
 } g_at_exit;
 #endif
 

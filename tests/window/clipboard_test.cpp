@@ -9,6 +9,7 @@
 #include "lib/windows/window/backend.h"
 #include "prof/modal/modsafe.h"
 #include "window/clip/cfdib.h"
+#include "window/surface_support.h"
 #include "window/window.h"
 
 namespace {
@@ -21,16 +22,12 @@ class ClipTest : public w32test::Headless {
   void SetUp() override {
     w32test::Headless::SetUp();
     setenv("TAVREL_NOMODALFIBER", "1", 1);
-    s_ = static_cast<window::Surface*>(calloc(1, sizeof(window::Surface)));
-    window::window_new(s_);
-    ASSERT_TRUE(window::open_window(s_, 0));
-    ASSERT_TRUE(window::make(s_, 50, 50));
+    s_ = surface_support::make(50, 50, false);
     rt::buf_new(&out_);
   }
   void TearDown() override {
     rt::buf_free(&out_);
-    window::close_window(s_);
-    free(s_);
+    surface_support::drop(s_);
     unsetenv("TAVREL_NOMODALFIBER");
     w32test::Headless::TearDown();
   }

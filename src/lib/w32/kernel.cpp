@@ -154,50 +154,44 @@ HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD, SECURITY_ATTRIBUTES
   return handle_new(o);
 }
 
-BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD n, DWORD* read, void*) {
+namespace w32x {
+
+// The descriptor of a file handle, -1 (and the error set) when it names none.
+static int file_fd(HANDLE file) {
   int fd = -1;
-  if (!handle_with(file,
-                   [&](KObject& o) {
-                     if (o.kind == HandleKind::File) fd = o.fd;
-                   }) ||
-      fd < 0) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  ssize_t got;
+  handle_with(file, [&](KObject& o) {
+    if (o.kind == HandleKind::File) fd = o.fd;
+  });
+  if (fd < 0) SetLastError(ERROR_INVALID_HANDLE);
+  return fd;
+}
+
+// One read or write, repeated when a signal interrupts it.
+template <typename Op>
+static BOOL transfer(HANDLE file, DWORD* done, Op op) {
+  int fd = file_fd(file);
+  if (done) *done = 0;
+  if (fd < 0) return FALSE;
+  ssize_t n;
   do {
-    got = ::read(fd, buffer, n);
-  } while (got < 0 && errno == EINTR);
-  if (got < 0) {
+    n = op(fd);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
     SetLastError(errno_to_win(errno));
-    if (read) *read = 0;
     return FALSE;
   }
-  if (read) *read = static_cast<DWORD>(got);
+  if (done) *done = static_cast<DWORD>(n);
   return TRUE;
 }
 
+}  // namespace w32x
+
+BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD n, DWORD* read, void*) {
+  return transfer(file, read, [&](int fd) { return ::read(fd, buffer, n); });
+}
+
 BOOL WINAPI WriteFile(HANDLE file, const void* buffer, DWORD n, DWORD* written, void*) {
-  int fd = -1;
-  if (!handle_with(file,
-                   [&](KObject& o) {
-                     if (o.kind == HandleKind::File) fd = o.fd;
-                   }) ||
-      fd < 0) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  ssize_t put;
-  do {
-    put = ::write(fd, buffer, n);
-  } while (put < 0 && errno == EINTR);
-  if (put < 0) {
-    SetLastError(errno_to_win(errno));
-    if (written) *written = 0;
-    return FALSE;
-  }
-  if (written) *written = static_cast<DWORD>(put);
-  return TRUE;
+  return transfer(file, written, [&](int fd) { return ::write(fd, buffer, n); });
 }
 
 BOOL WINAPI CloseHandle(HANDLE h) {

@@ -5,6 +5,7 @@
 
 #include "lib/w32/w32_support.h"
 #include "lib/windows/standin/trace_standin.h"
+#include "window/surface_support.h"
 #include "window/window.h"
 
 namespace {
@@ -16,10 +17,7 @@ class AreaTest : public w32test::Headless {
   void SetUp() override {
     w32test::Headless::SetUp();
     setenv("TAVREL_NOMODALFIBER", "1", 1);
-    s_ = static_cast<window::Surface*>(calloc(1, sizeof(window::Surface)));
-    window::window_new(s_);
-    ASSERT_TRUE(window::open_window(s_, 0));
-    ASSERT_TRUE(window::make(s_, 100, 100));
+    s_ = surface_support::make(100, 100, false);
     chrome::ui_scale_set(100);
     standin::fail_allocation(0);
   }
@@ -27,8 +25,7 @@ class AreaTest : public w32test::Headless {
     painter::painter_free(&page_);
     canvas::canvas_free(&bar_);
     uipaint::painter_free(&ui_.painter);
-    window::close_window(s_);
-    free(s_);
+    surface_support::drop(s_);
     unsetenv("TAVREL_NOMODALFIBER");
     w32test::Headless::TearDown();
   }

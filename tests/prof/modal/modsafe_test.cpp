@@ -13,6 +13,7 @@
 #include "lib/w32/testapi.h"
 #include "lib/w32/w32_support.h"
 #include "lib/windows/window/backend.h"
+#include "window/surface_support.h"
 #include "window/window.h"
 
 namespace {
@@ -200,13 +201,9 @@ TEST_F(GuardTest, TebPatchAndRestore) {
 // loop runs on the fiber, the 16 ms timer pauses it so the pump returns to
 // the main loop, and the release ends the loop and the job.
 TEST_F(GuardTest, MoveLoopRunsOnTheFiberAndYieldsToTheMainLoop) {
-  auto* s = static_cast<window::Surface*>(calloc(1, sizeof(window::Surface)));
-  window::window_new(s);
   w32x::clock_manual(true);
   w32x::modal_emulation(true);
-  ASSERT_TRUE(window::open_window(s, 0));
-  ASSERT_TRUE(window::make(s, 200, 100));
-  window::show_window(s);
+  window::Surface* s = surface_support::make(200, 100, true);
   backend::BackendSurface* b = &s->b;
   while (window::next_event(s)) {
   }
@@ -232,17 +229,13 @@ TEST_F(GuardTest, MoveLoopRunsOnTheFiberAndYieldsToTheMainLoop) {
   bool resize = false;
   while (int k = window::next_event(s)) resize |= k == 4;
   EXPECT_TRUE(resize);
-  window::close_window(s);
-  free(s);
+  surface_support::drop(s);
 }
 
 TEST_F(GuardTest, StartFromTheFiberOrWhileOpenIsRefused) {
-  auto* s = static_cast<window::Surface*>(calloc(1, sizeof(window::Surface)));
-  window::window_new(s);
   w32x::clock_manual(true);
   w32x::modal_emulation(true);
-  ASSERT_TRUE(window::open_window(s, 0));
-  ASSERT_TRUE(window::make(s, 200, 100));
+  window::Surface* s = surface_support::make(200, 100, false);
   backend::BackendSurface* b = &s->b;
   EXPECT_FALSE(backend::mod_start(b, 9) && backend::mod_open(b));  // unknown kind ends at once
   EXPECT_FALSE(backend::mod_open(b));
@@ -252,8 +245,7 @@ TEST_F(GuardTest, StartFromTheFiberOrWhileOpenIsRefused) {
   EXPECT_FALSE(backend::mod_start(b, 1));
   w32x::button(0, 0, 1, false);
   for (int i = 0; i < 5 && backend::mod_open(b); ++i) backend::pumpe(b, 8);
-  window::close_window(s);
-  free(s);
+  surface_support::drop(s);
 }
 
 }  // namespace

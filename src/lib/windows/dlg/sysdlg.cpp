@@ -133,47 +133,6 @@ int64_t sd_helper_main(uint64_t) {
 
 }  // namespace sysdlg_backend
 
-namespace sysdlg {
-
-bool sd_native() {
-  return sysdlg_backend::sd_native();
-}
-bool sd_begin_files(bool several, const uint8_t* a, uint64_t an, const uint8_t* f, uint64_t fn) {
-  return sysdlg_backend::sd_begin_files(several, a, an, f, fn);
-}
-bool sd_begin_folder(const uint8_t* f, uint64_t fn) {
-  return sysdlg_backend::sd_begin_folder(f, fn);
-}
-bool sd_begin_color(uint32_t initial) {
-  return sysdlg_backend::sd_begin_color(initial);
-}
-bool sd_pending() {
-  return sysdlg_backend::sd_pending();
-}
-uint32_t sd_poll() {
-  return sysdlg_backend::sd_poll();
-}
-uint32_t sd_kind() {
-  return sysdlg_backend::sd_kind();
-}
-void sd_done() {
-  sysdlg_backend::sd_done();
-}
-void sd_abort() {
-  sysdlg_backend::sd_abort();
-}
-uint64_t sd_path_n() {
-  return sysdlg_backend::sd_path_n();
-}
-uint64_t sd_path(uint64_t i, uint8_t* b, uint64_t cap) {
-  return sysdlg_backend::sd_path(i, b, cap);
-}
-uint32_t sd_color() {
-  return sysdlg_backend::sd_color();
-}
-
-}  // namespace sysdlg
-
 namespace dialog {
 
 Text backend_name() {

@@ -47,19 +47,19 @@ void take_paths(const uint8_t* out, uint64_t n);
 
 namespace sysdlg {
 
-bool sd_native();
-bool sd_begin_files(bool several, const uint8_t* accept, uint64_t an, const uint8_t* folder,
-                    uint64_t fn);
-bool sd_begin_folder(const uint8_t* folder, uint64_t fn);
-bool sd_begin_color(uint32_t initial);
-bool sd_pending();
-uint32_t sd_poll();
-uint32_t sd_kind();
-void sd_done();
-void sd_abort();
-uint64_t sd_path_n();
-uint64_t sd_path(uint64_t index, uint8_t* buffer, uint64_t capacity);
-uint32_t sd_color();
+// The interface the application calls: the operations of sysdlg_backend.
+using sysdlg_backend::sd_abort;
+using sysdlg_backend::sd_begin_color;
+using sysdlg_backend::sd_begin_files;
+using sysdlg_backend::sd_begin_folder;
+using sysdlg_backend::sd_color;
+using sysdlg_backend::sd_done;
+using sysdlg_backend::sd_kind;
+using sysdlg_backend::sd_native;
+using sysdlg_backend::sd_path;
+using sysdlg_backend::sd_path_n;
+using sysdlg_backend::sd_pending;
+using sysdlg_backend::sd_poll;
 
 }  // namespace sysdlg
 

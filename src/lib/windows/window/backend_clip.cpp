@@ -143,20 +143,27 @@ static void put_utf8(rt::RtBuf* out, uint32_t cp) {
   }
 }
 
+// Opens the clipboard and locks the block of a format; null (and the
+// clipboard closed again) when any step fails. The caller unlocks the
+// handle and closes the clipboard.
+static const uint8_t* open_locked(window::Surface* s, uint32_t format, HANDLE* handle) {
+  if (!clip_oeffnen(s)) return nullptr;
+  HANDLE h = GetClipboardData(format);
+  const auto* p = h ? static_cast<const uint8_t*>(GlobalLock(h)) : nullptr;
+  if (!p) {
+    CloseClipboard();
+    return nullptr;
+  }
+  *handle = h;
+  return p;
+}
+
 bool r_clip_get(window::Surface* s, rt::RtBuf* out) {
   out->len = 0;
   if (!IsClipboardFormatAvailable(CF_UNICODETEXT)) return false;
-  if (!clip_oeffnen(s)) return false;
-  HANDLE h = GetClipboardData(CF_UNICODETEXT);
-  if (!h) {
-    CloseClipboard();
-    return false;
-  }
-  auto* p = static_cast<const char16_t*>(GlobalLock(h));
-  if (!p) {
-    CloseClipboard();
-    return false;
-  }
+  HANDLE h = nullptr;
+  const auto* p = reinterpret_cast<const char16_t*>(open_locked(s, CF_UNICODETEXT, &h));
+  if (!p) return false;
   uint64_t limit = GlobalSize(h) / 2;
   if (limit > 32768) limit = 32768;
   for (uint64_t i = 0; i < limit && p[i] != 0; ++i) {
@@ -282,17 +289,9 @@ bool r_clip_get_mime(window::Surface* s, const uint8_t* mime, uint64_t mn, rt::R
     if (slot == 2) return cbw_get_dib_as_png(s, out);
     return false;
   }
-  if (!clip_oeffnen(s)) return false;
-  HANDLE h = GetClipboardData(fmt);
-  if (!h) {
-    CloseClipboard();
-    return false;
-  }
-  auto* p = static_cast<const uint8_t*>(GlobalLock(h));
-  if (!p) {
-    CloseClipboard();
-    return false;
-  }
+  HANDLE h = nullptr;
+  const uint8_t* p = open_locked(s, fmt, &h);
+  if (!p) return false;
   uint64_t size = GlobalSize(h);
   bool ok;
   if (slot == 1) {

@@ -17,6 +17,7 @@
 
 #include "lib/w32/testapi.h"
 #include "lib/w32/w32_support.h"
+#include "lib/w32/x11/xvfb_support.h"
 #include "lib/windows/window/backend.h"
 #include "window/window.h"
 
@@ -34,83 +35,24 @@ namespace {
 
 #if __has_include(<X11/Xlib.h>)
 
-pid_t g_xvfb = 0;
+xvfb_support::Server g_xvfb;
 int g_display = -1;
 std::string g_why;
 
-bool FindOnPath(const char* name, std::string* out) {
-  const char* path = getenv("PATH");
-  std::string p = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= p.size()) {
-    size_t end = p.find(':', start);
-    if (end == std::string::npos) end = p.size();
-    std::string cand = p.substr(start, end - start) + "/" + name;
-    if (access(cand.c_str(), X_OK) == 0) {
-      *out = cand;
-      return true;
-    }
-    start = end + 1;
-  }
-  return false;
-}
-
-// Starts Xvfb on a free display; it writes the number it took to a pipe.
 void StartXvfb() {
   if (const char* d = getenv("W32X_X11CHILD_DISPLAY")) {
     g_display = atoi(d);
     return;
   }
-  std::string xvfb;
-  if (!FindOnPath("Xvfb", &xvfb)) {
-    g_why = "Xvfb not found (Debian package xvfb)";
-    return;
-  }
-  int fds[2];
-  if (pipe(fds) != 0) return;
-  std::string fd = std::to_string(fds[1]);
-  std::vector<std::string> args = {xvfb, "-displayfd",  fd,          "-screen",
-                                   "0",  "1280x800x24", "-nolisten", "tcp"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addclose(&fa, fds[0]);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-  if (posix_spawn(&g_xvfb, xvfb.c_str(), &fa, nullptr, argv.data(), environ) != 0) {
-    g_why = "Xvfb cannot start";
-    g_xvfb = 0;
-  }
-  posix_spawn_file_actions_destroy(&fa);
-  ::close(fds[1]);
-  std::string num;
-  for (;;) {
-    pollfd p{fds[0], POLLIN, 0};
-    if (poll(&p, 1, 20000) <= 0) break;
-    char c;
-    if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-    num.push_back(c);
-  }
-  ::close(fds[0]);
-  if (num.empty()) {
-    g_why = "Xvfb did not report a display";
-    if (g_xvfb) kill(g_xvfb, SIGTERM);
-    return;
-  }
-  g_display = atoi(num.c_str());
+  g_xvfb = xvfb_support::start("1280x800x24");
+  g_display = g_xvfb.display;
+  g_why = g_xvfb.why;
 }
 
 class X11Test : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { StartXvfb(); }
-  static void TearDownTestSuite() {
-    if (g_xvfb) {
-      kill(g_xvfb, SIGTERM);
-      waitpid(g_xvfb, nullptr, 0);
-      g_xvfb = 0;
-    }
-  }
+  static void TearDownTestSuite() { xvfb_support::stop(&g_xvfb); }
   void SetUp() override {
     if (g_display < 0) GTEST_SKIP() << "no X server: " << g_why;
     w32x::reset();
