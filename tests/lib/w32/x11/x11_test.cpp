@@ -82,7 +82,9 @@ class X11Test : public ::testing::Test {
     ASSERT_STREQ(w32x::host_name(), "x11");
     ASSERT_TRUE(window::make(s_, w, h));
     window::show_window(s_);
-    ASSERT_TRUE(WaitFor(1));  // the first paint once the window is mapped
+    ASSERT_TRUE(WaitFor(1));  // the first paint once the window is shown
+    POINT p;
+    GetCursorPos(&p);  // a round trip: the server has mapped the window
   }
   // Pumps until an event of the kind arrives (bounded); its values stay in
   // the facade's current event.
