@@ -594,11 +594,3 @@ LSTATUS WINAPI RegGetValueW(HKEY key, LPCWSTR subkey, LPCWSTR value, DWORD flags
   }
   return static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND);
 }
-
-ULONG WINAPI GetAdaptersAddresses(ULONG, ULONG, void*, IP_ADAPTER_ADDRESSES*, ULONG*) {
-  return ERROR_NOT_SUPPORTED;
-}
-
-DWORD WINAPI GetNetworkParams(FIXED_INFO*, ULONG*) {
-  return ERROR_NOT_SUPPORTED;
-}
