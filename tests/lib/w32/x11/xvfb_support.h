@@ -40,6 +40,9 @@ inline Server start(const char* screen) {
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addclose(&fa, fds[0]);
+  // Xvfb keeps none of our streams: a pipe it held would never end.
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
   int rc = posix_spawnp(&s.pid, "Xvfb", &fa, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&fa);
