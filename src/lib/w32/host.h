@@ -87,6 +87,8 @@ struct HostDriver {
   int (*dpi)();
   void (*pointer)(int* sx, int* sy, uint32_t* mods);
   void (*set_dark)(uint64_t win, bool dark);
+  // The driver's own handle of a window (the X window id; 0 headless).
+  uint64_t (*native)(uint64_t win);
   // Clipboard: the subset's store changed and is to be offered to others.
   void (*clip_claim)(uint64_t win);
   // Another program owns the clipboard: its targets as MIME-like names.

@@ -356,6 +356,10 @@ static void ho_set_dark(uint64_t win, bool dark) {
   if (it != g_wins.end()) it->second.dark = dark;
 }
 
+static uint64_t ho_native(uint64_t) {
+  return 0;
+}
+
 static const HostDriver kHeadless = {
     "headless",     ho_open,
     ho_close,       ho_event_fd,
@@ -368,8 +372,8 @@ static const HostDriver kHeadless = {
     ho_minimise,    ho_maximise,
     ho_work_area,   ho_dpi,
     ho_pointer,     ho_set_dark,
+    ho_native,      nullptr,
     nullptr,        nullptr,
-    nullptr,
 };
 
 const HostDriver* host_headless() {

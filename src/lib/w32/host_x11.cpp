@@ -789,6 +789,11 @@ void x_set_dark(uint64_t win, bool dark) {
   XFlush(g_dpy);
 }
 
+uint64_t x_native(uint64_t win) {
+  auto it = g_wins.find(win);
+  return it == g_wins.end() ? 0 : static_cast<uint64_t>(it->second.xw);
+}
+
 void x_clip_claim(uint64_t) {
   XSetSelectionOwner(g_dpy, A.clipboard, g_sel, CurrentTime);
   g_own_clipboard = XGetSelectionOwner(g_dpy, A.clipboard) == g_sel;
@@ -853,19 +858,19 @@ bool x_clip_fetch(const std::string& target, std::vector<uint8_t>* out) {
 }
 
 const HostDriver kX11 = {
-    "x11",         x_open,
-    x_close,       x_event_fd,
-    x_wait_cap,    x_pump,
-    x_create,      x_destroy,
-    x_show,        x_set_title,
-    x_move_resize, x_present,
-    x_set_cursor,  x_set_decorations,
-    x_begin_move,  x_begin_size,
-    x_minimise,    x_maximise,
-    x_work_area,   x_dpi,
-    x_pointer,     x_set_dark,
-    x_clip_claim,  x_clip_foreign,
-    x_clip_fetch,
+    "x11",          x_open,
+    x_close,        x_event_fd,
+    x_wait_cap,     x_pump,
+    x_create,       x_destroy,
+    x_show,         x_set_title,
+    x_move_resize,  x_present,
+    x_set_cursor,   x_set_decorations,
+    x_begin_move,   x_begin_size,
+    x_minimise,     x_maximise,
+    x_work_area,    x_dpi,
+    x_pointer,      x_set_dark,
+    x_native,       x_clip_claim,
+    x_clip_foreign, x_clip_fetch,
 };
 
 }  // namespace

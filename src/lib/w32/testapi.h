@@ -70,6 +70,8 @@ struct WinState {
 WinState window_state(HWND hwnd);
 // The top-level window made last (0 when none).
 HWND top_window();
+// The host driver's own handle of a window (the X window id; 0 headless).
+uint64_t native_window(HWND hwnd);
 
 // --- Time, names, paths ---
 // Timers and message times read a manual clock while it is on.

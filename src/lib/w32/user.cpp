@@ -342,6 +342,11 @@ HWND top_window() {
   return win_of(g_top) ? g_top : nullptr;
 }
 
+uint64_t native_window(HWND hwnd) {
+  Win* w = win_of(hwnd);
+  return w && g_host ? g_host->native(w->id) : 0;
+}
+
 WinState window_state(HWND hwnd) {
   WinState s{};
   Win* w = win_of(hwnd);

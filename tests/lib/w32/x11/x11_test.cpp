@@ -97,22 +97,7 @@ class X11Test : public ::testing::Test {
     }
     return false;
   }
-  Window Xw() {
-    // The shim's X window: the child of the root at the window's place.
-    Window root = DefaultRootWindow(peer_), parent, *kids = nullptr;
-    unsigned n = 0;
-    XQueryTree(peer_, root, &root, &parent, &kids, &n);
-    Window found = 0;
-    for (unsigned i = 0; i < n; ++i) {
-      XWindowAttributes a;
-      if (XGetWindowAttributes(peer_, kids[i], &a) && a.map_state == IsViewable &&
-          a.c_class == InputOutput) {
-        found = kids[i];
-      }
-    }
-    if (kids) XFree(kids);
-    return found;
-  }
+  Window Xw() { return static_cast<Window>(w32x::native_window(s_->b.hwnd)); }
   void Send(XEvent* e, long mask) {
     XSendEvent(peer_, e->xany.window, False, mask, e);
     XFlush(peer_);
