@@ -1,9 +1,9 @@
 // Clipboard bitmaps and the PNG writer (see cfdib.h).
 #include "window/clip/cfdib.h"
 
-#include "std/text/mem.h"
 #include "lib/windows/standin/png_standin.h"
 #include "std/compress/deflate.h"
+#include "std/text/mem.h"
 
 namespace cfdib {
 
@@ -188,8 +188,8 @@ bool cf_dibv5_from_png(const uint8_t* data, uint64_t n, rt::RtBuf* out) {
   png::DecodedImage img{};
   bool ok =
       png::decode_png(data, n, &img) && cf_dibv5_build(img.pixels, img.width, img.height, out);
-  if (img.pixels) mem::heap_free(img.pixels, img.bytes);
-  if (img.lazy) mem::heap_free(img.lazy, *reinterpret_cast<uint64_t*>(img.lazy));
+  if (img.pixels) mem::heap_free(img.pixels, img.byte_size);
+  if (img.lazy) mem::heap_free(img.lazy, img.lazy[0]);
   return ok;
 }
 

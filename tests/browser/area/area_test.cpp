@@ -65,10 +65,11 @@ TEST_F(AreaTest, SmallWindowGetsAUiPainterOfSixty) {
 
 TEST_F(AreaTest, FailedAllocationKeepsTheStoredSize) {
   ASSERT_TRUE(Size(300, 200));
-  standin::fail_allocation(3);  // the bar canvas
+  standin::fail_allocation(2);  // the UI painter, after the page painter
   EXPECT_FALSE(Size(400, 200));
   EXPECT_EQ(sw_, 300u);
-  EXPECT_EQ(bar_.pixels, nullptr);
+  EXPECT_EQ(ui_.ready, 0);
+  EXPECT_EQ(bar_.width, 400u);  // rebuilt before the failure
   standin::fail_allocation(0);
   EXPECT_TRUE(Size(400, 200));
 }

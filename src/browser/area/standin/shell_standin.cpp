@@ -19,20 +19,6 @@ static void* alloc(uint64_t bytes) {
 }
 }  // namespace standin
 
-namespace canvas {
-bool canvas_init(Canvas* c, uint64_t w, uint64_t h) {
-  c->pixels = static_cast<uint32_t*>(standin::alloc(w * h * 4));
-  if (!c->pixels) return false;
-  c->width = w;
-  c->height = h;
-  return true;
-}
-void canvas_free(Canvas* c) {
-  free(c->pixels);
-  *c = Canvas{};
-}
-}  // namespace canvas
-
 namespace painter {
 bool painter_init_ras(Painter* p, uint64_t w, uint64_t h, uint64_t rh) {
   if (!canvas::canvas_init(&p->canvas, w, h)) return false;

@@ -1,27 +1,18 @@
-// Stand-ins for what the window area setup uses of the pixel surface (the
-// bar canvas), the display-list painter (the page painter), the UI toolkit
-// (the chrome's UI painter), the SVG subsystem (the path record), the
-// browser chrome (its UI scale), the shell aids (the icon set), the page
-// host (page area and relayout) and the rest of the application shell (its
-// command-line helpers). Each holds only what its callers touch; the real
-// subsystems replace this file without changing callers.
+// Stand-ins for what the window area setup uses of the display-list painter
+// (the page painter), the UI toolkit (the chrome's UI painter), the SVG
+// subsystem (the path record), the browser chrome (its UI scale), the shell
+// aids (the icon set), the page host (page area and relayout) and the rest
+// of the application shell (its command-line helpers). Each holds only what its callers touch; the
+// real subsystems replace this file without changing callers.
 #pragma once
 
 #include <cstdint>
 
+#include "paint/canvas/canvas.h"
+
 namespace window {
 struct Surface;
 }
-
-namespace canvas {
-struct Canvas {
-  uint32_t* pixels;  // width x height premultiplied RGBA
-  uint64_t width;
-  uint64_t height;
-};
-bool canvas_init(Canvas* c, uint64_t w, uint64_t h);
-void canvas_free(Canvas* c);
-}  // namespace canvas
 
 namespace painter {
 struct Painter {

@@ -148,7 +148,7 @@ bool decode_png(const uint8_t* d, uint64_t n, DecodedImage* img) {
   img->pixels = out;
   img->width = w;
   img->height = h;
-  img->bytes = bytes;
+  img->byte_size = bytes;
   img->ok = 1;
   img->lazy = nullptr;
   return true;

@@ -6,16 +6,11 @@
 
 #include <cstdint>
 
+#include "paint/image/decoded.h"
+
 namespace png {
 
-struct DecodedImage {
-  uint8_t* pixels;  // width x height x 4 bytes R, G, B, A, top row first (page heap)
-  uint64_t width;
-  uint64_t height;
-  uint64_t bytes;  // byte size of the pixel block
-  uint8_t ok;
-  uint8_t* lazy;  // a lazy source block (first word: its byte size), or null
-};
+using image::DecodedImage;
 
 bool decode_png(const uint8_t* data, uint64_t n, DecodedImage* image);
 
