@@ -633,3 +633,43 @@ TEST_F(WindowTest, MissingSystemMetricsForDpiFallsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whole-program input: a W32X_INPUT script drives the headless driver.
+TEST_F(WindowTest, ScriptedInputByFrameAndTime) {
+  char path[] = "/tmp/w32inputXXXXXX";
+  int fd = mkstemp(path);
+  const char script[] =
+      "# comment\n"
+      "@ms 0 click 5 6\n"
+      "@frame 1 key Escape\n"
+      "@frame 1 char x\n"
+      "@frame 2 close\n";
+  ASSERT_EQ(write(fd, script, sizeof script - 1), static_cast<ssize_t>(sizeof script - 1));
+  ::close(fd);
+  setenv("W32X_INPUT", path, 1);
+  ASSERT_TRUE(window::open_window(surface_, 0));
+  ASSERT_TRUE(window::make(surface_, 20, 20));
+  window::show_window(surface_);
+  unsetenv("W32X_INPUT");
+  unlink(path);
+  std::vector<Ev> got = Drain();
+  ASSERT_FALSE(got.empty());  // the @ms 0 click came with the opening
+  bool click = false;
+  for (const Ev& e : got) click |= e.kind == 3 && e.x == 5 && e.y == 6;
+  EXPECT_TRUE(click);
+  ASSERT_TRUE(backend::r_present(B()));  // frame 1
+  got = Drain();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].kind, 2);
+  EXPECT_EQ(got[0].a, 9);
+  EXPECT_EQ(got[1].kind, 6);
+  EXPECT_EQ(got[1].a, 'x');
+  ASSERT_TRUE(backend::r_present(B()));  // frame 2
+  got = Drain();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].kind, 5);
+}
+
+}  // namespace
