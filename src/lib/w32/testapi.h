@@ -119,4 +119,11 @@ uint32_t audio_volume();
 // Overrides W32X_AUDIO for later waveOutOpen calls (null: the variable).
 void audio_sink(const char* name);
 
+// --- IP Helper ---
+// Replaces GetAdaptersAddresses and GetNetworkParams with fakes (tests of
+// the name-server sources); null restores the ERROR_NOT_SUPPORTED answer.
+using AdaptersFake = ULONG (*)(IP_ADAPTER_ADDRESSES* out, ULONG* size);
+using NetParamsFake = DWORD (*)(FIXED_INFO* out, ULONG* size);
+void iphlp_fake_set(AdaptersFake adapters, NetParamsFake params);
+
 }  // namespace w32x

@@ -99,6 +99,7 @@ constexpr DWORD ERROR_ACCESS_DENIED = 5;
 constexpr DWORD ERROR_INVALID_HANDLE = 6;
 constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
 constexpr DWORD ERROR_NOT_SUPPORTED = 50;
+constexpr DWORD ERROR_BUFFER_OVERFLOW = 111;
 constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
 constexpr DWORD ERROR_MORE_DATA = 234;
@@ -516,8 +517,71 @@ struct MMTIME {
     BYTE smpte[8];
   } u;
 };
-struct IP_ADAPTER_ADDRESSES;  // never filled: the adapters are not reported
-struct FIXED_INFO;
+// IP Helper records: the Windows x64 layouts of the fields that the DNS
+// name-server sources read (the adapter record up to its operational status).
+struct SOCKET_ADDRESS {
+  void* lpSockaddr;
+  int32_t iSockaddrLength;
+};
+
+struct IP_ADAPTER_DNS_SERVER_ADDRESS {
+  uint32_t Length;
+  uint32_t Reserved;
+  IP_ADAPTER_DNS_SERVER_ADDRESS* Next;
+  SOCKET_ADDRESS Address;
+};
+static_assert(offsetof(IP_ADAPTER_DNS_SERVER_ADDRESS, Next) == 8);
+static_assert(offsetof(IP_ADAPTER_DNS_SERVER_ADDRESS, Address) == 16);
+
+// The leading fields of the adapter record, up to the operational status.
+struct IP_ADAPTER_ADDRESSES {
+  uint32_t Length;
+  uint32_t IfIndex;
+  IP_ADAPTER_ADDRESSES* Next;
+  char* AdapterName;
+  void* FirstUnicastAddress;
+  void* FirstAnycastAddress;
+  void* FirstMulticastAddress;
+  IP_ADAPTER_DNS_SERVER_ADDRESS* FirstDnsServerAddress;
+  wchar_t* DnsSuffix;
+  wchar_t* Description;
+  wchar_t* FriendlyName;
+  uint8_t PhysicalAddress[8];
+  uint32_t PhysicalAddressLength;
+  uint32_t Flags;
+  uint32_t Mtu;
+  uint32_t IfType;
+  uint32_t OperStatus;
+};
+static_assert(offsetof(IP_ADAPTER_ADDRESSES, Next) == 8);
+static_assert(offsetof(IP_ADAPTER_ADDRESSES, FirstDnsServerAddress) == 48);
+static_assert(offsetof(IP_ADAPTER_ADDRESSES, IfType) == 100);
+static_assert(offsetof(IP_ADAPTER_ADDRESSES, OperStatus) == 104);
+
+struct IP_ADDRESS_STRING {
+  char String[16];
+};
+
+struct IP_ADDR_STRING {
+  IP_ADDR_STRING* Next;
+  IP_ADDRESS_STRING IpAddress;
+  IP_ADDRESS_STRING IpMask;
+  uint32_t Context;
+};
+static_assert(sizeof(IP_ADDR_STRING) == 48);
+
+struct FIXED_INFO {
+  char HostName[132];
+  char DomainName[132];
+  IP_ADDR_STRING* CurrentDnsServer;
+  IP_ADDR_STRING DnsServerList;
+  uint32_t NodeType;
+  IP_ADDR_STRING ScopeId;
+  uint32_t EnableRouting;
+  uint32_t EnableProxy;
+  uint32_t EnableDns;
+};
+static_assert(offsetof(FIXED_INFO, DnsServerList) == 272);
 
 // ---------------------------------------------------------------------------
 // kernel32
