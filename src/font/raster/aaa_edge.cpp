@@ -1,0 +1,338 @@
+// Fixed-point arithmetic of the analytic scan converter, the analytic edges
+// made from lines and quadratics and stepped from row to row, and the
+// converter's row trace and render counters.
+#include "font/raster/aaa.h"
+#include "font/raster/aaa_data.h"
+
+namespace aaa {
+
+int64_t trace[kTraceWords];
+int64_t trace_len;
+uint64_t renders_ok, renders_declined;
+
+// ---------------------------------------------------------------------------
+// Fixed point
+// ---------------------------------------------------------------------------
+
+namespace {
+
+inline int64_t clamp32(__int128 v) {
+  if (v > kFxMax) return kFxMax;
+  if (v < kFxMin) return kFxMin;
+  return (int64_t)v;
+}
+
+// The low 64 bits of a product, wrapping like the machine does: only the
+// bits that the 32-bit results keep are used.
+inline int64_t wmul(int64_t a, int64_t b) {
+  return (int64_t)((uint64_t)a * (uint64_t)b);
+}
+
+}  // namespace
+
+int64_t a_abs(int64_t x) {
+  return x < 0 ? -x : x;
+}
+
+int64_t a_min(int64_t a, int64_t b) {
+  return a < b ? a : b;
+}
+
+int64_t a_max(int64_t a, int64_t b) {
+  return a > b ? a : b;
+}
+
+int64_t i32w(int64_t x) {
+  return (int32_t)(uint32_t)(uint64_t)x;
+}
+
+int64_t fx_mul(int64_t a, int64_t b) {
+  return i32w(wmul(a, b) >> 16);
+}
+
+int64_t fx_div(int64_t a, int64_t b) {
+  return clamp32(((__int128)a * 65536) / b);
+}
+
+int64_t sat_add(int64_t a, int64_t b) {
+  return clamp32((__int128)a + b);
+}
+
+int64_t sat_sub(int64_t a, int64_t b) {
+  return clamp32((__int128)a - b);
+}
+
+int64_t fd6_div(int64_t a, int64_t b) {
+  __int128 q = ((__int128)a * 65536) / b;
+  if (a < -32768 || a > 32767) return clamp32(q);
+  return (int64_t)q;
+}
+
+int64_t fx_ceil_to_int(int64_t x) {
+  return (x + 0xFFFF) >> 16;
+}
+
+int64_t fx_floor_to_int(int64_t x) {
+  return x >> 16;
+}
+
+int64_t fx_round_to_int(int64_t x) {
+  return (x + 0x8000) >> 16;
+}
+
+int64_t fx_ceil_to_fixed(int64_t x) {
+  return fx_ceil_to_int(x) * 65536;
+}
+
+int64_t fx_floor_to_fixed(int64_t x) {
+  return fx_floor_to_int(x) * 65536;
+}
+
+int64_t fx_round_to_fixed(int64_t x) {
+  return fx_round_to_int(x) * 65536;
+}
+
+int64_t snap_y(int64_t y) {
+  return ((y + 0x2000) >> 14) * 16384;
+}
+
+int64_t quick_inverse(int64_t x) {
+  if (x <= 0) return aaa_data::aaa_inv_table(1024 + x);
+  return -aaa_data::aaa_inv_table(1024 - x);
+}
+
+int64_t quick_div(int64_t a, int64_t b) {
+  int64_t ab = a_abs(b);
+  if (ab >= 8 && ab < 1024 && a_abs(a) < 4096) return i32w(a * quick_inverse(b)) >> 6;
+  return fd6_div(a, b);
+}
+
+int64_t diff_to_shift(int64_t dx, int64_t dy, int64_t shift_aa) {
+  int64_t ax = a_abs(dx), ay = a_abs(dy);
+  int64_t dist = ax > ay ? ax + (ay >> 1) : ay + (ax >> 1);
+  dist = (dist + (int64_t(1) << (2 + shift_aa))) >> (3 + shift_aa);
+  int64_t bits = 0;
+  for (uint64_t v = (uint64_t)dist; v != 0; v >>= 1) bits++;
+  return bits >> 1;
+}
+
+// ---------------------------------------------------------------------------
+// Edges
+// ---------------------------------------------------------------------------
+
+namespace {
+
+inline AaEdge& E(int64_t slot) {
+  return edge_store[slot];
+}
+
+}  // namespace
+
+bool ae_set_line(int64_t slot, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+  int64_t X0 = x0 * 256, Y0 = snap_y(y0 * 256), X1 = x1 * 256, Y1 = snap_y(y1 * 256);
+  int64_t winding = 1;
+  if (Y0 > Y1) {
+    int64_t t = X0;
+    X0 = X1;
+    X1 = t;
+    t = Y0;
+    Y0 = Y1;
+    Y1 = t;
+    winding = -1;
+  }
+  int64_t dy6 = (Y1 - Y0) >> 10;
+  if (dy6 == 0) return false;
+  int64_t dx6 = (X1 - X0) >> 10;
+  int64_t slope = quick_div(dx6, dy6);
+  AaEdge& e = E(slot);
+  e.x = X0;
+  e.dx = slope;
+  e.upper_x = X0;
+  e.y = Y0;
+  e.upper_y = Y0;
+  e.lower_y = Y1;
+  if (dx6 == 0 || slope == 0)
+    e.dy = kFxMax;
+  else if (a_abs(slope) < 1024)
+    e.dy = quick_inverse(a_abs(slope));
+  else
+    e.dy = a_abs(quick_div(dy6, dx6));
+  e.kind = 0;
+  e.curve_count = 0;
+  e.winding = winding;
+  e.curve_shift = 0;
+  return true;
+}
+
+bool ae_update_line(int64_t slot, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t slope) {
+  AaEdge& e = E(slot);
+  if (y0 > y1) {
+    int64_t t = x0;
+    x0 = x1;
+    x1 = t;
+    t = y0;
+    y0 = y1;
+    y1 = t;
+    e.winding = -e.winding;
+  }
+  int64_t dx6 = (x1 - x0) >> 10, dy6 = (y1 - y0) >> 10;
+  if (dy6 == 0) return false;
+  e.x = x0;
+  e.dx = slope;
+  e.upper_x = x0;
+  e.y = y0;
+  e.upper_y = y0;
+  e.lower_y = y1;
+  int64_t s = a_abs(slope >> 10);
+  if (dx6 == 0 || slope == 0)
+    e.dy = kFxMax;
+  else if (s < 1024)
+    e.dy = quick_inverse(s);
+  else
+    e.dy = a_abs(quick_div(dy6, dx6));
+  return true;
+}
+
+bool ae_set_quad(int64_t slot, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t x2,
+                 int64_t y2) {
+  int64_t winding = 1;
+  if (y0 > y2) {
+    int64_t t = x0;
+    x0 = x2;
+    x2 = t;
+    t = y0;
+    y0 = y2;
+    y2 = t;
+    winding = -1;
+  }
+  if (((y0 + 32) >> 6) == ((y2 + 32) >> 6)) return false;
+  int64_t shift = diff_to_shift((x1 * 2 - x0 - x2) >> 2, (y1 * 2 - y0 - y2) >> 2, 2);
+  if (shift == 0) shift = 1;
+  if (shift > 6) shift = 6;
+  AaEdge& e = E(slot);
+  e.winding = winding;
+  e.kind = 1;
+  e.curve_count = int64_t(1) << shift;
+  e.curve_shift = shift - 1;
+  int64_t Ax = (x0 - 2 * x1 + x2) * 512, Bx = (x1 - x0) * 1024;
+  int64_t Ay = (y0 - 2 * y1 + y2) * 512, By = (y1 - y0) * 1024;
+  e.qx = (x0 * 1024) >> 2;
+  e.qy = snap_y((y0 * 1024) >> 2);
+  e.qdx = (Bx + (Ax >> shift)) >> 2;
+  e.qdy = (By + (Ay >> shift)) >> 2;
+  e.qddx = (Ax >> (shift - 1)) >> 2;
+  e.qddy = (Ay >> (shift - 1)) >> 2;
+  e.q_last_x = (x2 * 1024) >> 2;
+  e.q_last_y = snap_y((y2 * 1024) >> 2);
+  e.snapped_x = e.qx;
+  e.snapped_y = e.qy;
+  return ae_update_quad(slot);
+}
+
+bool ae_update_quad(int64_t slot) {
+  AaEdge& e = E(slot);
+  int64_t count = e.curve_count;
+  int64_t old_x = e.qx, old_y = e.qy;
+  int64_t d_x = e.qdx, d_y = e.qdy;
+  int64_t shift = e.curve_shift;
+  bool success = false;
+  int64_t new_x = old_x, new_y = old_y, end_x = e.snapped_x, end_y = e.snapped_y;
+  // A count of 0 (a used-up curve) has no segment left.
+  if (count <= 0) return false;
+  do {
+    int64_t slope;
+    count--;
+    if (count > 0) {
+      new_x = old_x + (d_x >> shift);
+      int64_t step = d_y >> shift;
+      new_y = old_y + step;
+      if (a_abs(step) >= 0x20000 && a_abs(d_y) * 64 > a_abs(d_x)) {
+        // A long, steep step: end it on a whole pixel row along its chord.
+        int64_t dy6 = (new_y - e.snapped_y) >> 10;
+        slope = dy6 == 0 ? kFxMax : quick_div((new_x - e.snapped_x) >> 10, dy6);
+        end_y = a_min(fx_round_to_fixed(new_y), e.q_last_y);
+        end_x = new_x - fx_mul(slope, new_y - end_y);
+      } else {
+        end_y = a_min(snap_y(new_y), e.q_last_y);
+        int64_t dy6 = (end_y - e.snapped_y) >> 10;
+        slope = dy6 == 0 ? kFxMax : quick_div((new_x - e.snapped_x) >> 10, dy6);
+        end_x = new_x;
+      }
+      d_x += e.qddx;
+      d_y += e.qddy;
+    } else {
+      new_x = end_x = e.q_last_x;
+      new_y = end_y = e.q_last_y;
+      int64_t dy6 = (e.q_last_y - e.snapped_y) >> 10;
+      slope = dy6 == 0 ? kFxMax : quick_div((e.q_last_x - e.snapped_x) >> 10, dy6);
+    }
+    old_x = new_x;
+    old_y = new_y;
+    if (slope < kFxMax)
+      success = ae_update_line(slot, e.snapped_x, e.snapped_y, end_x, end_y, slope);
+  } while (count > 0 && !success);
+  e.qx = new_x;
+  e.qy = new_y;
+  e.qdx = d_x;
+  e.qdy = d_y;
+  e.snapped_x = end_x;
+  e.snapped_y = end_y;
+  e.curve_count = count;
+  return success;
+}
+
+bool ae_update(int64_t slot) {
+  if (E(slot).curve_count > 0) return ae_update_quad(slot);
+  return false;
+}
+
+void ae_go_y(int64_t slot, int64_t y) {
+  AaEdge& e = E(slot);
+  if (y == e.y + 0x10000)
+    e.x = e.x + e.dx;
+  else if (y != e.y)
+    e.x = e.upper_x + fx_mul(e.dx, y - e.upper_y);
+  e.y = y;
+}
+
+void ae_go_y_shift(int64_t slot, int64_t y, int64_t y_shift) {
+  AaEdge& e = E(slot);
+  e.y = y;
+  e.x += e.dx >> y_shift;
+}
+
+// ---------------------------------------------------------------------------
+// Diagnostics
+// ---------------------------------------------------------------------------
+
+void trace_row(int64_t y, int64_t ul, int64_t ur, int64_t ll, int64_t lr, int64_t l_dy,
+               int64_t r_dy, int64_t full_alpha, bool always_add) {
+  if (trace_len + 9 > kTraceWords) return;
+  int64_t* t = trace + trace_len;
+  t[0] = y;
+  t[1] = ul;
+  t[2] = ur;
+  t[3] = ll;
+  t[4] = lr;
+  t[5] = l_dy;
+  t[6] = r_dy;
+  t[7] = full_alpha;
+  t[8] = always_add ? 1 : 0;
+  trace_len += 9;
+}
+
+int64_t aaa_trace_n() {
+  return trace_len;
+}
+
+int64_t aaa_trace_at(int64_t i) {
+  if (i < 0 || i >= kTraceWords) return 0;
+  return trace[i];
+}
+
+void aaa_stats(uint64_t* out_ok, uint64_t* out_declined) {
+  *out_ok = renders_ok;
+  *out_declined = renders_declined;
+}
+
+}  // namespace aaa
