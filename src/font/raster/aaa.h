@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+#include "font/raster/aaa_data.h"
+
 namespace aaa {
 
 // ---------------------------------------------------------------------------
@@ -120,30 +122,70 @@ void sk_line(int64_t x, int64_t y);
 void sk_quad(int64_t cx, int64_t cy, int64_t x, int64_t y);
 void pv_push(int64_t verb);
 void pp_push(int64_t x, int64_t y);
-int64_t sgn(int64_t v);
+inline int64_t sgn(int64_t v) {
+  return v > 0 ? 1 : v < 0 ? -1 : 0;
+}
 
 // ---------------------------------------------------------------------------
 // Fixed point
 // ---------------------------------------------------------------------------
 
-int64_t a_abs(int64_t x);
-int64_t a_min(int64_t a, int64_t b);
-int64_t a_max(int64_t a, int64_t b);
-int64_t i32w(int64_t x);
-int64_t fx_mul(int64_t a, int64_t b);
+// The small steps are inline: the walkers call them for every edge and step.
+inline int64_t a_abs(int64_t x) {
+  return x < 0 ? -x : x;
+}
+inline int64_t a_min(int64_t a, int64_t b) {
+  return a < b ? a : b;
+}
+inline int64_t a_max(int64_t a, int64_t b) {
+  return a > b ? a : b;
+}
+// The low 32 bits of x read as a signed 32-bit value.
+inline int64_t i32w(int64_t x) {
+  return (int32_t)(uint32_t)(uint64_t)x;
+}
+// 16.16 product, wrapped to 32 bits (the product itself wraps like the
+// machine's: only the bits kept are used).
+inline int64_t fx_mul(int64_t a, int64_t b) {
+  return i32w((int64_t)((uint64_t)a * (uint64_t)b) >> 16);
+}
 int64_t fx_div(int64_t a, int64_t b);
 int64_t sat_add(int64_t a, int64_t b);
 int64_t sat_sub(int64_t a, int64_t b);
 int64_t fd6_div(int64_t a, int64_t b);
-int64_t fx_ceil_to_int(int64_t x);
-int64_t fx_floor_to_int(int64_t x);
-int64_t fx_round_to_int(int64_t x);
-int64_t fx_ceil_to_fixed(int64_t x);
-int64_t fx_floor_to_fixed(int64_t x);
-int64_t fx_round_to_fixed(int64_t x);
-int64_t snap_y(int64_t y);
-int64_t quick_inverse(int64_t x);
-int64_t quick_div(int64_t a, int64_t b);
+inline int64_t fx_ceil_to_int(int64_t x) {
+  return (x + 0xFFFF) >> 16;
+}
+inline int64_t fx_floor_to_int(int64_t x) {
+  return x >> 16;
+}
+inline int64_t fx_round_to_int(int64_t x) {
+  return (x + 0x8000) >> 16;
+}
+inline int64_t fx_ceil_to_fixed(int64_t x) {
+  return fx_ceil_to_int(x) * 65536;
+}
+inline int64_t fx_floor_to_fixed(int64_t x) {
+  return fx_floor_to_int(x) * 65536;
+}
+inline int64_t fx_round_to_fixed(int64_t x) {
+  return fx_round_to_int(x) * 65536;
+}
+// The nearest quarter pixel, halves upward.
+inline int64_t snap_y(int64_t y) {
+  return ((y + 0x2000) >> 14) * 16384;
+}
+// 4194304 / x as 16.16 for a 26.6 x from -1024 to 1024 (0 for 0).
+inline int64_t quick_inverse(int64_t x) {
+  if (x <= 0) return aaa_data::aaa_inv_table(1024 + x);
+  return -aaa_data::aaa_inv_table(1024 - x);
+}
+// 26.6 a / 26.6 b as 16.16: through the table for small operands.
+inline int64_t quick_div(int64_t a, int64_t b) {
+  int64_t ab = a_abs(b);
+  if (ab >= 8 && ab < 1024 && a_abs(a) < 4096) return i32w(a * quick_inverse(b)) >> 6;
+  return fd6_div(a, b);
+}
 int64_t diff_to_shift(int64_t dx, int64_t dy, int64_t shift_aa);
 
 // ---------------------------------------------------------------------------
@@ -156,8 +198,21 @@ bool ae_set_quad(int64_t slot, int64_t x0, int64_t y0, int64_t x1, int64_t y1, i
 bool ae_update_line(int64_t slot, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t slope);
 bool ae_update_quad(int64_t slot);
 bool ae_update(int64_t slot);
-void ae_go_y(int64_t slot, int64_t y);
-void ae_go_y_shift(int64_t slot, int64_t y, int64_t y_shift);
+// Moves the edge's row position to y and its x to the current segment's x there.
+inline void ae_go_y(int64_t slot, int64_t y) {
+  AaEdge& e = edge_store[slot];
+  if (y == e.y + 0x10000)
+    e.x += e.dx;
+  else if (y != e.y)
+    e.x = e.upper_x + fx_mul(e.dx, y - e.upper_y);
+  e.y = y;
+}
+// One sub-row step of height 1 / 2^y_shift.
+inline void ae_go_y_shift(int64_t slot, int64_t y, int64_t y_shift) {
+  AaEdge& e = edge_store[slot];
+  e.y = y;
+  e.x += e.dx >> y_shift;
+}
 
 // Diagnostics.
 void trace_row(int64_t y, int64_t ul, int64_t ur, int64_t ll, int64_t lr, int64_t l_dy,
@@ -170,8 +225,12 @@ void aaa_stats(uint64_t* out_ok, uint64_t* out_declined);
 // Coverage and row blitters
 // ---------------------------------------------------------------------------
 
-int64_t mi(int64_t row_offset, int64_t x);
-int64_t m_row(int64_t y);
+inline int64_t mi(int64_t row_offset, int64_t x) {
+  return 1 + row_offset + x;
+}
+inline int64_t m_row(int64_t y) {
+  return y * mask_width;
+}
 void m_add_alpha(int64_t row_offset, int64_t x, int64_t a);
 void m_safe_add(int64_t row_offset, int64_t x, int64_t a);
 void mb_anti_h1(int64_t x, int64_t y, int64_t a);
@@ -198,8 +257,18 @@ void blit_trapezoid_row(int64_t y, int64_t ul, int64_t ur, int64_t ll, int64_t l
                         int64_t r_dy, int64_t full_alpha, bool always_add);
 
 // The active edge list.
-void remove_edge(int64_t e);
-void insert_edge_after(int64_t e, int64_t after);
+inline void remove_edge(int64_t e) {
+  int64_t p = edge_store[e].prev, n = edge_store[e].next;
+  if (p >= 0) edge_store[p].next = n;
+  if (n >= 0) edge_store[n].prev = p;
+}
+inline void insert_edge_after(int64_t e, int64_t after) {
+  int64_t n = edge_store[after].next;
+  edge_store[e].prev = after;
+  edge_store[e].next = n;
+  if (n >= 0) edge_store[n].prev = e;
+  edge_store[after].next = e;
+}
 int64_t backward_insert_start(int64_t p, int64_t x);
 void backward_insert_edge_based_on_x(int64_t e);
 

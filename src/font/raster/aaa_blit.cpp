@@ -3,6 +3,7 @@
 // edge cuts out of a pixel, the row blitters that turn one strip between two
 // edges into coverage, the active edge list and the smoothness tests.
 #include "font/raster/aaa.h"
+#include "font/raster/aaa_internal.h"
 
 namespace aaa {
 
@@ -11,10 +12,6 @@ int64_t mask_width, mask_height;
 int64_t row_alphas[kAlphaScratch], temp_alphas[kAlphaScratch];
 
 namespace {
-
-inline AaEdge& E(int64_t slot) {
-  return edge_store[slot];
-}
 
 // Every mask write goes through here: an index outside the mask is dropped,
 // and a stored value is kept to 0 ... 255.
@@ -47,14 +44,6 @@ inline void ra_set(int64_t* arr, int64_t i, int64_t v) {
 // ---------------------------------------------------------------------------
 // Mask primitives
 // ---------------------------------------------------------------------------
-
-int64_t mi(int64_t row_offset, int64_t x) {
-  return 1 + row_offset + x;
-}
-
-int64_t m_row(int64_t y) {
-  return y * mask_width;
-}
 
 // The folded add turns a sum of 256 into 255; a larger sum (possible from
 // the convex walker's partial rows) is stored as 255 as well.
@@ -309,20 +298,6 @@ void blit_trapezoid_row(int64_t y, int64_t ul, int64_t ur, int64_t ll, int64_t l
 // ---------------------------------------------------------------------------
 // Active edge list
 // ---------------------------------------------------------------------------
-
-void remove_edge(int64_t e) {
-  int64_t p = E(e).prev, n = E(e).next;
-  if (p >= 0) E(p).next = n;
-  if (n >= 0) E(n).prev = p;
-}
-
-void insert_edge_after(int64_t e, int64_t after) {
-  int64_t n = E(after).next;
-  E(e).prev = after;
-  E(e).next = n;
-  if (n >= 0) E(n).prev = e;
-  E(after).next = e;
-}
 
 int64_t backward_insert_start(int64_t p, int64_t x) {
   while (E(p).prev >= 0 && E(p).x > x) p = E(p).prev;

@@ -3,6 +3,7 @@
 // per quadratic (split at its y extremum), sorted by their top and linked
 // between a head and a tail sentinel.
 #include "font/raster/aaa.h"
+#include "font/raster/aaa_internal.h"
 
 namespace aaa {
 
@@ -15,10 +16,6 @@ float chop_out[10];
 float unit_t;
 
 namespace {
-
-inline AaEdge& E(int64_t slot) {
-  return edge_store[slot];
-}
 
 inline float to_px(int64_t v) {
   return (float)v / 64.0f;

@@ -2,7 +2,7 @@
 // made from lines and quadratics and stepped from row to row, and the
 // converter's row trace and render counters.
 #include "font/raster/aaa.h"
-#include "font/raster/aaa_data.h"
+#include "font/raster/aaa_internal.h"
 
 namespace aaa {
 
@@ -22,36 +22,16 @@ inline int64_t clamp32(__int128 v) {
   return (int64_t)v;
 }
 
-// The low 64 bits of a product, wrapping like the machine does: only the
-// bits that the 32-bit results keep are used.
-inline int64_t wmul(int64_t a, int64_t b) {
-  return (int64_t)((uint64_t)a * (uint64_t)b);
+// (a << 16) / b truncated toward zero, in 64 bits when a allows it.
+inline __int128 div16(int64_t a, int64_t b) {
+  if (a > -(int64_t(1) << 46) && a < (int64_t(1) << 46)) return (a * 65536) / b;
+  return ((__int128)a * 65536) / b;
 }
 
 }  // namespace
 
-int64_t a_abs(int64_t x) {
-  return x < 0 ? -x : x;
-}
-
-int64_t a_min(int64_t a, int64_t b) {
-  return a < b ? a : b;
-}
-
-int64_t a_max(int64_t a, int64_t b) {
-  return a > b ? a : b;
-}
-
-int64_t i32w(int64_t x) {
-  return (int32_t)(uint32_t)(uint64_t)x;
-}
-
-int64_t fx_mul(int64_t a, int64_t b) {
-  return i32w(wmul(a, b) >> 16);
-}
-
 int64_t fx_div(int64_t a, int64_t b) {
-  return clamp32(((__int128)a * 65536) / b);
+  return clamp32(div16(a, b));
 }
 
 int64_t sat_add(int64_t a, int64_t b) {
@@ -63,48 +43,9 @@ int64_t sat_sub(int64_t a, int64_t b) {
 }
 
 int64_t fd6_div(int64_t a, int64_t b) {
-  __int128 q = ((__int128)a * 65536) / b;
+  __int128 q = div16(a, b);
   if (a < -32768 || a > 32767) return clamp32(q);
   return (int64_t)q;
-}
-
-int64_t fx_ceil_to_int(int64_t x) {
-  return (x + 0xFFFF) >> 16;
-}
-
-int64_t fx_floor_to_int(int64_t x) {
-  return x >> 16;
-}
-
-int64_t fx_round_to_int(int64_t x) {
-  return (x + 0x8000) >> 16;
-}
-
-int64_t fx_ceil_to_fixed(int64_t x) {
-  return fx_ceil_to_int(x) * 65536;
-}
-
-int64_t fx_floor_to_fixed(int64_t x) {
-  return fx_floor_to_int(x) * 65536;
-}
-
-int64_t fx_round_to_fixed(int64_t x) {
-  return fx_round_to_int(x) * 65536;
-}
-
-int64_t snap_y(int64_t y) {
-  return ((y + 0x2000) >> 14) * 16384;
-}
-
-int64_t quick_inverse(int64_t x) {
-  if (x <= 0) return aaa_data::aaa_inv_table(1024 + x);
-  return -aaa_data::aaa_inv_table(1024 - x);
-}
-
-int64_t quick_div(int64_t a, int64_t b) {
-  int64_t ab = a_abs(b);
-  if (ab >= 8 && ab < 1024 && a_abs(a) < 4096) return i32w(a * quick_inverse(b)) >> 6;
-  return fd6_div(a, b);
 }
 
 int64_t diff_to_shift(int64_t dx, int64_t dy, int64_t shift_aa) {
@@ -119,14 +60,6 @@ int64_t diff_to_shift(int64_t dx, int64_t dy, int64_t shift_aa) {
 // ---------------------------------------------------------------------------
 // Edges
 // ---------------------------------------------------------------------------
-
-namespace {
-
-inline AaEdge& E(int64_t slot) {
-  return edge_store[slot];
-}
-
-}  // namespace
 
 bool ae_set_line(int64_t slot, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   int64_t X0 = x0 * 256, Y0 = snap_y(y0 * 256), X1 = x1 * 256, Y1 = snap_y(y1 * 256);
@@ -284,21 +217,6 @@ bool ae_update_quad(int64_t slot) {
 bool ae_update(int64_t slot) {
   if (E(slot).curve_count > 0) return ae_update_quad(slot);
   return false;
-}
-
-void ae_go_y(int64_t slot, int64_t y) {
-  AaEdge& e = E(slot);
-  if (y == e.y + 0x10000)
-    e.x = e.x + e.dx;
-  else if (y != e.y)
-    e.x = e.upper_x + fx_mul(e.dx, y - e.upper_y);
-  e.y = y;
-}
-
-void ae_go_y_shift(int64_t slot, int64_t y, int64_t y_shift) {
-  AaEdge& e = E(slot);
-  e.y = y;
-  e.x += e.dx >> y_shift;
 }
 
 // ---------------------------------------------------------------------------

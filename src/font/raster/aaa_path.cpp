@@ -14,10 +14,6 @@ int64_t pen_x, pen_y;
 int64_t side_dx[kMaxPoints], side_dy[kMaxPoints];
 bool aaa_ok;
 
-int64_t sgn(int64_t v) {
-  return v > 0 ? 1 : v < 0 ? -1 : 0;
-}
-
 void pv_push(int64_t verb) {
   if (verb_count >= kMaxVerbs) {
     aaa_ok = false;

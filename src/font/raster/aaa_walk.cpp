@@ -3,14 +3,11 @@
 // rectangles) and the general sweep with a sorted active edge list, the
 // nonzero rule and steps of a whole, a half or a quarter pixel.
 #include "font/raster/aaa.h"
+#include "font/raster/aaa_internal.h"
 
 namespace aaa {
 
 namespace {
-
-inline AaEdge& E(int64_t slot) {
-  return edge_store[slot];
-}
 
 // Snapping a side to 1/16 pixel (after adding half of it) keeps very thin
 // triangles out of the row blitter.
