@@ -2,6 +2,8 @@
 // primitives, the integer area formulas of triangles and trapezoids that an
 // edge cuts out of a pixel, the row blitters that turn one strip between two
 // edges into coverage, the active edge list and the smoothness tests.
+#include <utility>
+
 #include "font/raster/aaa.h"
 #include "font/raster/aaa_internal.h"
 
@@ -111,16 +113,8 @@ int64_t fixed_to_alpha(int64_t h) {
 }
 
 int64_t approximate_intersection(int64_t l1, int64_t r1, int64_t l2, int64_t r2) {
-  if (l1 > r1) {
-    int64_t t = l1;
-    l1 = r1;
-    r1 = t;
-  }
-  if (l2 > r2) {
-    int64_t t = l2;
-    l2 = r2;
-    r2 = t;
-  }
+  if (l1 > r1) std::swap(l1, r1);
+  if (l2 > r2) std::swap(l2, r2);
   return (a_max(l1, l2) + a_min(r1, r2)) / 2;
 }
 
@@ -248,16 +242,8 @@ void blit_trapezoid_row(int64_t y, int64_t ul, int64_t ur, int64_t ll, int64_t l
   if (ul == ur && ll == lr) return;
   // Each edge is taken as leaning right downward: the area it leaves out on
   // its side is the same.
-  if (ul > ll) {
-    int64_t t = ul;
-    ul = ll;
-    ll = t;
-  }
-  if (ur > lr) {
-    int64_t t = ur;
-    ur = lr;
-    lr = t;
-  }
+  if (ul > ll) std::swap(ul, ll);
+  if (ur > lr) std::swap(ur, lr);
   int64_t join_left = fx_ceil_to_fixed(ll), join_right = fx_floor_to_fixed(ur);
   if (join_left > join_right) {
     blit_aaa_trapezoid_row(y, ul, ur, ll, lr, l_dy, r_dy, full_alpha, always_add);

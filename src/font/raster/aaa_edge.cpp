@@ -1,6 +1,8 @@
 // Fixed-point arithmetic of the analytic scan converter, the analytic edges
 // made from lines and quadratics and stepped from row to row, and the
 // converter's row trace and render counters.
+#include <utility>
+
 #include "font/raster/aaa.h"
 #include "font/raster/aaa_internal.h"
 
@@ -61,16 +63,42 @@ int64_t diff_to_shift(int64_t dx, int64_t dy, int64_t shift_aa) {
 // Edges
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// Makes the edge's current segment the one from (x0, y0) down to y1 with the
+// given slope. Its absolute inverse slope comes from the inverse table at
+// `s` when s < 1024, else from a division; none for an upright segment.
+void set_segment(AaEdge& e, int64_t x0, int64_t y0, int64_t y1, int64_t slope, int64_t dx6,
+                 int64_t dy6, int64_t s) {
+  e.x = x0;
+  e.dx = slope;
+  e.upper_x = x0;
+  e.y = y0;
+  e.upper_y = y0;
+  e.lower_y = y1;
+  if (dx6 == 0 || slope == 0)
+    e.dy = kFxMax;
+  else if (s < 1024)
+    e.dy = quick_inverse(s);
+  else
+    e.dy = a_abs(quick_div(dy6, dx6));
+}
+
+// The slope of the chord from the end of the edge's last segment to (x, y);
+// kFxMax when it does not leave the 1/64-pixel row.
+int64_t chord_slope(const AaEdge& e, int64_t x, int64_t y) {
+  int64_t dy6 = (y - e.snapped_y) >> 10;
+  return dy6 == 0 ? kFxMax : quick_div((x - e.snapped_x) >> 10, dy6);
+}
+
+}  // namespace
+
 bool ae_set_line(int64_t slot, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   int64_t X0 = x0 * 256, Y0 = snap_y(y0 * 256), X1 = x1 * 256, Y1 = snap_y(y1 * 256);
   int64_t winding = 1;
   if (Y0 > Y1) {
-    int64_t t = X0;
-    X0 = X1;
-    X1 = t;
-    t = Y0;
-    Y0 = Y1;
-    Y1 = t;
+    std::swap(X0, X1);
+    std::swap(Y0, Y1);
     winding = -1;
   }
   int64_t dy6 = (Y1 - Y0) >> 10;
@@ -78,18 +106,8 @@ bool ae_set_line(int64_t slot, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   int64_t dx6 = (X1 - X0) >> 10;
   int64_t slope = quick_div(dx6, dy6);
   AaEdge& e = E(slot);
-  e.x = X0;
-  e.dx = slope;
-  e.upper_x = X0;
-  e.y = Y0;
-  e.upper_y = Y0;
-  e.lower_y = Y1;
-  if (dx6 == 0 || slope == 0)
-    e.dy = kFxMax;
-  else if (a_abs(slope) < 1024)
-    e.dy = quick_inverse(a_abs(slope));
-  else
-    e.dy = a_abs(quick_div(dy6, dx6));
+  // The table takes the 16.16 slope itself here.
+  set_segment(e, X0, Y0, Y1, slope, dx6, dy6, a_abs(slope));
   e.kind = 0;
   e.curve_count = 0;
   e.winding = winding;
@@ -100,29 +118,14 @@ bool ae_set_line(int64_t slot, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
 bool ae_update_line(int64_t slot, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t slope) {
   AaEdge& e = E(slot);
   if (y0 > y1) {
-    int64_t t = x0;
-    x0 = x1;
-    x1 = t;
-    t = y0;
-    y0 = y1;
-    y1 = t;
+    std::swap(x0, x1);
+    std::swap(y0, y1);
     e.winding = -e.winding;
   }
   int64_t dx6 = (x1 - x0) >> 10, dy6 = (y1 - y0) >> 10;
   if (dy6 == 0) return false;
-  e.x = x0;
-  e.dx = slope;
-  e.upper_x = x0;
-  e.y = y0;
-  e.upper_y = y0;
-  e.lower_y = y1;
-  int64_t s = a_abs(slope >> 10);
-  if (dx6 == 0 || slope == 0)
-    e.dy = kFxMax;
-  else if (s < 1024)
-    e.dy = quick_inverse(s);
-  else
-    e.dy = a_abs(quick_div(dy6, dx6));
+  // The table takes the slope in 26.6 here.
+  set_segment(e, x0, y0, y1, slope, dx6, dy6, a_abs(slope >> 10));
   return true;
 }
 
@@ -130,12 +133,8 @@ bool ae_set_quad(int64_t slot, int64_t x0, int64_t y0, int64_t x1, int64_t y1, i
                  int64_t y2) {
   int64_t winding = 1;
   if (y0 > y2) {
-    int64_t t = x0;
-    x0 = x2;
-    x2 = t;
-    t = y0;
-    y0 = y2;
-    y2 = t;
+    std::swap(x0, x2);
+    std::swap(y0, y2);
     winding = -1;
   }
   if (((y0 + 32) >> 6) == ((y2 + 32) >> 6)) return false;
@@ -181,14 +180,12 @@ bool ae_update_quad(int64_t slot) {
       new_y = old_y + step;
       if (a_abs(step) >= 0x20000 && a_abs(d_y) * 64 > a_abs(d_x)) {
         // A long, steep step: end it on a whole pixel row along its chord.
-        int64_t dy6 = (new_y - e.snapped_y) >> 10;
-        slope = dy6 == 0 ? kFxMax : quick_div((new_x - e.snapped_x) >> 10, dy6);
+        slope = chord_slope(e, new_x, new_y);
         end_y = a_min(fx_round_to_fixed(new_y), e.q_last_y);
         end_x = new_x - fx_mul(slope, new_y - end_y);
       } else {
         end_y = a_min(snap_y(new_y), e.q_last_y);
-        int64_t dy6 = (end_y - e.snapped_y) >> 10;
-        slope = dy6 == 0 ? kFxMax : quick_div((new_x - e.snapped_x) >> 10, dy6);
+        slope = chord_slope(e, new_x, end_y);
         end_x = new_x;
       }
       d_x += e.qddx;
@@ -196,8 +193,7 @@ bool ae_update_quad(int64_t slot) {
     } else {
       new_x = end_x = e.q_last_x;
       new_y = end_y = e.q_last_y;
-      int64_t dy6 = (e.q_last_y - e.snapped_y) >> 10;
-      slope = dy6 == 0 ? kFxMax : quick_div((e.q_last_x - e.snapped_x) >> 10, dy6);
+      slope = chord_slope(e, e.q_last_x, e.q_last_y);
     }
     old_x = new_x;
     old_y = new_y;

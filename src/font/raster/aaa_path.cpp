@@ -2,6 +2,7 @@
 // lines, quadratics and closes in fixed arrays (y flipped to grow downward),
 // and the convexity test that picks the edge walker.
 #include "font/raster/aaa.h"
+#include "font/raster/contour_internal.h"
 
 namespace aaa {
 
@@ -72,11 +73,6 @@ inline bool in_range(int64_t v) {
   return v >= -kMaxCoord && v <= kMaxCoord;
 }
 
-// Halving truncated toward zero, as the midpoints of control points are.
-inline int64_t half(int64_t v) {
-  return v / 2;
-}
-
 }  // namespace
 
 bool path_from_outline(const int64_t* xs, const int64_t* ys, const int64_t* tags,
@@ -92,50 +88,11 @@ bool path_from_outline(const int64_t* xs, const int64_t* ys, const int64_t* tags
     if (last < 0 || last < first) return false;
     for (int64_t i = first; i <= last; i++)
       if (!in_range(xs[i]) || !in_range(ys[i])) return false;
-    int64_t sx, sy, scan, limit = last;
-    if (tags[first] == 1) {
-      sx = xs[first];
-      sy = ys[first];
-      scan = first + 1;
-    } else if (tags[last] == 1) {
-      sx = xs[last];
-      sy = ys[last];
-      scan = first;
-      limit = last - 1;
-    } else {
-      sx = half(xs[first] + xs[last]);
-      sy = half(ys[first] + ys[last]);
-      scan = first;
-    }
-    sk_move(sx, -sy);
-    bool closed = false;
-    int64_t i = scan;
-    while (i <= limit && !closed) {
-      if (tags[i] == 1) {
-        sk_line(xs[i], -ys[i]);
-        i++;
-        continue;
-      }
-      int64_t cx = xs[i], cy = ys[i];
-      i++;
-      for (;;) {
-        if (i > limit) {
-          sk_quad(cx, -cy, sx, -sy);
-          closed = true;
-          break;
-        }
-        if (tags[i] == 1) {
-          sk_quad(cx, -cy, xs[i], -ys[i]);
-          i++;
-          break;
-        }
-        sk_quad(cx, -cy, half(cx + xs[i]), -half(cy + ys[i]));
-        cx = xs[i];
-        cy = ys[i];
-        i++;
-      }
-    }
-    if (!closed) sk_line(sx, -sy);
+    // The path keeps the outline's units with y flipped to grow downward.
+    contour::walk(
+        xs, ys, tags, first, last, [](int64_t x, int64_t y) { sk_move(x, -y); },
+        [](int64_t x, int64_t y) { sk_line(x, -y); },
+        [](int64_t cx, int64_t cy, int64_t x, int64_t y) { sk_quad(cx, -cy, x, -y); });
     first = last + 1;
   }
   if (contour_open) {

@@ -2,6 +2,8 @@
 // convex outlines (whole pixel rows as trapezoids, vertical-sided bands as
 // rectangles) and the general sweep with a sorted active edge list, the
 // nonzero rule and steps of a whole, a half or a quarter pixel.
+#include <utility>
+
 #include "font/raster/aaa.h"
 #include "font/raster/aaa_internal.h"
 
@@ -137,11 +139,8 @@ void aaa_walk_convex_edges(int64_t head, int64_t start_row, int64_t stop_row, in
     if ((y >> 16) >= stop_row) return;
     ae_go_y(left, y);
     ae_go_y(right, y);
-    if (E(right).x < E(left).x || (E(right).x == E(left).x && E(right).dx < E(left).dx)) {
-      int64_t t = left;
-      left = right;
-      right = t;
-    }
+    if (E(right).x < E(left).x || (E(right).x == E(left).x && E(right).dx < E(left).dx))
+      std::swap(left, right);
     int64_t band_bottom = a_min(E(left).lower_y, E(right).lower_y);
     if (next_edge >= 0 && smooth3(left, right, next_edge, stop_row))
       band_bottom = fx_ceil_to_fixed(band_bottom);

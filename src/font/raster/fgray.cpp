@@ -2,6 +2,8 @@
 // and quadratics in 24.8 fixed point, and the row sweep into coverage bytes.
 #include "font/raster/fgray.h"
 
+#include "font/raster/contour_internal.h"
+
 namespace fgray {
 
 namespace {
@@ -25,10 +27,6 @@ uint64_t renders_done;
 uint64_t renders_overflowed;
 
 constexpr int64_t kEndX = 2147483647;
-
-inline bool on_curve(const int64_t* tags, int64_t i) {
-  return tags[i] == 1;
-}
 
 void reset(int64_t width, int64_t height) {
   cell_count = 1;
@@ -68,7 +66,7 @@ int64_t g_fract(int64_t v) {
 }
 
 int64_t g_half(int64_t v) {
-  return v / 2;
+  return contour::half(v);
 }
 
 int64_t g_udiv(int64_t a, int64_t b) {
@@ -281,51 +279,7 @@ bool g_decompose(const int64_t* xs, const int64_t* ys, const int64_t* tags, cons
     if (last < 0 || last >= n_points || last < first) return false;
     for (int64_t i = first; i <= last; i++)
       if (!in_range(xs[i]) || !in_range(ys[i])) return false;
-    int64_t sx, sy, scan, limit = last;
-    if (on_curve(tags, first)) {
-      sx = xs[first];
-      sy = ys[first];
-      scan = first + 1;
-    } else if (on_curve(tags, last)) {
-      sx = xs[last];
-      sy = ys[last];
-      scan = first;
-      limit = last - 1;
-    } else {
-      sx = g_half(xs[first] + xs[last]);
-      sy = g_half(ys[first] + ys[last]);
-      scan = first;
-    }
-    g_move_to(sx, sy);
-    bool closed = false;
-    int64_t i = scan;
-    while (i <= limit) {
-      if (on_curve(tags, i)) {
-        g_line_to(xs[i], ys[i]);
-        i++;
-        continue;
-      }
-      int64_t ctlx = xs[i], ctly = ys[i];
-      i++;
-      for (;;) {
-        if (i > limit) {
-          g_render_conic(ctlx, ctly, sx, sy);
-          closed = true;
-          break;
-        }
-        if (on_curve(tags, i)) {
-          g_render_conic(ctlx, ctly, xs[i], ys[i]);
-          i++;
-          break;
-        }
-        g_render_conic(ctlx, ctly, g_half(ctlx + xs[i]), g_half(ctly + ys[i]));
-        ctlx = xs[i];
-        ctly = ys[i];
-        i++;
-      }
-      if (closed) break;
-    }
-    if (!closed) g_line_to(sx, sy);
+    contour::walk(xs, ys, tags, first, last, g_move_to, g_line_to, g_render_conic);
     // Once the pool has run out the render is abandoned whatever follows.
     if (overflow) return true;
     first = last + 1;
