@@ -30,7 +30,8 @@ struct OwnedPainter {
   // Stored word as 0xAARRGGBB (premultiplied).
   uint32_t at(uint64_t x, uint64_t y) const { return canvas::canvas_get(&p->canvas, x, y); }
   std::vector<uint32_t> pixels() const {
-    return std::vector<uint32_t>(p->canvas.pixels, p->canvas.pixels + p->canvas.width * p->canvas.height);
+    return std::vector<uint32_t>(p->canvas.pixels,
+                                 p->canvas.pixels + p->canvas.width * p->canvas.height);
   }
   void clear(uint32_t colour = 0) { canvas::canvas_clear(&p->canvas, colour); }
 };
@@ -72,6 +73,8 @@ struct TestImage {
 };
 
 // Pixel word (R low) of a colour 0xAARRGGBB.
-inline uint32_t word_of(uint32_t colour) { return painter::swap_rb(colour); }
+inline uint32_t word_of(uint32_t colour) {
+  return painter::swap_rb(colour);
+}
 
 }  // namespace painter_test

@@ -45,8 +45,7 @@ struct Fonts {
 };
 
 // A text command painting the string at (x, baseline) in the colour.
-Cmd* text_cmd(const std::u32string& text, double x, double baseline, double size,
-              uint32_t colour) {
+Cmd* text_cmd(const std::u32string& text, double x, double baseline, double size, uint32_t colour) {
   node::Chain* ch = node::chain_new().value;
   node::chain_push_raw(ch, reinterpret_cast<const uint32_t*>(text.data()), text.size());
   node::Text* t = node::text_new(ch).value;
@@ -199,25 +198,25 @@ TEST(TextPaint, HintGlyph) {
   uint32_t w, h;
   uint64_t done = painter_hint_count(), failed = painter_hint_failed();
   painter_hint_set(false);
-  EXPECT_FALSE(hint_glyph(op.get(), font, ttf::font_glyph_for(font, 'a'), 'a', 16 * 64, 0, &l,
-                          &t, &w, &h));
+  EXPECT_FALSE(
+      hint_glyph(op.get(), font, ttf::font_glyph_for(font, 'a'), 'a', 16 * 64, 0, &l, &t, &w, &h));
   painter_hint_set(true);
   EXPECT_EQ(painter_hint_count(), done);
   EXPECT_EQ(painter_hint_failed(), failed);
-  ASSERT_TRUE(hint_glyph(op.get(), font, ttf::font_glyph_for(font, ' '), ' ', 16 * 64, 0, &l, &t,
-                         &w, &h));
+  ASSERT_TRUE(
+      hint_glyph(op.get(), font, ttf::font_glyph_for(font, ' '), ' ', 16 * 64, 0, &l, &t, &w, &h));
   EXPECT_EQ(w, 1u);
   EXPECT_EQ(op->glyph_buf[0], 0);
   for (uint32_t phase = 0; phase < 4; ++phase) {
-    ASSERT_TRUE(hint_glyph(op.get(), font, ttf::font_glyph_for(font, 'H'), 'H', 16 * 64, phase,
-                           &l, &t, &w, &h));
+    ASSERT_TRUE(hint_glyph(op.get(), font, ttf::font_glyph_for(font, 'H'), 'H', 16 * 64, phase, &l,
+                           &t, &w, &h));
     EXPECT_GT(w * h, 20u);
     EXPECT_LT(t, 0);
   }
   // Without the analytic rasteriser the gray one makes the bitmap.
   painter_aaa_set(false);
-  EXPECT_TRUE(hint_glyph(op.get(), font, ttf::font_glyph_for(font, 'g'), 'g', 40 * 64, 2, &l, &t,
-                         &w, &h));
+  EXPECT_TRUE(
+      hint_glyph(op.get(), font, ttf::font_glyph_for(font, 'g'), 'g', 40 * 64, 2, &l, &t, &w, &h));
   painter_aaa_set(true);
   EXPECT_GT(painter_hint_count(), done);
 }
