@@ -38,29 +38,31 @@ inline constexpr uint64_t kActiveMax = 128;
 inline constexpr uint64_t kTemplateModesMax = 64;
 inline constexpr uint64_t kNone = ~uint64_t{0};  // "absent" index
 
-// Insertion modes.
+// Insertion modes, with their sections of the WHATWG HTML Standard (which
+// no longer has the "in select" and "in select in table" modes; 16 and 17,
+// the numbers they had, are not used).
 enum Mode : uint32_t {
-  kInitial = 1,
-  kBeforeHtml = 2,
-  kBeforeHead = 3,
-  kInHead = 4,
-  kInHeadNoscript = 5,
-  kAfterHead = 6,
-  kInBody = 7,
-  kText = 8,
-  kInTable = 9,
-  kInTableText = 10,
-  kInCaption = 11,
-  kInColumnGroup = 12,
-  kInTableBody = 13,
-  kInRow = 14,
-  kInCell = 15,
-  kAfterBody = 18,
-  kInFrameset = 19,
-  kAfterFrameset = 20,
-  kAfterAfterBody = 21,
-  kAfterAfterFrameset = 22,
-  kInTemplate = 23,
+  kInitial = 1,              // 13.2.6.4.1 The "initial" insertion mode
+  kBeforeHtml = 2,           // 13.2.6.4.2 The "before html" insertion mode
+  kBeforeHead = 3,           // 13.2.6.4.3 The "before head" insertion mode
+  kInHead = 4,               // 13.2.6.4.4 The "in head" insertion mode
+  kInHeadNoscript = 5,       // 13.2.6.4.5 The "in head noscript" insertion mode
+  kAfterHead = 6,            // 13.2.6.4.6 The "after head" insertion mode
+  kInBody = 7,               // 13.2.6.4.7 The "in body" insertion mode
+  kText = 8,                 // 13.2.6.4.8 The "text" insertion mode
+  kInTable = 9,              // 13.2.6.4.9 The "in table" insertion mode
+  kInTableText = 10,         // 13.2.6.4.10 The "in table text" insertion mode
+  kInCaption = 11,           // 13.2.6.4.11 The "in caption" insertion mode
+  kInColumnGroup = 12,       // 13.2.6.4.12 The "in column group" insertion mode
+  kInTableBody = 13,         // 13.2.6.4.13 The "in table body" insertion mode
+  kInRow = 14,               // 13.2.6.4.14 The "in row" insertion mode
+  kInCell = 15,              // 13.2.6.4.15 The "in cell" insertion mode
+  kAfterBody = 18,           // 13.2.6.4.17 The "after body" insertion mode
+  kInFrameset = 19,          // 13.2.6.4.18 The "in frameset" insertion mode
+  kAfterFrameset = 20,       // 13.2.6.4.19 The "after frameset" insertion mode
+  kAfterAfterBody = 21,      // 13.2.6.4.20 The "after after body" insertion mode
+  kAfterAfterFrameset = 22,  // 13.2.6.4.21 The "after after frameset" insertion mode
+  kInTemplate = 23,          // 13.2.6.4.16 The "in template" insertion mode
 };
 
 // Step codes of the mode rules.

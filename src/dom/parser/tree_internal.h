@@ -1,0 +1,207 @@
+// Internals of the HTML tree builder shared by its source files: name sets,
+// access to the stack of open elements and the list of active formatting
+// elements, the current token, and the helpers that more than one group of
+// insertion modes uses.
+//
+// The tree builder is split by what the WHATWG HTML Standard's tree
+// construction describes (13.2.4, 13.2.6):
+//   tree.cpp                        life cycle, token dispatch, end of input
+//   tree_stack.cpp                  stack of open elements, template modes,
+//                                   scopes and element categories
+//   tree_active.cpp                 active formatting elements, adoption agency
+//   tree_insert.cpp                 the appropriate place, inserting nodes,
+//                                   the character rules
+//   tree_close.cpp                  implied end tags, mode reset, raw text
+//   tree_modes_before_body.cpp      initial ... after head
+//   tree_modes_in_body.cpp          in body, text
+//   tree_modes_table.cpp            in table ... in cell
+//   tree_modes_template.cpp         in template, after body, frameset modes
+//   tree_foreign.cpp                foreign content
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "dom/node/names.h"
+#include "dom/node/node.h"
+#include "dom/parser/token_stream.h"
+#include "dom/parser/tree.h"
+#include "lib/gc/heap.h"
+
+namespace tree {
+
+// ---------------------------------------------------------------------------
+// Name sets
+// ---------------------------------------------------------------------------
+
+// A set of predefined atom ids (all below 128).
+struct AtomSet {
+  uint64_t bits[2];
+  constexpr bool has(uint32_t id) const {
+    return id < 128 && ((bits[id >> 6] >> (id & 63)) & 1) != 0;
+  }
+};
+
+constexpr AtomSet make_set(std::initializer_list<uint32_t> ids) {
+  AtomSet s{{0, 0}};
+  for (uint32_t id : ids) s.bits[id >> 6] |= uint64_t{1} << (id & 63);
+  return s;
+}
+
+inline constexpr AtomSet kMathPoints =
+    make_set({names::kAtomMi, names::kAtomMo, names::kAtomMn, names::kAtomMs, names::kAtomMtext});
+inline constexpr AtomSet kSvgPoints =
+    make_set({names::kAtomForeignObject, names::kAtomDesc, names::kAtomTitle});
+inline constexpr AtomSet kFormatting =
+    make_set({names::kAtomA, names::kAtomB, names::kAtomBig, names::kAtomCode, names::kAtomEm,
+              names::kAtomFont, names::kAtomI, names::kAtomNobr, names::kAtomS, names::kAtomSmall,
+              names::kAtomStrike, names::kAtomStrong, names::kAtomTt, names::kAtomU});
+inline constexpr AtomSet kHeadings = make_set({names::kAtomH1, names::kAtomH2, names::kAtomH3,
+                                               names::kAtomH4, names::kAtomH5, names::kAtomH6});
+inline constexpr AtomSet kBlockGroup = make_set(
+    {names::kAtomAddress, names::kAtomArticle, names::kAtomAside,    names::kAtomBlockquote,
+     names::kAtomCenter,  names::kAtomDetails, names::kAtomDialog,   names::kAtomDir,
+     names::kAtomDiv,     names::kAtomDl,      names::kAtomFieldset, names::kAtomFigcaption,
+     names::kAtomFigure,  names::kAtomFooter,  names::kAtomHeader,   names::kAtomHgroup,
+     names::kAtomMain,    names::kAtomMenu,    names::kAtomNav,      names::kAtomOl,
+     names::kAtomP,       names::kAtomSearch,  names::kAtomSection,  names::kAtomSummary,
+     names::kAtomUl});
+inline constexpr AtomSet kEndBlockGroup = make_set(
+    {names::kAtomAddress, names::kAtomArticle, names::kAtomAside,    names::kAtomBlockquote,
+     names::kAtomCenter,  names::kAtomDetails, names::kAtomDialog,   names::kAtomDir,
+     names::kAtomDiv,     names::kAtomDl,      names::kAtomFieldset, names::kAtomFigcaption,
+     names::kAtomFigure,  names::kAtomFooter,  names::kAtomHeader,   names::kAtomHgroup,
+     names::kAtomMain,    names::kAtomMenu,    names::kAtomNav,      names::kAtomOl,
+     names::kAtomSearch,  names::kAtomSection, names::kAtomSummary,  names::kAtomUl,
+     names::kAtomButton,  names::kAtomListing, names::kAtomPre,      names::kAtomSelect});
+// Start tags that the in-head rules handle from after head, in body and in
+// template.
+inline constexpr AtomSet kToHead =
+    make_set({names::kAtomBase, names::kAtomBasefont, names::kAtomBgsound, names::kAtomLink,
+              names::kAtomMeta, names::kAtomNoframes, names::kAtomScript, names::kAtomStyle,
+              names::kAtomTemplate, names::kAtomTitle});
+
+// ---------------------------------------------------------------------------
+// Nodes, the two lists and the current token
+// ---------------------------------------------------------------------------
+
+inline bool html_elem(const Node* n) {
+  return node::node_is_elem(n) && node::elem_ns(n) == node::kNsHtml;
+}
+
+inline bool html_in(const Node* n, const AtomSet& set) {
+  return html_elem(n) && set.has(node::elem_name(n));
+}
+
+inline Elem* as_elem(Node* n) {
+  return node::node_as_elem(n);
+}
+
+inline uint64_t* open_words(const TreeBuilder* tb) {
+  return tb->open->slots.ptr->words;
+}
+inline uint64_t* active_words(const TreeBuilder* tb) {
+  return tb->active->slots.ptr->words;
+}
+
+inline Node* open_at(const TreeBuilder* tb, uint64_t i) {
+  return reinterpret_cast<Node*>(open_words(tb)[i]);
+}
+inline void open_set(TreeBuilder* tb, uint64_t i, Node* n) {
+  rt::gc_barrier(&open_words(tb)[i], n);
+}
+inline Node* active_get(const TreeBuilder* tb, uint64_t i) {
+  return reinterpret_cast<Node*>(active_words(tb)[i]);
+}
+inline void active_set(TreeBuilder* tb, uint64_t i, Node* n) {
+  rt::gc_barrier(&active_words(tb)[i], n);
+}
+
+inline uint32_t tok_kind(const TreeBuilder* tb) {
+  return tb->reader->kind;
+}
+inline bool start_is(const TreeBuilder* tb, uint32_t name) {
+  return tb->reader->kind == token_stream::kStartTag && tb->tag == name;
+}
+inline bool end_is(const TreeBuilder* tb, uint32_t name) {
+  return tb->reader->kind == token_stream::kEndTag && tb->tag == name;
+}
+
+inline constexpr Step kDone{0, kConsumed};
+inline constexpr Step kAgain{0, kReprocess};
+inline constexpr Step kFail{0, kFailed};
+
+// ---------------------------------------------------------------------------
+// Reading the current token (tree.cpp)
+// ---------------------------------------------------------------------------
+
+// Code points of the string at the offset that really lie in the buffer: a
+// damaged length word never makes a loop run past the data.
+uint64_t string_len(const token_stream::TokenStream* r, uint64_t off);
+// Pointer to the code points of the string at the offset when all of them
+// lie in the buffer and are aligned; null otherwise.
+const uint32_t* string_ptr(const token_stream::TokenStream* r, uint64_t off, uint64_t n);
+// Interns the string at the offset through the scratch buffer; 0 when the
+// names table (or the scratch buffer) cannot grow.
+uint32_t intern_string(TreeBuilder* tb, uint64_t off);
+// Whether the string at the offset is exactly these ASCII bytes.
+bool string_is(const token_stream::TokenStream* r, uint64_t off, const char* s, uint64_t n);
+
+// Walks the attributes of the current start tag: calls f(name offset, value
+// offset) for each.
+template <typename F>
+void each_attr(const TreeBuilder* tb, F f) {
+  const token_stream::TokenStream* r = tb->reader;
+  if (r->kind != token_stream::kStartTag) return;
+  uint64_t off = token_stream::stream_attr_first(r);
+  for (uint32_t i = 0; i < r->count; ++i) {
+    if (off >= r->length) break;  // nothing more in the buffer
+    uint64_t value = token_stream::chain_end(r, off);
+    uint64_t next = token_stream::chain_end(r, value);
+    if (!f(off, value)) return;
+    off = next;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Shared steps
+// ---------------------------------------------------------------------------
+
+// tree_stack.cpp: removes the entry at the index; puts n into the stack
+// `above` places over the reference (0: in its place, moving it up), and a
+// reference not on the stack pushes n.
+void stack_remove_at(TreeBuilder* tb, uint64_t i);
+void stack_insert_by(TreeBuilder* tb, const Node* reference, Node* n, uint64_t above);
+
+// tree_insert.cpp: pops n when it is the current node; inserts n at the
+// appropriate place.
+void pop_if_current(TreeBuilder* tb, const Node* n);
+void insert_at_site(TreeBuilder* tb, Node* n);
+
+// tree_close.cpp: closes the HTML element of that name (implied end tags
+// sparing `spare`, a parse error unless the current node is such an element,
+// then pops up to and including one); asks the parse driver to go on
+// tokenizing after the current token in the given state, with the tag name
+// (0: none) as the last start tag.
+void close_element(TreeBuilder* tb, uint32_t name, uint32_t spare);
+void request_switch(TreeBuilder* tb, uint32_t state, uint32_t tag_name);
+
+// tree_modes_before_body.cpp: the insertions of the mode rules as steps.
+Step comment_step(TreeBuilder* tb, Node* parent);
+Step raw_text_step(TreeBuilder* tb, uint32_t state);
+Step insert_step(TreeBuilder* tb);
+Step void_step(TreeBuilder* tb);
+
+// The "anything else" entries of the modes before the body
+// (tree_modes_before_body.cpp) and of in column group
+// (tree_modes_table.cpp), shared by their token rules, the character rule
+// and the end of input.
+Step initial_else(TreeBuilder* tb);
+Step before_html_else(TreeBuilder* tb);
+Step before_head_else(TreeBuilder* tb);
+Step in_head_else(TreeBuilder* tb);
+Step in_head_noscript_else(TreeBuilder* tb);
+Step after_head_else(TreeBuilder* tb);
+Step in_column_group_else(TreeBuilder* tb);
+
+}  // namespace tree
