@@ -8,8 +8,12 @@
 
 namespace driver {
 
+namespace {
+
 uint64_t slice_budget = 0;
 BetweenFn between_fn = nullptr;
+
+}  // namespace
 
 void drv_slice_budget(uint64_t microseconds) { slice_budget = microseconds; }
 void drv_between_fn(BetweenFn fn) { between_fn = fn; }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "dom/parser/foreign_data.h"
+#include "dom/parser/foreign_internal.h"
 
 namespace foreign {
 

@@ -20,6 +20,55 @@ namespace tokenizer {
 using tokens::cp_put;
 namespace ec = error_codes;
 
+// ---- Slicing state (process-wide; one thread) ----
+extern uint64_t slice_budget;       // microseconds per slice, 0 = no slicing
+extern Hook between_hook;           // run when a slice is used up, or null
+extern uint64_t slice_count;        // slices used up
+extern uint32_t iteration_counter;  // loop iterations (low 12 bits used)
+extern uint64_t slice_start;        // monotonic microseconds, 0 = not set
+
+// ---- Predicates and small operations of the states ----
+inline bool is_space(uint32_t c) {
+  return c == 0x09 || c == 0x0A || c == 0x0C || c == 0x20;
+}
+inline bool is_ascii_alpha(uint32_t c) {
+  return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+}
+inline bool is_pi_start(uint32_t c) {
+  return is_ascii_alpha(c) || c == '_';
+}
+inline bool is_pi_char(uint32_t c) {
+  return is_ascii_alpha(c) || (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
+inline uint32_t small(uint32_t c) {
+  return (c >= 'A' && c <= 'Z') ? c + 0x20 : c;
+}
+inline uint32_t cp_at(const CpBuf* input, uint64_t i) {
+  return i < input->len ? input->data[i] : kEof;
+}
+inline uint64_t back(uint64_t position, uint32_t c) {
+  return c == kEof ? position : position - 1;
+}
+inline bool pi_reserved(uint32_t a, uint32_t b, uint32_t c) {
+  return a == 'x' && b == 'm' && c == 'l';
+}
+
+uint32_t null_replacement(uint32_t c, tokens::Sink* sink, const CpBuf* input, uint64_t position);
+// Input-stream parse errors (controls, surrogates, noncharacters).
+void input_check(tokens::Sink* sink, const CpBuf* input, uint64_t position, uint32_t c);
+// End-tag errors (attributes, trailing solidus) before a tag is emitted.
+void endtag_check(tokens::Sink* sink, const CpBuf* input, uint64_t position);
+bool is_dd(const CpBuf* input, uint64_t index);
+bool is_doctype(const CpBuf* input, uint64_t index);
+bool is_cdata(const CpBuf* input, uint64_t index);
+bool is_public(const CpBuf* input, uint64_t index);
+bool is_system(const CpBuf* input, uint64_t index);
+bool tmp_is_script(const CpBuf* tmp);
+void emit_tmp(tokens::Sink* sink, const CpBuf* tmp);
+// A character reference at `position` (after the "&"); all ones when its
+// result is out of range.
+uint64_t ref_process(const CpBuf* input, uint64_t position, uint8_t flag, tokens::Sink* sink);
+
 // Tokenizer states. The numbers follow the tokenization states of the WHATWG
 // HTML Standard (13.2.5), with PLAINTEXT moved after Data and the CDATA
 // section states after the text states, without the nine character-reference

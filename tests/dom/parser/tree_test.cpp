@@ -1,4 +1,5 @@
 #include "dom/parser/tree.h"
+#include "dom/parser/tree_internal.h"
 
 #include <gtest/gtest.h>
 
