@@ -398,9 +398,13 @@ uint64_t char_run(TreeBuilder* tb, const uint32_t* p, uint64_t count, bool* fail
     case kInCell:
     case kInTemplate:
       if (html && tb->active_count != 0) {
-        // Reconstruction must have nothing to do.
+        // Reconstruction must have nothing to do, or find the stack full,
+        // which only sets the broken code (active_restore).
         const Node* newest = active_get(tb, tb->active_count - 1);
-        if (newest != nullptr && !stack_contains(tb, newest)) return 0;
+        if (newest != nullptr && !stack_contains(tb, newest)) {
+          if (tb->open_count < kOpenMax) return 0;
+          tb->broken = kBrokenOpenFull;
+        }
       }
       break;
     case kText:

@@ -120,6 +120,14 @@ OkResult active_restore(TreeBuilder* tb) {
   for (uint64_t i = start; i < tb->active_count; ++i) {
     Elem* e = as_elem(active_get(tb, i));
     if (e == nullptr) continue;
+    // A copy that cannot be pushed stays off the stack, so the next
+    // character would make every copy again and the tree would grow by the
+    // whole list per character. With a full stack the reconstruction stops
+    // instead: the entries not yet copied stay as they are.
+    if (tb->open == nullptr || tb->open_count >= kOpenMax) {
+      tb->broken = kBrokenOpenFull;
+      break;
+    }
     Result<Elem> copy = elem_clone(e);
     if (copy.status != 0) return OkResult{copy.status, true};
     insert_at_site(tb, copy.value);
