@@ -226,11 +226,14 @@ int main(int argc, char** argv) {
       d.line(in.data + start, i - start);
       start = i + 1;
     }
-    // Keep only the unfinished line.
-    uint64_t rest = in.len - start;
-    for (uint64_t i = 0; i < rest; i++) in.data[i] = in.data[start + i];
-    in.len = rest;
-    start = 0;
+    // Keep only the unfinished line. Nothing moves while no line ended in
+    // this chunk, so a long line costs its length once, not once per chunk.
+    if (start > 0) {
+      uint64_t rest = in.len - start;
+      for (uint64_t i = 0; i < rest; i++) in.data[i] = in.data[start + i];
+      in.len = rest;
+      start = 0;
+    }
     tokens::sink_flush_out(&d.sink);
   }
   if (in.len > 0) d.line(in.data, in.len);
