@@ -12,7 +12,9 @@
 // slots); entries at and above the counts are null.
 //
 // Results: operations that can allocate return a status first (0 ok, 1 an
-// allocation failed), then their value. Main thread only.
+// allocation failed), then their value. Main thread only. The insertion
+// modes and the operations they share are in tree_internal.h and the
+// tree*.cpp files.
 #pragma once
 
 #include <cstdint>
