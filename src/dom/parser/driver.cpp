@@ -1,3 +1,5 @@
+// The HTML parse run: input decoding, fragment contexts and the build loop
+// that alternates tokenizer runs and tree building.
 #include "dom/parser/driver.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// The SVG and MathML name adjustment tables of tree construction and their
+// lookups.
 #include "dom/parser/foreign.h"
 
 #include <cstring>
