@@ -13,7 +13,7 @@
 namespace tokenizer {
 
 // 13.2.5.69 CDATA section state.
-[[gnu::always_inline]] inline void cdata_section_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void cdata_section_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   if (c == ']') {
     m.state = kCdataSectionBracket;
@@ -26,7 +26,7 @@ namespace tokenizer {
 }
 
 // 13.2.5.70 CDATA section bracket state.
-[[gnu::always_inline]] inline void cdata_section_bracket_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void cdata_section_bracket_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   if (c == ']') {
     m.state = kCdataSectionEnd;
@@ -37,7 +37,7 @@ namespace tokenizer {
 }
 
 // 13.2.5.71 CDATA section end state.
-[[gnu::always_inline]] inline void cdata_section_end_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void cdata_section_end_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   if (c == ']') {
     emit(m, ']');

@@ -13,7 +13,7 @@
 namespace tokenizer {
 
 // 13.2.5.41 Bogus comment state.
-[[gnu::always_inline]] inline void bogus_comment_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void bogus_comment_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   CpBuf* const comment = &m.sink->comment;
   if (c == '>') {
@@ -33,7 +33,7 @@ namespace tokenizer {
 // Processing-instruction target start (tree mode): "<?" followed by a
 // name start character begins a processing instruction, anything else a
 // bogus comment.
-[[gnu::always_inline]] inline void pi_target_start_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void pi_target_start_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   CpBuf* const comment = &m.sink->comment;
   if (is_pi_start(c)) {
@@ -53,7 +53,7 @@ namespace tokenizer {
 
 // Processing-instruction target. A target whose first three code points
 // are "xml" in any case is reserved: the token stays a bogus comment.
-[[gnu::always_inline]] inline void pi_target_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void pi_target_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   CpBuf* const comment = &m.sink->comment;
   bool reserved = pi_reserved(m.pi1, m.pi2, m.pi3);
@@ -98,7 +98,7 @@ namespace tokenizer {
 }
 
 // Processing-instruction target followed by "?".
-[[gnu::always_inline]] inline void pi_target_question_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void pi_target_question_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   bool reserved = pi_reserved(m.pi1, m.pi2, m.pi3);
   if (c == kEof) {
@@ -122,7 +122,7 @@ namespace tokenizer {
 }
 
 // Before processing-instruction data and processing-instruction data.
-[[gnu::always_inline]] inline void pi_data_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void pi_data_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   if (c == kEof) {
     tokens::tok_discard(m.sink);
@@ -145,7 +145,7 @@ namespace tokenizer {
 }
 
 // Processing-instruction data followed by "?".
-[[gnu::always_inline]] inline void pi_data_question_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void pi_data_question_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   if (c == kEof) {
     tokens::tok_discard(m.sink);
@@ -163,7 +163,7 @@ namespace tokenizer {
 // 13.2.5.42 Markup declaration open state. "[CDATA[" always starts a bogus
 // comment here; in foreign content the tree builder has the section
 // tokenized again in the CDATA mode.
-[[gnu::always_inline]] inline void markup_declaration_open_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void markup_declaration_open_state(Machine& m, const Read r) {
   CpBuf* const comment = &m.sink->comment;
   if (is_dd(m.input, r.cur)) {
     tokens::tok_start(m.sink, tokens::kComment);
@@ -186,7 +186,7 @@ namespace tokenizer {
 }
 
 // 13.2.5.43 Comment start state.
-[[gnu::always_inline]] inline void comment_start_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void comment_start_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   if (c == '-') {
     m.state = kCommentStartDash;
@@ -200,7 +200,7 @@ namespace tokenizer {
 }
 
 // 13.2.5.44 Comment start dash state.
-[[gnu::always_inline]] inline void comment_start_dash_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void comment_start_dash_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   CpBuf* const comment = &m.sink->comment;
   if (c == '-') {
@@ -220,7 +220,7 @@ namespace tokenizer {
 }
 
 // 13.2.5.45 Comment state.
-[[gnu::always_inline]] inline void comment_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void comment_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   CpBuf* const comment = &m.sink->comment;
   if (c == '<') {
@@ -242,7 +242,7 @@ namespace tokenizer {
 }
 
 // 13.2.5.46 Comment less-than sign state.
-[[gnu::always_inline]] inline void comment_less_than_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void comment_less_than_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   CpBuf* const comment = &m.sink->comment;
   if (c == '!') {
@@ -256,7 +256,7 @@ namespace tokenizer {
 }
 
 // 13.2.5.47 Comment less-than sign bang state.
-[[gnu::always_inline]] inline void comment_less_than_bang_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void comment_less_than_bang_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   if (c == '-')
     m.state = kCommentLessThanBangDash;
@@ -265,7 +265,7 @@ namespace tokenizer {
 }
 
 // 13.2.5.48 Comment less-than sign bang dash state.
-[[gnu::always_inline]] inline void comment_less_than_bang_dash_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void comment_less_than_bang_dash_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   if (c == '-')
     m.state = kCommentLessThanBangDashDash;
@@ -275,14 +275,14 @@ namespace tokenizer {
 
 // 13.2.5.49 Comment less-than sign bang dash dash state.
 [[gnu::always_inline]] inline void comment_less_than_bang_dash_dash_state(Machine& m,
-                                                                          const Read& r) {
+                                                                          const Read r) {
   const uint32_t c = r.c;
   if (c != '>' && c != kEof) err(m, r, ec::kNestedComment);
   reconsume(m, r, kCommentEnd);
 }
 
 // 13.2.5.50 Comment end dash state.
-[[gnu::always_inline]] inline void comment_end_dash_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void comment_end_dash_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   CpBuf* const comment = &m.sink->comment;
   if (c == '-') {
@@ -298,7 +298,7 @@ namespace tokenizer {
 }
 
 // 13.2.5.51 Comment end state.
-[[gnu::always_inline]] inline void comment_end_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void comment_end_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   CpBuf* const comment = &m.sink->comment;
   if (c == '>') {
@@ -320,7 +320,7 @@ namespace tokenizer {
 }
 
 // 13.2.5.52 Comment end bang state.
-[[gnu::always_inline]] inline void comment_end_bang_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void comment_end_bang_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   CpBuf* const comment = &m.sink->comment;
   if (c == '-') {

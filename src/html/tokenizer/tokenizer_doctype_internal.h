@@ -8,7 +8,7 @@
 namespace tokenizer {
 
 // 13.2.5.53 DOCTYPE state.
-[[gnu::always_inline]] inline void doctype_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void doctype_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   if (is_space(c)) {
     m.state = kBeforeDoctypeName;
@@ -27,7 +27,7 @@ namespace tokenizer {
 }
 
 // 13.2.5.54 Before DOCTYPE name state.
-[[gnu::always_inline]] inline void before_doctype_name_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void before_doctype_name_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   if (is_space(c)) {
   } else if (c == '>') {
@@ -51,7 +51,7 @@ namespace tokenizer {
 }
 
 // 13.2.5.55 DOCTYPE name state.
-[[gnu::always_inline]] inline void doctype_name_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void doctype_name_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   if (is_space(c)) {
     m.state = kAfterDoctypeName;
@@ -72,7 +72,7 @@ namespace tokenizer {
 }
 
 // 13.2.5.56 After DOCTYPE name state.
-[[gnu::always_inline]] inline void after_doctype_name_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void after_doctype_name_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   if (is_space(c)) {
   } else if (c == '>') {
@@ -98,7 +98,7 @@ namespace tokenizer {
 
 // 13.2.5.57 After DOCTYPE public keyword state and 13.2.5.58 Before DOCTYPE
 // public identifier state.
-[[gnu::always_inline]] inline void doctype_public_keyword_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void doctype_public_keyword_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   if (is_space(c)) {
     if (m.state == kAfterDoctypePublicKeyword) m.state = kBeforeDoctypePublicId;
@@ -127,7 +127,7 @@ namespace tokenizer {
 // 13.2.5.59 and 13.2.5.60 DOCTYPE public identifier (double-quoted,
 // single-quoted) states, 13.2.5.65 and 13.2.5.66 DOCTYPE system identifier
 // (double-quoted, single-quoted) states.
-[[gnu::always_inline]] inline void doctype_id_quoted_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void doctype_id_quoted_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   bool pub = m.state == kDoctypePublicIdDouble || m.state == kDoctypePublicIdSingle;
   uint32_t quote =
@@ -152,7 +152,7 @@ namespace tokenizer {
 
 // 13.2.5.61 After DOCTYPE public identifier state and 13.2.5.62 Between
 // DOCTYPE public and system identifiers state.
-[[gnu::always_inline]] inline void after_doctype_public_id_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void after_doctype_public_id_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   if (is_space(c)) {
     if (m.state == kAfterDoctypePublicId) m.state = kBetweenDoctypeIds;
@@ -178,7 +178,7 @@ namespace tokenizer {
 
 // 13.2.5.63 After DOCTYPE system keyword state and 13.2.5.64 Before DOCTYPE
 // system identifier state.
-[[gnu::always_inline]] inline void doctype_system_keyword_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void doctype_system_keyword_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   if (is_space(c)) {
     if (m.state == kAfterDoctypeSystemKeyword) m.state = kBeforeDoctypeSystemId;
@@ -205,7 +205,7 @@ namespace tokenizer {
 }
 
 // 13.2.5.67 After DOCTYPE system identifier state.
-[[gnu::always_inline]] inline void after_doctype_system_id_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void after_doctype_system_id_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   if (is_space(c)) {
   } else if (c == '>') {
@@ -223,7 +223,7 @@ namespace tokenizer {
 }
 
 // 13.2.5.68 Bogus DOCTYPE state.
-[[gnu::always_inline]] inline void bogus_doctype_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void bogus_doctype_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   if (c == '>') {
     emit_token(m, r);

@@ -11,7 +11,7 @@ namespace tokenizer {
 
 // 13.2.5.6 Tag open state. In tree mode "<?" begins a processing
 // instruction.
-[[gnu::always_inline]] inline void tag_open_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void tag_open_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   CpBuf* const comment = &m.sink->comment;
   if (c == '!') {
@@ -42,7 +42,7 @@ namespace tokenizer {
 }
 
 // 13.2.5.7 End tag open state.
-[[gnu::always_inline]] inline void end_tag_open_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void end_tag_open_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   if (is_ascii_alpha(c)) {
     tokens::tok_start(m.sink, tokens::kEndTag);
@@ -63,7 +63,7 @@ namespace tokenizer {
 }
 
 // 13.2.5.8 Tag name state.
-[[gnu::always_inline]] inline void tag_name_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void tag_name_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   CpBuf* const name = &m.sink->name;
   if (is_space(c)) {
@@ -84,7 +84,7 @@ namespace tokenizer {
 }
 
 // 13.2.5.32 Before attribute name state.
-[[gnu::always_inline]] inline void before_attribute_name_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void before_attribute_name_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   if (is_space(c)) {
   } else if (c == '/' || c == '>' || c == kEof) {
@@ -101,7 +101,7 @@ namespace tokenizer {
 }
 
 // 13.2.5.33 Attribute name state.
-[[gnu::always_inline]] inline void attribute_name_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void attribute_name_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   if (is_space(c) || c == '/' || c == '>' || c == kEof || c == '=') {
     tokens::tok_attr_finish(m.sink);
@@ -122,7 +122,7 @@ namespace tokenizer {
 }
 
 // 13.2.5.34 After attribute name state.
-[[gnu::always_inline]] inline void after_attribute_name_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void after_attribute_name_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   if (is_space(c)) {
   } else if (c == '/') {
@@ -141,7 +141,7 @@ namespace tokenizer {
 }
 
 // 13.2.5.35 Before attribute value state.
-[[gnu::always_inline]] inline void before_attribute_value_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void before_attribute_value_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   if (is_space(c)) {
   } else if (c == '"') {
@@ -158,7 +158,7 @@ namespace tokenizer {
 
 // 13.2.5.36 Attribute value (double-quoted) state and 13.2.5.37 Attribute
 // value (single-quoted) state.
-[[gnu::always_inline]] inline void attribute_value_quoted_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void attribute_value_quoted_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   if (c == (m.state == kAttributeValueDouble ? uint32_t{'"'} : uint32_t{'\''})) {
     tokens::tok_attr_finish(m.sink);
@@ -179,7 +179,7 @@ namespace tokenizer {
 }
 
 // 13.2.5.38 Attribute value (unquoted) state.
-[[gnu::always_inline]] inline void attribute_value_unquoted_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void attribute_value_unquoted_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   if (is_space(c)) {
     tokens::tok_attr_finish(m.sink);
@@ -204,7 +204,7 @@ namespace tokenizer {
 }
 
 // 13.2.5.39 After attribute value (quoted) state.
-[[gnu::always_inline]] inline void after_attribute_value_quoted_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void after_attribute_value_quoted_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   if (is_space(c)) {
     m.state = kBeforeAttributeName;
@@ -222,7 +222,7 @@ namespace tokenizer {
 }
 
 // 13.2.5.40 Self-closing start tag state.
-[[gnu::always_inline]] inline void self_closing_start_tag_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void self_closing_start_tag_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   if (c == '>') {
     m.sink->self_closing = 1;

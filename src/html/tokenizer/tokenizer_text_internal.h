@@ -14,7 +14,7 @@ namespace tokenizer {
 
 // 13.2.5.1 Data state. Stops the call when the sink has paused (tree
 // mode, after a start tag after which the tree builder may switch the state).
-[[gnu::always_inline]] inline void data_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void data_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   if (m.sink->paused) {
     m.rp = r.cur;
@@ -35,7 +35,7 @@ namespace tokenizer {
 }
 
 // 13.2.5.5 PLAINTEXT state.
-[[gnu::always_inline]] inline void plaintext_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void plaintext_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   if (c == kEof) {
     m.state = kEnd;
@@ -49,7 +49,7 @@ namespace tokenizer {
 }
 
 // 13.2.5.2 RCDATA state.
-[[gnu::always_inline]] inline void rcdata_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void rcdata_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   if (c == '<') {
     m.state = kRcdataLessThan;
@@ -67,7 +67,7 @@ namespace tokenizer {
 }
 
 // 13.2.5.3 RAWTEXT state and 13.2.5.4 Script data state.
-[[gnu::always_inline]] inline void rawtext_script_data_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void rawtext_script_data_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   if (c == '<') {
     m.state = m.state == kRawtext ? kRawtextLessThan : kScriptDataLessThan;
@@ -84,7 +84,7 @@ namespace tokenizer {
 
 // 13.2.5.9 RCDATA less-than sign state and 13.2.5.12 RAWTEXT less-than
 // sign state.
-[[gnu::always_inline]] inline void text_less_than_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void text_less_than_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   if (c == '/') {
     m.tmp->len = 0;
@@ -98,7 +98,7 @@ namespace tokenizer {
 // 13.2.5.10 RCDATA end tag open state, 13.2.5.13 RAWTEXT end tag open
 // state, 13.2.5.16 Script data end tag open state and 13.2.5.24 Script data
 // escaped end tag open state; each is followed by its end tag name state.
-[[gnu::always_inline]] inline void text_end_tag_open_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void text_end_tag_open_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   uint32_t text = m.state == kRcdataEndTagOpen       ? kRcdata
                   : m.state == kRawtextEndTagOpen    ? kRawtext
@@ -117,7 +117,7 @@ namespace tokenizer {
 // 13.2.5.11 RCDATA end tag name state, 13.2.5.14 RAWTEXT end tag name
 // state, 13.2.5.17 Script data end tag name state and 13.2.5.25 Script data
 // escaped end tag name state.
-[[gnu::always_inline]] inline void text_end_tag_name_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void text_end_tag_name_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   CpBuf* const name = &m.sink->name;
   uint32_t text = m.state == kRcdataEndTagName       ? kRcdata
@@ -141,7 +141,7 @@ namespace tokenizer {
 }
 
 // 13.2.5.15 Script data less-than sign state.
-[[gnu::always_inline]] inline void script_data_less_than_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void script_data_less_than_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   if (c == '/') {
     m.tmp->len = 0;
@@ -158,7 +158,7 @@ namespace tokenizer {
 
 // 13.2.5.18 Script data escape start state and 13.2.5.19 Script data
 // escape start dash state.
-[[gnu::always_inline]] inline void script_data_escape_start_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void script_data_escape_start_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   if (c == '-') {
     emit(m, '-');
@@ -171,7 +171,7 @@ namespace tokenizer {
 
 // 13.2.5.20 Script data escaped state, 13.2.5.21 Script data escaped dash
 // state and 13.2.5.22 Script data escaped dash dash state.
-[[gnu::always_inline]] inline void script_data_escaped_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void script_data_escaped_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   if (c == '-') {
     emit(m, '-');
@@ -196,7 +196,7 @@ namespace tokenizer {
 }
 
 // 13.2.5.23 Script data escaped less-than sign state.
-[[gnu::always_inline]] inline void script_data_escaped_less_than_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void script_data_escaped_less_than_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   if (c == '/') {
     m.tmp->len = 0;
@@ -214,7 +214,7 @@ namespace tokenizer {
 // 13.2.5.26 Script data double escape start state and 13.2.5.31 Script
 // data double escape end state.
 [[gnu::always_inline]] inline void script_data_double_escape_start_end_state(Machine& m,
-                                                                             const Read& r) {
+                                                                             const Read r) {
   const uint32_t c = r.c;
   bool start = m.state == kScriptDataDoubleEscapeStart;
   if (is_space(c) || c == '/' || c == '>') {
@@ -234,7 +234,7 @@ namespace tokenizer {
 // 13.2.5.27 Script data double escaped state, 13.2.5.28 Script data double
 // escaped dash state and 13.2.5.29 Script data double escaped dash dash
 // state.
-[[gnu::always_inline]] inline void script_data_double_escaped_state(Machine& m, const Read& r) {
+[[gnu::always_inline]] inline void script_data_double_escaped_state(Machine& m, const Read r) {
   const uint32_t c = r.c;
   if (c == '-') {
     emit(m, '-');
@@ -262,7 +262,7 @@ namespace tokenizer {
 
 // 13.2.5.30 Script data double escaped less-than sign state.
 [[gnu::always_inline]] inline void script_data_double_escaped_less_than_state(Machine& m,
-                                                                              const Read& r) {
+                                                                              const Read r) {
   const uint32_t c = r.c;
   if (c == '/') {
     m.tmp->len = 0;
