@@ -28,11 +28,6 @@ constexpr AtomSet kBreakout = make_set(
 // Foreign content
 // ---------------------------------------------------------------------------
 
-Node* adjusted_current(const TreeBuilder* tb) {
-  if (tb->fragment != 0 && tb->open_count == 1) return tb->context;
-  return current(tb);
-}
-
 bool mathml_text_point(const Node* n) {
   return node::node_is_elem(n) && node::elem_ns(n) == kNsMathml &&
          kMathPoints.has(node::elem_name(n));

@@ -156,10 +156,6 @@ Result<Elem> elem_insert_named(TreeBuilder* tb, uint32_t ns, uint32_t name, uint
   return e;
 }
 
-Result<Elem> elem_insert_for_token(TreeBuilder* tb, uint32_t ns) {
-  return elem_insert_named(tb, ns, tb->tag, 0);
-}
-
 Result<Elem> elem_insert_name(TreeBuilder* tb, uint32_t name) {
   Result<Elem> e = node::elem_new(name, kNsHtml);
   if (e.status != 0) return Result<Elem>{e.status, nullptr};

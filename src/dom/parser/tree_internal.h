@@ -52,12 +52,7 @@ inline void parse_error(TreeBuilder* tb) {
 bool context_is(const TreeBuilder* tb, uint32_t name);
 
 // ---- Stack of open elements ----
-void stack_push(TreeBuilder* tb, Node* n);
 Node* stack_pop(TreeBuilder* tb);
-Node* current(const TreeBuilder* tb);
-Node* stack_at(const TreeBuilder* tb, uint64_t i);
-uint64_t stack_index(const TreeBuilder* tb, const Node* n);
-bool stack_contains(const TreeBuilder* tb, const Node* n);
 void stack_remove(TreeBuilder* tb, const Node* n);
 void stack_insert_under(TreeBuilder* tb, const Node* reference, Node* n);
 void stack_replace(TreeBuilder* tb, const Node* old_node, Node* new_node);
@@ -71,10 +66,6 @@ uint32_t template_mode_top(const TreeBuilder* tb);
 bool template_on_stack(const TreeBuilder* tb);
 
 // ---- Scopes and categories ----
-bool scope_base_list(uint32_t name, uint32_t ns);
-bool scope_end(uint32_t name, uint32_t ns, uint32_t kind);
-bool in_scope(const TreeBuilder* tb, uint32_t name, uint32_t kind);
-bool node_in_scope(const TreeBuilder* tb, const Node* n, uint32_t kind);
 bool cell_in_table_scope(const TreeBuilder* tb);
 bool is_special(uint32_t name, uint32_t ns);
 bool is_formatting(uint32_t name);
@@ -103,7 +94,6 @@ Step char_mode(TreeBuilder* tb, uint32_t c);
 Step mark_html(TreeBuilder* tb);
 Step eof_mode(TreeBuilder* tb);
 bool in_html_content(const TreeBuilder* tb, uint32_t kind);
-Node* adjusted_current(const TreeBuilder* tb);
 
 // ---- Foreign content ----
 bool mathml_text_point(const Node* n);
@@ -122,7 +112,6 @@ Result<Elem> elem_named_for_token(TreeBuilder* tb, uint32_t ns, uint32_t name, u
 Result<Elem> elem_for_token(TreeBuilder* tb, uint32_t ns);
 OkResult attribute_take(TreeBuilder* tb, Elem* e, uint32_t adjust);
 Result<Elem> elem_clone(Elem* e);
-Result<Elem> elem_insert_for_token(TreeBuilder* tb, uint32_t ns);
 Result<Elem> elem_insert_named(TreeBuilder* tb, uint32_t ns, uint32_t name, uint32_t adjust);
 Result<Elem> elem_insert_name(TreeBuilder* tb, uint32_t name);
 void node_insert(TreeBuilder* tb, Node* n);
@@ -377,5 +366,119 @@ Step in_head_else(TreeBuilder* tb);
 Step in_head_noscript_else(TreeBuilder* tb);
 Step after_head_else(TreeBuilder* tb);
 Step in_column_group_else(TreeBuilder* tb);
+
+// ---------------------------------------------------------------------------
+// Operations on the hot paths, inline (the stack of open elements, scopes,
+// the adjusted current node and inserting an element for the token)
+// ---------------------------------------------------------------------------
+
+// The HTML names of the base list of scope boundaries.
+inline constexpr AtomSet kBaseHtml =
+    make_set({names::kAtomApplet, names::kAtomCaption, names::kAtomHtml, names::kAtomTable,
+              names::kAtomTd, names::kAtomTh, names::kAtomMarquee, names::kAtomObject,
+              names::kAtomTemplate, names::kAtomSelect});
+
+// Membership in a list made of the given HTML names, the MathML text
+// integration points with annotation-xml, and the SVG HTML integration
+// points: the scope base list and the special category are built so.
+inline bool listed_with_points(uint32_t name, uint32_t ns, const AtomSet& html) {
+  switch (ns) {
+    case node::kNsHtml:
+      return html.has(name);
+    case node::kNsMathml:
+      return kMathPoints.has(name) || name == names::kAtomAnnotationXml;
+    case node::kNsSvg:
+      return kSvgPoints.has(name);
+    default:
+      return false;
+  }
+}
+
+// With 512 entries: broken code 1 and nothing is pushed.
+inline void stack_push(TreeBuilder* tb, Node* n) {
+  if (tb->open == nullptr || tb->open_count >= kOpenMax) {
+    tb->broken = kBrokenOpenFull;
+    return;
+  }
+  open_set(tb, tb->open_count++, n);
+}
+
+inline Node* current(const TreeBuilder* tb) {
+  return tb->open_count == 0 ? nullptr : open_at(tb, tb->open_count - 1);
+}
+
+inline Node* stack_at(const TreeBuilder* tb, uint64_t i) {
+  return i < tb->open_count ? open_at(tb, i) : nullptr;
+}
+
+// The index of the topmost entry that is the node, or kNone.
+inline uint64_t stack_index(const TreeBuilder* tb, const Node* n) {
+  for (uint64_t i = tb->open_count; i-- > 0;) {
+    if (open_at(tb, i) == n) return i;
+  }
+  return kNone;
+}
+
+inline bool stack_contains(const TreeBuilder* tb, const Node* n) {
+  return stack_index(tb, n) != kNone;
+}
+
+// Whether the element is in the base list of scope boundaries.
+inline bool scope_base_list(uint32_t name, uint32_t ns) {
+  return listed_with_points(name, ns, kBaseHtml);
+}
+
+// Whether the element ends a scope of that kind.
+inline bool scope_end(uint32_t name, uint32_t ns, uint32_t kind) {
+  switch (kind) {
+    case kScopeTable:
+      return ns == node::kNsHtml && (name == names::kAtomHtml || name == names::kAtomTable ||
+                                     name == names::kAtomTemplate);
+    case kScopeListItem:
+      return scope_base_list(name, ns) ||
+             (ns == node::kNsHtml && (name == names::kAtomOl || name == names::kAtomUl));
+    case kScopeButton:
+      return scope_base_list(name, ns) || (ns == node::kNsHtml && name == names::kAtomButton);
+    default:
+      return scope_base_list(name, ns);
+  }
+}
+
+// Whether an HTML element of that name is in scope (the stack walked from
+// the top; a boundary ends the walk).
+inline bool in_scope(const TreeBuilder* tb, uint32_t name, uint32_t kind) {
+  for (uint64_t i = tb->open_count; i-- > 0;) {
+    const Node* n = open_at(tb, i);
+    if (!node::node_is_elem(n)) continue;
+    uint32_t nm = node::elem_name(n);
+    uint32_t ns = node::elem_ns(n);
+    if (ns == node::kNsHtml && nm == name) return true;
+    if (scope_end(nm, ns, kind)) return false;
+  }
+  return false;
+}
+
+// Whether the node itself is in scope; a node that is a boundary still is.
+inline bool node_in_scope(const TreeBuilder* tb, const Node* target, uint32_t kind) {
+  for (uint64_t i = tb->open_count; i-- > 0;) {
+    const Node* n = open_at(tb, i);
+    if (!node::node_is_elem(n)) continue;
+    if (n == target) return true;
+    if (scope_end(node::elem_name(n), node::elem_ns(n), kind)) return false;
+  }
+  return false;
+}
+
+// The adjusted current node: the context element for a fragment whose
+// stack holds only the html element, else the current node.
+inline Node* adjusted_current(const TreeBuilder* tb) {
+  if (tb->fragment != 0 && tb->open_count == 1) return tb->context;
+  return current(tb);
+}
+
+// Inserts an element for the token, named as the token's tag.
+inline Result<Elem> elem_insert_for_token(TreeBuilder* tb, uint32_t ns) {
+  return elem_insert_named(tb, ns, tb->tag, 0);
+}
 
 }  // namespace tree

@@ -15,39 +15,12 @@ using node::kNsSvg;
 // Stack of open elements
 // ---------------------------------------------------------------------------
 
-void stack_push(TreeBuilder* tb, Node* n) {
-  if (tb->open == nullptr || tb->open_count >= kOpenMax) {
-    tb->broken = kBrokenOpenFull;
-    return;
-  }
-  open_set(tb, tb->open_count++, n);
-}
-
 Node* stack_pop(TreeBuilder* tb) {
   if (tb->open_count == 0) return nullptr;
   uint64_t i = --tb->open_count;
   Node* n = open_at(tb, i);
   open_words(tb)[i] = 0;
   return n;
-}
-
-Node* current(const TreeBuilder* tb) {
-  return tb->open_count == 0 ? nullptr : open_at(tb, tb->open_count - 1);
-}
-
-Node* stack_at(const TreeBuilder* tb, uint64_t i) {
-  return i < tb->open_count ? open_at(tb, i) : nullptr;
-}
-
-uint64_t stack_index(const TreeBuilder* tb, const Node* n) {
-  for (uint64_t i = tb->open_count; i-- > 0;) {
-    if (open_at(tb, i) == n) return i;
-  }
-  return kNone;
-}
-
-bool stack_contains(const TreeBuilder* tb, const Node* n) {
-  return stack_index(tb, n) != kNone;
 }
 
 void stack_remove_at(TreeBuilder* tb, uint64_t i) {
@@ -138,10 +111,6 @@ bool template_on_stack(const TreeBuilder* tb) {
 
 namespace {
 
-constexpr AtomSet kBaseHtml =
-    make_set({kAtomApplet, kAtomCaption, kAtomHtml, kAtomTable, kAtomTd, kAtomTh, kAtomMarquee,
-              kAtomObject, kAtomTemplate, kAtomSelect});
-
 constexpr AtomSet kSpecialHtml = make_set(
     {kAtomAddress,    kAtomApplet,   kAtomArea,       kAtomArticle,  kAtomAside,   kAtomBase,
      kAtomBasefont,   kAtomBgsound,  kAtomBlockquote, kAtomBody,     kAtomBr,      kAtomButton,
@@ -158,62 +127,7 @@ constexpr AtomSet kSpecialHtml = make_set(
      kAtomTemplate,   kAtomTextarea, kAtomTfoot,      kAtomTh,       kAtomThead,   kAtomTitle,
      kAtomTr,         kAtomTrack,    kAtomUl,         kAtomWbr,      kAtomXmp});
 
-// Membership in a list made of the given HTML names, the MathML text
-// integration points with annotation-xml, and the SVG HTML integration
-// points: the scope base list and the special category are built so.
-bool listed_with_points(uint32_t name, uint32_t ns, const AtomSet& html) {
-  switch (ns) {
-    case kNsHtml:
-      return html.has(name);
-    case kNsMathml:
-      return kMathPoints.has(name) || name == kAtomAnnotationXml;
-    case kNsSvg:
-      return kSvgPoints.has(name);
-    default:
-      return false;
-  }
-}
-
 }  // namespace
-
-bool scope_base_list(uint32_t name, uint32_t ns) {
-  return listed_with_points(name, ns, kBaseHtml);
-}
-
-bool scope_end(uint32_t name, uint32_t ns, uint32_t kind) {
-  switch (kind) {
-    case kScopeTable:
-      return ns == kNsHtml && (name == kAtomHtml || name == kAtomTable || name == kAtomTemplate);
-    case kScopeListItem:
-      return scope_base_list(name, ns) || (ns == kNsHtml && (name == kAtomOl || name == kAtomUl));
-    case kScopeButton:
-      return scope_base_list(name, ns) || (ns == kNsHtml && name == kAtomButton);
-    default:
-      return scope_base_list(name, ns);
-  }
-}
-
-bool in_scope(const TreeBuilder* tb, uint32_t name, uint32_t kind) {
-  for (uint64_t i = tb->open_count; i-- > 0;) {
-    const Node* n = open_at(tb, i);
-    if (!node::node_is_elem(n)) continue;
-    uint32_t nm = node::elem_name(n);
-    uint32_t ns = node::elem_ns(n);
-    if (ns == kNsHtml && nm == name) return true;
-    if (scope_end(nm, ns, kind)) return false;
-  }
-  return false;
-}
-
-bool node_in_scope(const TreeBuilder* tb, const Node* target, uint32_t kind) {
-  for (uint64_t i = tb->open_count; i-- > 0;) {
-    const Node* n = open_at(tb, i);
-    if (!node::node_is_elem(n)) continue;
-    if (n == target) return true;
-    if (scope_end(node::elem_name(n), node::elem_ns(n), kind)) return false;
-  }
-  return false;
-}
 
 bool cell_in_table_scope(const TreeBuilder* tb) {
   return in_scope(tb, kAtomTd, kScopeTable) || in_scope(tb, kAtomTh, kScopeTable);
