@@ -183,7 +183,18 @@ class Server(socketserver.ThreadingTCPServer):
     allow_reuse_address = True
 
 
+def watch_parent(parent):
+    # Ends the server when the test program that started it is gone.
+    import os
+    import time
+    while os.getppid() == parent:
+        time.sleep(0.5)
+    os._exit(0)
+
+
 def main():
+    import os
+    threading.Thread(target=watch_parent, args=(os.getppid(),), daemon=True).start()
     srv = Server(("127.0.0.1", 0), Handler)
     sys.stdout.write("%d\n" % srv.server_address[1])
     sys.stdout.flush()

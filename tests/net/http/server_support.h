@@ -106,6 +106,9 @@ inline ClientPtr make_client() {
   return c;
 }
 
+inline const uint8_t* u8(const char* s) {
+  return reinterpret_cast<const uint8_t*>(s);
+}
 inline const uint8_t* u8(const std::string& s) {
   return reinterpret_cast<const uint8_t*>(s.data());
 }
