@@ -31,20 +31,6 @@ uint64_t header_of(const HttpResp* r, const char* name, const uint8_t** v) {
   return resp_header(r, u8(name), std::strlen(name), v);
 }
 
-// One or more decimal digits whose number fits in 64 bits.
-bool parse_length(const uint8_t* v, uint64_t n, uint64_t* out) {
-  if (n == 0) return false;
-  uint64_t x = 0;
-  for (uint64_t i = 0; i < n; i++) {
-    if (v[i] < '0' || v[i] > '9') return false;
-    uint64_t d = uint64_t(v[i] - '0');
-    if (x > (~uint64_t{0} - d) / 10) return false;
-    x = x * 10 + d;
-  }
-  *out = x;
-  return true;
-}
-
 HttpErr head_fail(HttpErr e) {
   if (e == HttpErr::Recv || e == HttpErr::Header) return e;
   return HttpErr::Closed;

@@ -43,12 +43,7 @@ HttpErr pipe_a_answer(HttpClient* c, HttpResp* r) {
   if (!chunked &&
       ((vn = resp_header(r, reinterpret_cast<const uint8_t*>("Content-Length"), 14, &v)) != 0 ||
        v != nullptr)) {
-    if (vn == 0) return HttpErr::Header;
-    for (uint64_t i = 0; i < vn; i++) {
-      uint64_t d = uint64_t(v[i] - '0');
-      if (v[i] < '0' || v[i] > '9' || length > (~uint64_t{0} - d) / 10) return HttpErr::Header;
-      length = length * 10 + d;
-    }
+    if (!parse_length(v, vn, &length)) return HttpErr::Header;
     has_length = true;
   }
   bool no_body = r->status < 200 || r->status == 204 || r->status == 304;

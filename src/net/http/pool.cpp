@@ -62,6 +62,16 @@ bool dial_round(HttpClient* c, const dns::DnsAnswer& ans, uint16_t port, bool fi
   return false;
 }
 
+// Swaps in the parked connection of the key, when there is one.
+bool take_parked(HttpClient* c, const uint8_t* host, uint64_t hn, uint16_t port, bool https) {
+  uint64_t hit = park_find(c, host, hn, port, https);
+  if (hit >= kParked) return false;
+  swap_slot(c, hit);
+  note_reuse(c);
+  c->park_hits++;
+  return true;
+}
+
 bool offer_h2(const HttpClient* c) {
   return c->h2_on && !c->no_h2;
 }
@@ -191,24 +201,12 @@ HttpErr want_conn(HttpClient* c, const url::Url* u) {
     if (!c->park_on || !c->keepalive_on || c->no_park) {
       drop_conn(c);
     } else {
-      uint64_t hit = park_find(c, host, hn, u->port, https);
-      if (hit < kParked) {
-        swap_slot(c, hit);
-        note_reuse(c);
-        c->park_hits++;
-        return kOk;
-      }
+      if (take_parked(c, host, hn, u->port, https)) return kOk;
       swap_slot(c, park_slot(c));
       drop_conn(c);
     }
   } else if (c->park_on && c->keepalive_on) {
-    uint64_t hit = park_find(c, host, hn, u->port, https);
-    if (hit < kParked) {
-      swap_slot(c, hit);
-      note_reuse(c);
-      c->park_hits++;
-      return kOk;
-    }
+    if (take_parked(c, host, hn, u->port, https)) return kOk;
   }
 
   // Name lookup; an IPv6 literal loses its brackets.

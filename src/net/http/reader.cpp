@@ -202,6 +202,19 @@ HttpErr read_chunked(HttpClient* c, HttpResp* r) {
   return e;
 }
 
+bool parse_length(const uint8_t* v, uint64_t n, uint64_t* out) {
+  if (n == 0) return false;
+  uint64_t x = 0;
+  for (uint64_t i = 0; i < n; i++) {
+    if (v[i] < '0' || v[i] > '9') return false;
+    uint64_t d = uint64_t(v[i] - '0');
+    if (x > (~uint64_t{0} - d) / 10) return false;
+    x = x * 10 + d;
+  }
+  *out = x;
+  return true;
+}
+
 uint64_t chunk_fail(uint64_t) {
   return 0;
 }

@@ -53,6 +53,9 @@ HttpErr read_chunked(HttpClient* c, HttpResp* r);
 uint64_t chunk_fail(uint64_t unused);
 uint32_t head_note(uint32_t* slot, HttpErr e);
 uint64_t tap_now_us();
+// A Content-Length value: one or more decimal digits whose number fits in
+// 64 bits.
+bool parse_length(const uint8_t* v, uint64_t n, uint64_t* out);
 
 // ---------------------------------------------------------------------------
 // Response metadata
