@@ -69,6 +69,7 @@ struct Nginx {
   int plain = 0;  // HTTP/1.1
   int h2c = 0;    // HTTP/2 by prior knowledge
   int tls = 0;    // HTTPS, HTTP/2 by ALPN; 0 without openssl
+  int tls12 = 0;  // HTTPS with TLS 1.2 only
   std::string cert_pem;
 
   void write(const std::string& rel, const std::string& data) {
@@ -97,12 +98,16 @@ struct Nginx {
              "subjectAltName=DNS:localhost,IP:127.0.0.1", "-keyout", dir + "/key.pem", "-out",
              dir + "/cert.pem", "-quiet"})) {
       tls = free_port();
+      tls12 = free_port();
       std::ifstream in(dir + "/cert.pem");
       cert_pem.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
       tls_server = "  server { listen 127.0.0.1:" + std::to_string(tls) + " ssl http2; root " +
                    dir + "/www; ssl_certificate " + dir + "/cert.pem; ssl_certificate_key " + dir +
                    "/key.pem; ssl_protocols TLSv1.2 TLSv1.3; location = /moved { return 302 "
-                   "/small.txt; } }\n";
+                   "/small.txt; } }\n"
+                   "  server { listen 127.0.0.1:" +
+                   std::to_string(tls12) + " ssl; root " + dir + "/www; ssl_certificate " + dir +
+                   "/cert.pem; ssl_certificate_key " + dir + "/key.pem; ssl_protocols TLSv1.2; }\n";
     }
     std::string t = dir + "/tmp";
     write("nginx.conf",
@@ -132,7 +137,8 @@ struct Nginx {
       pid = -1;
       return false;
     }
-    return await_listen(plain) && await_listen(h2c) && (tls == 0 || await_listen(tls));
+    return await_listen(plain) && await_listen(h2c) &&
+           (tls == 0 || (await_listen(tls) && await_listen(tls12)));
   }
 
   void stop() {
