@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "net/http/fetch.h"
+#include "net/http/nginx_support.h"
 
 namespace {
 
@@ -130,5 +131,115 @@ void BM_CurlDownload100MB(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kTotal));
 }
 BENCHMARK(BM_CurlDownload100MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same body over TLS 1.3: nginx terminates TLS in front of the server.
+struct TlsFront {
+  pid_t pid = -1;
+  std::string dir;
+  int port = 0;
+  std::string cert_pem;
+
+  TlsFront() {
+    if (access("/usr/sbin/nginx", X_OK) != 0 || access("/usr/bin/openssl", X_OK) != 0) return;
+    char tmpl[] = "/tmp/tavrel_bench_nginx_XXXXXX";
+    if (!mkdtemp(tmpl)) return;
+    dir = tmpl;
+    if (!httptest::run({"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                        "ec_paramgen_curve:P-256", "-nodes", "-days", "2", "-subj", "/CN=localhost",
+                        "-addext", "subjectAltName=DNS:localhost", "-keyout", dir + "/key.pem",
+                        "-out", dir + "/cert.pem"}))
+      return;
+    std::ifstream in(dir + "/cert.pem");
+    cert_pem.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    port = httptest::free_port();
+    std::string t = dir;
+    std::ofstream(dir + "/nginx.conf")
+        << "daemon off; master_process off; worker_processes 1;\n"
+        << "error_log " << dir << "/error.log; pid " << dir << "/nginx.pid;\n"
+        << "events { worker_connections 64; }\n"
+        << "http { access_log off; client_body_temp_path " << t << "; proxy_temp_path " << t
+        << "; fastcgi_temp_path " << t << "; uwsgi_temp_path " << t << "; scgi_temp_path " << t
+        << ";\n  upstream up { server 127.0.0.1:" << server().port << "; keepalive 4; }\n"
+        << "  server { listen 127.0.0.1:" << port << " ssl; ssl_protocols TLSv1.3;\n"
+        << "    ssl_certificate " << dir << "/cert.pem; ssl_certificate_key " << dir
+        << "/key.pem;\n    location / { proxy_pass http://up; proxy_http_version 1.1;\n"
+        << "      proxy_set_header Connection \"\"; proxy_buffering off; } } }\n";
+    std::string conf = dir + "/nginx.conf";
+    char* argv[] = {const_cast<char*>("/usr/sbin/nginx"),
+                    const_cast<char*>("-p"),
+                    dir.data(),
+                    const_cast<char*>("-c"),
+                    conf.data(),
+                    nullptr};
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) pid = -1;
+    if (pid > 0 && !httptest::await_listen(port)) port = 0;
+  }
+
+  ~TlsFront() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+    if (!dir.empty()) httptest::run({"/bin/rm", "-rf", dir});
+  }
+};
+
+TlsFront& tls_front() {
+  static TlsFront f;
+  return f;
+}
+
+void BM_HttpClientDownload100MBTls13(benchmark::State& state) {
+#if __has_include("net/http/tls_standin.h")
+  state.SkipWithError("the TLS layer is not in this tree yet");
+  return;
+#endif
+  TlsFront& f = tls_front();
+  if (f.port == 0) {
+    state.SkipWithError("nginx or openssl is absent");
+    return;
+  }
+  auto* c = new http::HttpClient;
+  http::client_new(c);
+  http::client_init(c);
+  http::client_set_cache(c, false);
+  http::client_load_trust_mem(c, reinterpret_cast<const uint8_t*>(f.cert_pem.data()),
+                              f.cert_pem.size());
+  std::string u = "https://localhost:" + std::to_string(f.port) + "/big";
+  http::HttpResp r;
+  http::resp_new(&r);
+  for (auto _ : state) {
+    http::HttpErr e = http::http_fetch(c, reinterpret_cast<const uint8_t*>("GET"), 3,
+                                       reinterpret_cast<const uint8_t*>(u.data()), u.size(),
+                                       nullptr, 0, nullptr, 0, &r);
+    if (!http::ok(e) || r.body.len != kTotal) {
+      state.SkipWithError("download failed");
+      break;
+    }
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kTotal));
+  http::resp_free(&r);
+  http::client_free(c);
+  delete c;
+}
+BENCHMARK(BM_HttpClientDownload100MBTls13)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CurlDownload100MBTls13(benchmark::State& state) {
+  TlsFront& f = tls_front();
+  if (f.port == 0 || access("/usr/bin/curl", X_OK) != 0) {
+    state.SkipWithError("nginx, openssl or curl is absent");
+    return;
+  }
+  std::string cmd = "/usr/bin/curl -s --tlsv1.3 --cacert " + f.dir +
+                    "/cert.pem -o /dev/null https://localhost:" + std::to_string(f.port) + "/big";
+  for (auto _ : state) {
+    if (std::system(cmd.c_str()) != 0) {
+      state.SkipWithError("curl failed");
+      break;
+    }
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kTotal));
+}
+BENCHMARK(BM_CurlDownload100MBTls13)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -96,7 +96,7 @@ struct Nginx {
         run({"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
              "ec_paramgen_curve:P-256", "-nodes", "-days", "2", "-subj", "/CN=localhost", "-addext",
              "subjectAltName=DNS:localhost,IP:127.0.0.1", "-keyout", dir + "/key.pem", "-out",
-             dir + "/cert.pem", "-quiet"})) {
+             dir + "/cert.pem"})) {
       tls = free_port();
       tls12 = free_port();
       std::ifstream in(dir + "/cert.pem");
