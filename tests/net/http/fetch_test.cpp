@@ -4,6 +4,8 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -491,4 +493,62 @@ TEST(Trace, LineFormat) {
   EXPECT_EQ(line.substr(0, want.size()), want);
   EXPECT_EQ(line.substr(line.size() - 302), " " + long_url.substr(0, 300) + "\n");
   rt::buf_free(&out);
+}
+
+// The trace switch is decided from the environment the process started
+// with, so the lines are checked in a child started with TAVREL_NETTRACE=0.
+TEST(Trace, LinesOfRealExchanges) {
+  if (getenv("TAVREL_NETTRACE")) {
+    NEED_SERVER();
+    auto c = httptest::make_client();
+    Resp r;
+    EXPECT_TRUE(nettrace_on());
+    ASSERT_EQ(get(c.get(), B + "/len/7", r.p()), kOk);
+    ASSERT_EQ(get(c.get(), B + "/len/8", r.p()), kOk);
+    return;
+  }
+  NEED_SERVER();
+  EXPECT_FALSE(nettrace_on());
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, fds[1], 2);
+  posix_spawn_file_actions_addclose(&fa, fds[0]);
+  std::string filter = "--gtest_filter=Trace.LinesOfRealExchanges";
+  char* argv[] = {const_cast<char*>("/proc/self/exe"), filter.data(), nullptr};
+  std::vector<char*> envp;
+  for (char** e = environ; *e; e++) envp.push_back(*e);
+  std::string flag = "TAVREL_NETTRACE=0";
+  envp.push_back(flag.data());
+  envp.push_back(nullptr);
+  pid_t pid;
+  ASSERT_EQ(posix_spawn(&pid, "/proc/self/exe", &fa, nullptr, argv, envp.data()), 0);
+  posix_spawn_file_actions_destroy(&fa);
+  close(fds[1]);
+  std::string err;
+  char buf[4096];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) err.append(buf, size_t(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::vector<std::vector<std::string>> lines;
+  std::istringstream in(err);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("NT ", 0) != 0) continue;
+    std::istringstream f(line);
+    std::vector<std::string> fields;
+    for (std::string w; f >> w;) fields.push_back(w);
+    lines.push_back(fields);
+  }
+  ASSERT_EQ(lines.size(), 2u) << err;
+  for (auto& f : lines) ASSERT_EQ(f.size(), 11u);
+  EXPECT_EQ(lines[0][5], "200");
+  EXPECT_EQ(lines[0][6], "7");
+  EXPECT_EQ(lines[0][7], "1");  // a new socket
+  EXPECT_EQ(lines[0][8], "0");  // no handshake
+  EXPECT_EQ(lines[1][7], "0");  // the kept-alive connection
+  EXPECT_EQ(lines[0][9].substr(0, 10), "127.0.0.1:");
+  EXPECT_EQ(lines[1][10], B + "/len/8");
 }
