@@ -92,7 +92,7 @@ def main():
     for name, _ in DISTRUST_AFTER:
         lines.append(f"    \"{digest(folder, name)}\",  // {name[:-4]}")
     lines += ["};", "", "const uint64_t kAfterTs[kAfterCount] = {"]
-    lines.append("    " + ", ".join(str(ts) for _, ts in DISTRUST_AFTER) + ",")
+    lines += [f"    {ts}," for _, ts in DISTRUST_AFTER]
     lines += ["};", "", "}  // namespace distrust", ""]
     with open(OUT, "w", encoding="ascii") as f:
         f.write("\n".join(lines))
