@@ -190,7 +190,7 @@ TlsFront& tls_front() {
 }
 
 void BM_HttpClientDownload100MBTls13(benchmark::State& state) {
-#if __has_include("net/http/tls_standin.h")
+#if !__has_include("tls/tls13/tls.h")
   state.SkipWithError("the TLS layer is not in this tree yet");
   return;
 #endif

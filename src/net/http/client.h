@@ -15,6 +15,8 @@
 #include "net/http/tls_standin.h"
 #include "net/url/url.h"
 #include "std/sys/net.h"
+#include "tls/tls13/tls.h"
+#include "tls/x509/x509.h"
 
 namespace http {
 

@@ -16,10 +16,15 @@ using httptest::u8;
 
 namespace {
 
-#if __has_include("net/http/tls_standin.h")
-constexpr bool kTlsPresent = false;
-#else
+#if __has_include("tls/tls13/tls.h")
 constexpr bool kTlsPresent = true;
+#else
+constexpr bool kTlsPresent = false;
+#endif
+#if __has_include("tls/tls12/tls12.h")
+constexpr bool kTls12Present = true;
+#else
+constexpr bool kTls12Present = false;
 #endif
 
 #define NEED_HTTPS()                                                         \
@@ -61,6 +66,7 @@ TEST(Https, UntrustedCertificateAndException) {
 
 TEST(Https, Tls12Fallback) {
   NEED_HTTPS();
+  if (!kTls12Present) GTEST_SKIP() << "the TLS 1.2 client is not in this tree yet";
   auto c = httptest::make_client();
   client_load_trust_mem(c.get(), u8(ng->cert_pem), ng->cert_pem.size());
   Resp r;
