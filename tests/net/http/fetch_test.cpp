@@ -550,5 +550,8 @@ TEST(Trace, LinesOfRealExchanges) {
   EXPECT_EQ(lines[0][8], "0");  // no handshake
   EXPECT_EQ(lines[1][7], "0");  // the kept-alive connection
   EXPECT_EQ(lines[0][9].substr(0, 10), "127.0.0.1:");
-  EXPECT_EQ(lines[1][10], B + "/len/8");
+  // The child ran its own server, on a port of its own.
+  const std::string& url = lines[1][10];
+  EXPECT_EQ(url.substr(0, 17), "http://127.0.0.1:");
+  EXPECT_EQ(url.substr(url.size() - 6), "/len/8");
 }
