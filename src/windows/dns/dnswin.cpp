@@ -3,8 +3,8 @@
 // and the network parameters (GetNetworkParams).
 #include "windows/dns/dnswin.h"
 
-#include "windows/dns/iphlp_standin.h"
-#include "windows/dns/winenv_standin.h"
+#include "lib/w32/w32.h"
+#include "windows/env/winenv.h"
 
 namespace dnswin {
 
@@ -96,7 +96,7 @@ uint64_t over_adapter(DnsConf& c) {
     return added;
   }
   rt::heap_free(buf, kFirstBuffer);
-  if (r != kErrorBufferOverflow) return 0;
+  if (r != ERROR_BUFFER_OVERFLOW) return 0;
   uint64_t need = size;
   if (need == 0 || need > kMaxBuffer) return 0;
   buf = rt::heap_alloc(need);

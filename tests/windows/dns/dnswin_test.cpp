@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "windows/dns/iphlp_standin.h"
+#include "lib/w32/testapi.h"
+#include "lib/w32/w32.h"
 
 namespace {
 
@@ -177,11 +178,11 @@ uint32_t g_calls = 0;
 uint32_t g_need = 0;
 
 // Copies the fake list into the caller's buffer, relinked there.
-uint32_t copy_adapters(IP_ADAPTER_ADDRESSES* out, uint32_t* size) {
+ULONG copy_adapters(IP_ADAPTER_ADDRESSES* out, ULONG* size) {
   ++g_calls;
   if (g_need > *size) {
     *size = g_need;
-    return kErrorBufferOverflow;
+    return ERROR_BUFFER_OVERFLOW;
   }
   IP_ADAPTER_ADDRESSES* first = g_list->link();
   std::memcpy(out, first, sizeof(IP_ADAPTER_ADDRESSES));
@@ -189,17 +190,17 @@ uint32_t copy_adapters(IP_ADAPTER_ADDRESSES* out, uint32_t* size) {
   return 0;
 }
 
-uint32_t always_small(IP_ADAPTER_ADDRESSES*, uint32_t* size) {
+ULONG always_small(IP_ADAPTER_ADDRESSES*, ULONG* size) {
   ++g_calls;
   *size = 4194305;
-  return kErrorBufferOverflow;
+  return ERROR_BUFFER_OVERFLOW;
 }
 
 uint32_t no_adapters(IP_ADAPTER_ADDRESSES*, uint32_t*) {
   return 232; /* no data */
 }
 
-uint32_t net_params(FIXED_INFO* out, uint32_t* size) {
+DWORD net_params(FIXED_INFO* out, ULONG* size) {
   static IP_ADDR_STRING entries[5];
   const char* texts[5] = {"", "0.0.0.0", "bogus", "2001:db8::99", "192.0.2.77"};
   EXPECT_GE(*size, sizeof(FIXED_INFO));
@@ -215,11 +216,11 @@ uint32_t net_params(FIXED_INFO* out, uint32_t* size) {
 }
 
 struct Fakes {
-  Fakes(AdaptersFake a, NetParamsFake p) {
+  Fakes(w32x::AdaptersFake a, w32x::NetParamsFake p) {
     g_calls = 0;
-    iphlp_standin_fake_set(a, p);
+    w32x::iphlp_fake_set(a, p);
   }
-  ~Fakes() { iphlp_standin_fake_set(nullptr, nullptr); }
+  ~Fakes() { w32x::iphlp_fake_set(nullptr, nullptr); }
 };
 
 TEST(DnsWin, AdapterBufferSizes) {
