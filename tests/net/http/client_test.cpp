@@ -50,6 +50,9 @@ TEST(Client, EnvironmentFlags) {
     client_new(c);
     ASSERT_TRUE(client_init(c));
     EXPECT_EQ(c->park_on, 0);
+    EXPECT_EQ(c->h2_on, 0);
+    client_h2_env(c);
+    EXPECT_EQ(c->h2_on, 1);
     client_free(c);
     client_free(c);  // a second release does nothing harmful
     delete c;
@@ -61,7 +64,9 @@ TEST(Client, EnvironmentFlags) {
   std::vector<char*> envp;
   for (char** e = environ; *e; e++) envp.push_back(*e);
   std::string flag = "XTAVREL_NOPARK=0";
+  std::string h2 = "TAVREL_H2=";
   envp.push_back(flag.data());
+  envp.push_back(h2.data());
   envp.push_back(nullptr);
   pid_t pid;
   ASSERT_EQ(posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, envp.data()), 0);

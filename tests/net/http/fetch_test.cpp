@@ -196,6 +196,19 @@ TEST(Fetch, EighthHostEvictsTheOldestParked) {
   EXPECT_EQ(c->sockets, 8u);
 }
 
+TEST(Fetch, BracketedIpv6Literal) {
+  static httptest::Child v6;
+  if (!v6.start({"/usr/bin/python3", std::string(TAVREL_SOURCE_DIR) + "/tests/net/http/server.py",
+                 "::1"}))
+    GTEST_SKIP() << "no loopback HTTP server on ::1 (python3 or IPv6 absent)";
+  auto c = httptest::make_client();
+  Resp r;
+  ASSERT_EQ(get(c.get(), "http://[::1]:" + std::to_string(v6.port) + "/len/5", r.p()), kOk);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(c->conn_host), c->conn_host_len), "[::1]");
+  EXPECT_EQ(c->conn.peer_addr, 0u);
+  v6.stop();
+}
+
 TEST(Fetch, DeadKeptAliveConnectionIsRetried) {
   NEED_SERVER();
   auto c = httptest::make_client();
@@ -252,7 +265,7 @@ TEST(Fetch, AddressFailures) {
   std::string url = "http://127.0.0.1:" + std::to_string(ntohs(sa.sin_port)) + "/";
   EXPECT_EQ(get(c.get(), url, r.p()), HttpErr::Connect);
   close(fd);
-  // Without TLS every https request ends with the Tls error, after a connect.
+  // A plain server answering a ClientHello ends the handshake with the Tls error.
   NEED_SERVER();
   EXPECT_EQ(get(c.get(), "https://127.0.0.1:" + std::to_string(srv->port) + "/", r.p()),
             HttpErr::Tls);

@@ -36,6 +36,10 @@ class Handler(socketserver.BaseRequestHandler):
     def read_request(self):
         while b"\r\n\r\n" not in self.buf:
             self.read_more()
+            if self.buf.startswith(b"\x16"):
+                # A TLS ClientHello: answer in plain text, as a plain server would.
+                self.request.sendall(b"HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n")
+                raise EOFError
         head, self.buf = self.buf.split(b"\r\n\r\n", 1)
         lines = head.split(b"\r\n")
         method, target, _ = lines[0].split(b" ", 2)
@@ -183,6 +187,10 @@ class Server(socketserver.ThreadingTCPServer):
     allow_reuse_address = True
 
 
+class Server6(Server):
+    address_family = socket.AF_INET6
+
+
 def watch_parent(parent):
     # Ends the server when the test program that started it is gone.
     import os
@@ -195,7 +203,10 @@ def watch_parent(parent):
 def main():
     import os
     threading.Thread(target=watch_parent, args=(os.getppid(),), daemon=True).start()
-    srv = Server(("127.0.0.1", 0), Handler)
+    if len(sys.argv) > 1 and sys.argv[1] == "::1":
+        srv = Server6(("::1", 0), Handler)
+    else:
+        srv = Server(("127.0.0.1", 0), Handler)
     sys.stdout.write("%d\n" % srv.server_address[1])
     sys.stdout.flush()
     srv.serve_forever()

@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 
 #include "net/http/services_standin.h"
 #include "server_support.h"
@@ -274,6 +276,41 @@ TEST(ReadBody, ExactUntilCloseAndLines) {
       EXPECT_EQ(line.len, 8192u);
     }
     rt::buf_free(&line);
+  }
+}
+
+TEST(ReadBody, PumpAtTheEndOfTheStream) {
+  Pair p;
+  p.end();
+  bool error = true;
+  EXPECT_FALSE(pump(p.c.get(), &error));
+  EXPECT_FALSE(error);
+}
+
+// A body read until the peer closes may hold 32 MiB less one byte.
+TEST(ReadBody, UntilCloseLimit) {
+  for (size_t n : {size_t(kBodyMax - 1), size_t(kBodyMax)}) {
+    Pair p;
+    int peer = p.peer;
+    p.peer = -1;
+    std::thread writer([peer, n] {
+      std::string block(1 << 20, 'w');
+      for (size_t sent = 0; sent < n;) {
+        size_t k = std::min(block.size(), n - sent);
+        ssize_t w = write(peer, block.data(), k);
+        if (w <= 0) break;
+        sent += size_t(w);
+      }
+      close(peer);
+    });
+    rt::RtBuf out{};
+    HttpErr e = read_until_close(p.c.get(), &out);
+    writer.join();
+    EXPECT_EQ(e, n < kBodyMax ? kOk : HttpErr::TooLarge) << n;
+    if (n < kBodyMax) {
+      EXPECT_EQ(out.len, n);
+    }
+    rt::buf_free(&out);
   }
 }
 
