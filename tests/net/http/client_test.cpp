@@ -165,6 +165,9 @@ TEST(Trust, Anchors) {
   EXPECT_EQ(c->trust_loaded, 1);
   EXPECT_EQ(client_load_trust_mem(c.get(), u8("no certificates here"), 20), 0u);
   EXPECT_EQ(c->trust_loaded, 0);
+  // No trust.pem beside the test program: the built-in bundle.
+  auto d = httptest::make_client();
+  EXPECT_EQ(client_load_trust_default(d.get()), n);
 }
 
 TEST(Errors, Numberings) {
