@@ -59,6 +59,7 @@ TEST(Https, UntrustedCertificateAndException) {
   EXPECT_EQ(client_tls_err(c.get()), 9);
   EXPECT_EQ(client_tls_reason(c.get()), 5);
   EXPECT_EQ(c->conn_open, 0);
+  EXPECT_EQ(c->sockets, 1u);  // no TLS 1.2 attempt on a second socket
   ASSERT_TRUE(client_tls_allow(c.get(), u8("LocalHost"), 9));
   ASSERT_EQ(get(c.get(), S + "/k1.txt", r.p()), kOk);
   EXPECT_EQ(body(r.p()), std::string(1001, 'k'));
