@@ -92,12 +92,15 @@ std::string url() {
   return "http://127.0.0.1:" + std::to_string(server().port) + "/big";
 }
 
-void BM_HttpClientDownload100MB(benchmark::State& state) {
+// Fetches the URL once per iteration with a fresh client (trusting the PEM
+// text, when given).
+void client_download(benchmark::State& state, const std::string& u, const std::string& pem) {
   auto* c = new http::HttpClient;
   http::client_new(c);
   http::client_init(c);
   http::client_set_cache(c, false);
-  std::string u = url();
+  if (!pem.empty())
+    http::client_load_trust_mem(c, reinterpret_cast<const uint8_t*>(pem.data()), pem.size());
   http::HttpResp r;
   http::resp_new(&r);
   for (auto _ : state) {
@@ -114,14 +117,9 @@ void BM_HttpClientDownload100MB(benchmark::State& state) {
   http::client_free(c);
   delete c;
 }
-BENCHMARK(BM_HttpClientDownload100MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_CurlDownload100MB(benchmark::State& state) {
-  if (access("/usr/bin/curl", X_OK) != 0) {
-    state.SkipWithError("curl is absent");
-    return;
-  }
-  std::string cmd = "/usr/bin/curl -s -o /dev/null " + url();
+// Runs the curl command once per iteration.
+void curl_download(benchmark::State& state, const std::string& cmd) {
   for (auto _ : state) {
     if (std::system(cmd.c_str()) != 0) {
       state.SkipWithError("curl failed");
@@ -129,6 +127,19 @@ void BM_CurlDownload100MB(benchmark::State& state) {
     }
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kTotal));
+}
+
+void BM_HttpClientDownload100MB(benchmark::State& state) {
+  client_download(state, url(), "");
+}
+BENCHMARK(BM_HttpClientDownload100MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CurlDownload100MB(benchmark::State& state) {
+  if (access("/usr/bin/curl", X_OK) != 0) {
+    state.SkipWithError("curl is absent");
+    return;
+  }
+  curl_download(state, "/usr/bin/curl -s -o /dev/null " + url());
 }
 BENCHMARK(BM_CurlDownload100MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -199,28 +210,7 @@ void BM_HttpClientDownload100MBTls13(benchmark::State& state) {
     state.SkipWithError("nginx or openssl is absent");
     return;
   }
-  auto* c = new http::HttpClient;
-  http::client_new(c);
-  http::client_init(c);
-  http::client_set_cache(c, false);
-  http::client_load_trust_mem(c, reinterpret_cast<const uint8_t*>(f.cert_pem.data()),
-                              f.cert_pem.size());
-  std::string u = "https://localhost:" + std::to_string(f.port) + "/big";
-  http::HttpResp r;
-  http::resp_new(&r);
-  for (auto _ : state) {
-    http::HttpErr e = http::http_fetch(c, reinterpret_cast<const uint8_t*>("GET"), 3,
-                                       reinterpret_cast<const uint8_t*>(u.data()), u.size(),
-                                       nullptr, 0, nullptr, 0, &r);
-    if (!http::ok(e) || r.body.len != kTotal) {
-      state.SkipWithError("download failed");
-      break;
-    }
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kTotal));
-  http::resp_free(&r);
-  http::client_free(c);
-  delete c;
+  client_download(state, "https://localhost:" + std::to_string(f.port) + "/big", f.cert_pem);
 }
 BENCHMARK(BM_HttpClientDownload100MBTls13)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -230,15 +220,9 @@ void BM_CurlDownload100MBTls13(benchmark::State& state) {
     state.SkipWithError("nginx, openssl or curl is absent");
     return;
   }
-  std::string cmd = "/usr/bin/curl -s --tlsv1.3 --cacert " + f.dir +
-                    "/cert.pem -o /dev/null https://localhost:" + std::to_string(f.port) + "/big";
-  for (auto _ : state) {
-    if (std::system(cmd.c_str()) != 0) {
-      state.SkipWithError("curl failed");
-      break;
-    }
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kTotal));
+  curl_download(state, "/usr/bin/curl -s --tlsv1.3 --cacert " + f.dir +
+                           "/cert.pem -o /dev/null https://localhost:" + std::to_string(f.port) +
+                           "/big");
 }
 BENCHMARK(BM_CurlDownload100MBTls13)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -2,41 +2,23 @@
 // connection whose peer has already closed; the first byte chooses between
 // reading pipelined answers back to back and reading one answer whose body
 // runs to the end of the connection.
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 
 #include "fuzz_support.h"
-#include "lib/gc/heap.h"
 #include "net/http/fetch.h"
 #include "net/http/wire.h"
-
-namespace {
-http::HttpClient* g_client;
-}
+#include "net/http_fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  rt::gc_init();
-  g_client = new http::HttpClient;
-  http::client_new(g_client);
-  http::client_init(g_client);
-  http::client_set_now(g_client, 1700000000);
+  httpfuzz::client_once();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  http::HttpClient* c = g_client;
-  int sv[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) return 0;
-  close(sv[1]);
-  c->conn.fd = sv[0];
-  c->conn_open = 1;
-  c->inbuf.len = 0;
-  c->inbuf_pos = 0;
-  rt::buf_push_bytes(&c->inbuf, data + 1, size - 1);
+  http::HttpClient* c = httpfuzz::client_once();
+  if (!httpfuzz::connect_input(c, data + 1, size - 1)) return 0;
   http::HttpResp r;
   http::resp_new(&r);
   if (data[0] & 1) {

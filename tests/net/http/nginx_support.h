@@ -5,6 +5,7 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -18,6 +19,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "net/http/fetch.h"
 
 extern char** environ;
 
@@ -155,6 +158,25 @@ struct Nginx {
 
   ~Nginx() { stop(); }
 };
+
+// Batches the files k0.txt .. k9.txt of the base URL as ten streams of one
+// HTTP/2 connection and checks what came back.
+inline void batch_ten_streams(http::HttpClient* c, const std::string& base) {
+  rt::RtBuf list{}, strip{};
+  for (int i = 0; i < 10; i++) {
+    std::string s = base + "/k" + std::to_string(i) + ".txt";
+    http::batch_add(&list, reinterpret_cast<const uint8_t*>(s.data()), s.size());
+  }
+  EXPECT_EQ(http::pipe_batch(c, list.data, list.len, &strip), 10u);
+  EXPECT_EQ(http::client_h2_conc(c), 10u);
+  const uint8_t* found = nullptr;
+  std::string k9 = base + "/k9.txt";
+  EXPECT_EQ(
+      http::strip_find(&strip, reinterpret_cast<const uint8_t*>(k9.data()), k9.size(), &found),
+      1009u);
+  rt::buf_free(&list);
+  rt::buf_free(&strip);
+}
 
 inline Nginx* nginx() {
   static Nginx n;

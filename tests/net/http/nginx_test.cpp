@@ -107,17 +107,6 @@ TEST(Nginx, Http2Streams) {
   Resp r;
   ASSERT_EQ(get(c.get(), H + "/small.txt", r.p()), kOk);
   EXPECT_EQ(body(r.p()), small_text());
-  rt::RtBuf list{}, strip{};
-  for (int i = 0; i < 10; i++) {
-    std::string s = H + "/k" + std::to_string(i) + ".txt";
-    batch_add(&list, u8(s), s.size());
-  }
-  EXPECT_EQ(pipe_batch(c.get(), list.data, list.len, &strip), 10u);
-  EXPECT_EQ(client_h2_conc(c.get()), 10u);
-  const uint8_t* found = nullptr;
-  std::string k9 = H + "/k9.txt";
-  EXPECT_EQ(strip_find(&strip, u8(k9), k9.size(), &found), 1009u);
+  httptest::batch_ten_streams(c.get(), H);
   EXPECT_EQ(c->sockets, 1u);
-  rt::buf_free(&list);
-  rt::buf_free(&strip);
 }

@@ -86,17 +86,6 @@ TEST(Https, Http2ByAlpn) {
   ASSERT_EQ(get(c.get(), S + "/small.txt", r.p()), kOk);
   EXPECT_TRUE(client_h2_active(c.get()));
   EXPECT_EQ(r.r.status, 200);
-  rt::RtBuf list{}, strip{};
-  for (int i = 0; i < 10; i++) {
-    std::string s = S + "/k" + std::to_string(i) + ".txt";
-    batch_add(&list, u8(s), s.size());
-  }
-  EXPECT_EQ(pipe_batch(c.get(), list.data, list.len, &strip), 10u);
-  EXPECT_EQ(client_h2_conc(c.get()), 10u);
-  const uint8_t* found = nullptr;
-  std::string k9 = S + "/k9.txt";
-  EXPECT_EQ(strip_find(&strip, u8(k9), k9.size(), &found), 1009u);
+  httptest::batch_ten_streams(c.get(), S);
   EXPECT_EQ(client_tls_handshakes(c.get()), 1u);
-  rt::buf_free(&list);
-  rt::buf_free(&strip);
 }
