@@ -69,10 +69,11 @@ inline bool run(const std::vector<std::string>& argv) {
 struct Nginx {
   pid_t pid = -1;
   std::string dir;
-  int plain = 0;  // HTTP/1.1
-  int h2c = 0;    // HTTP/2 by prior knowledge
-  int tls = 0;    // HTTPS, HTTP/2 by ALPN; 0 without openssl
-  int tls12 = 0;  // HTTPS with TLS 1.2 only
+  int plain = 0;    // HTTP/1.1
+  int h2c = 0;      // HTTP/2 by prior knowledge
+  int tls = 0;      // HTTPS, HTTP/2 by ALPN; 0 without openssl
+  int tls12 = 0;    // HTTPS with TLS 1.2 only
+  int tls_few = 0;  // HTTPS and HTTP/2 that ends each connection after two requests
   std::string cert_pem;
 
   void write(const std::string& rel, const std::string& data) {
@@ -102,6 +103,7 @@ struct Nginx {
              dir + "/cert.pem"})) {
       tls = free_port();
       tls12 = free_port();
+      tls_few = free_port();
       std::ifstream in(dir + "/cert.pem");
       cert_pem.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
       tls_server = "  server { listen 127.0.0.1:" + std::to_string(tls) + " ssl http2; root " +
@@ -110,7 +112,11 @@ struct Nginx {
                    "/small.txt; } }\n"
                    "  server { listen 127.0.0.1:" +
                    std::to_string(tls12) + " ssl; root " + dir + "/www; ssl_certificate " + dir +
-                   "/cert.pem; ssl_certificate_key " + dir + "/key.pem; ssl_protocols TLSv1.2; }\n";
+                   "/cert.pem; ssl_certificate_key " + dir +
+                   "/key.pem; ssl_protocols TLSv1.2; }\n" +
+                   "  server { listen 127.0.0.1:" + std::to_string(tls_few) + " ssl http2; root " +
+                   dir + "/www; ssl_certificate " + dir + "/cert.pem; ssl_certificate_key " + dir +
+                   "/key.pem; ssl_protocols TLSv1.2 TLSv1.3; keepalive_requests 2; }\n";
     }
     std::string t = dir + "/tmp";
     write("nginx.conf",
@@ -141,7 +147,7 @@ struct Nginx {
       return false;
     }
     return await_listen(plain) && await_listen(h2c) &&
-           (tls == 0 || (await_listen(tls) && await_listen(tls12)));
+           (tls == 0 || (await_listen(tls) && await_listen(tls12) && await_listen(tls_few)));
   }
 
   void stop() {

@@ -89,3 +89,22 @@ TEST(Https, Http2ByAlpn) {
   httptest::batch_ten_streams(c.get(), S);
   EXPECT_EQ(client_tls_handshakes(c.get()), 1u);
 }
+
+// After two requests the server sends GOAWAY; the exchanges that follow go
+// on over new connections without the caller seeing an error.
+TEST(Https, GoawayEndsTheConnection) {
+  NEED_HTTPS();
+  const std::string F = "https://localhost:" + std::to_string(ng->tls_few);
+  auto c = httptest::make_client();
+  client_load_trust_mem(c.get(), u8(ng->cert_pem), ng->cert_pem.size());
+  client_set_h2(c.get(), true);
+  client_set_cache(c.get(), false);
+  Resp r;
+  for (int i = 0; i < 6; i++) {
+    ASSERT_EQ(get(c.get(), F + "/k" + std::to_string(i) + ".txt", r.p()), kOk)
+        << i << " tls_err " << client_tls_err(c.get()) << " reason " << client_tls_reason(c.get());
+    EXPECT_EQ(body(r.p()), std::string(1000 + i, 'k'));
+  }
+  EXPECT_EQ(c->sockets, 3u);
+  EXPECT_EQ(client_tls_handshakes(c.get()), 3u);
+}
