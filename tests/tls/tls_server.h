@@ -195,7 +195,9 @@ class Relay {
         if (!write_all(cfd, chunk)) break;
       }
     }
-    // Collect whatever the client still sends before it closes.
+    // The client sees the end of the stream; collect whatever it still
+    // sends before it closes.
+    ::shutdown(cfd, SHUT_WR);
     std::string rest;
     while (read_some(cfd, &rest, 2000)) {
     }

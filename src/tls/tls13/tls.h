@@ -224,6 +224,11 @@ bool send_all(net::NetConn* sock, const uint8_t* data, uint64_t len);
 // bytes needed, -1 a length above 65536.
 int32_t take_handshake(rt::RtBuf* hs, uint64_t* hs_pos, rt::RtBuf* transcript,
                        uint64_t* handshake_bytes, uint32_t* type, uint64_t* off, uint64_t* len);
+// ChaCha20-Poly1305 sealing composed as RFC 8439 section 2.8 builds it: the
+// Poly1305 key from block 0, the data encrypted from block 1, the tag
+// written after the ciphertext.
+void chacha_seal(const uint8_t* key, const uint8_t* nonce, const uint8_t* aad, uint64_t aad_len,
+                 const uint8_t* in, uint64_t in_len, uint8_t* out);
 // Moves the unread bytes of a buffer to its front.
 void compact(rt::RtBuf* b, uint64_t* pos);
 // XOR of every byte pair OR-ed together: 0 when equal, whatever the place of

@@ -36,12 +36,18 @@ void transcript_hash(const TlsConn* c, uint64_t n, uint8_t* out) {
 }
 
 // The Finished verify_data of a traffic secret over the first n bytes of
-// the transcript.
-bool finished_value(const TlsConn* c, const uint8_t* secret, uint64_t n, uint8_t* out) {
+// the transcript followed by `more` (the client's own Certificate message,
+// which the transcript does not keep).
+bool finished_value(const TlsConn* c, const uint8_t* secret, uint64_t n, const rt::RtBuf* more,
+                    uint8_t* out) {
   uint8_t fk[32];
   if (!keys::expand(secret, "finished", nullptr, 0, fk, 32)) return false;
+  sha256::Sha256 h;
+  sha256::sha256_new(&h);
+  sha256::sha256_update(&h, c->transcript.data, n);
+  sha256::sha256_update(&h, more->data, more->len);
   uint8_t th[32];
-  transcript_hash(c, n, th);
+  sha256::sha256_final(&h, th);
   hmac::hmac_sha256(fk, 32, th, 32, out);
   return true;
 }
@@ -66,6 +72,20 @@ uint32_t take_certificate(TlsConn* c, const uint8_t* body, uint64_t len, x509::C
   if (c->insecure && x509::reason_overridable(reason)) return 0;
   send_alert(c, kFatal, kUnknownCa);
   return kTlsCertificate;
+}
+
+// The client's second flight (its empty Certificate when one was asked
+// for, then its Finished) and the application keys.
+uint32_t finish(TlsConn* c, const rt::RtBuf* client_cert) {
+  uint8_t fin[4 + 32] = {kFinished, 0, 0, 32};
+  if (!finished_value(c, c->client_hs_secret, c->transcript.len, client_cert, fin + 4))
+    return kTlsProtocol;
+  if (client_cert->len > 0 && !write_record(c, kHandshake, client_cert->data, client_cert->len))
+    return kTlsIo;
+  if (!write_record(c, kHandshake, fin, sizeof fin)) return kTlsIo;
+  if (!install_application_keys(c)) return kTlsProtocol;
+  c->established = true;
+  return 0;
 }
 
 }  // namespace
@@ -261,46 +281,60 @@ uint32_t tls_handshake(TlsConn* c) {
   for (x509::Cert& cert : certs) x509::cert_new(&cert);
   bool cert_ok = false;
   bool verify_ok = false;
+  // Answer to a CertificateRequest: an empty Certificate message with the
+  // request's context (RFC 8446 4.4.2), sent before the Finished.
+  rt::RtBuf client_cert{};
   for (;;) {
     uint64_t before = c->transcript.len;
     st = next_handshake(c, &type, &off, &len);
-    if (st != 0) return st;
+    if (st != 0) break;
     const uint8_t* body = c->hs.data + off;
     if (type == kEncryptedExtensions) {
       parse_encrypted_extensions(c, c->hs.data, off, len);
     } else if (type == kCertificate) {
       st = take_certificate(c, body, len, certs);
-      if (st != 0) return st;
+      if (st != 0) break;
       cert_ok = true;
     } else if (type == kCertificateVerify) {
-      if (!cert_ok || len < 4) return kTlsProtocol;
+      st = kTlsProtocol;
+      if (!cert_ok || len < 4) break;
       uint32_t scheme = be16(body, 0);
       uint64_t sig_len = be16(body, 2);
-      if (4 + sig_len > len) return kTlsProtocol;
+      if (4 + sig_len > len) break;
       udp::nb_breath(kBreathSignature);
       st = verify_certverify(c, certs, scheme, body + 4, sig_len, before);
-      if (st != 0) return st;
+      if (st != 0) break;
       verify_ok = true;
     } else if (type == kFinished) {
-      if (!verify_ok) return kTlsSignature;
+      st = kTlsSignature;
+      if (!verify_ok) break;
       uint8_t expected[32];
-      if (!finished_value(c, c->server_hs_secret, before, expected)) return kTlsProtocol;
-      if (len != 32 || diff_bytes(body, expected, 32) != 0) return kTlsFinished;
+      st = kTlsProtocol;
+      const rt::RtBuf nothing{};
+      if (!finished_value(c, c->server_hs_secret, before, &nothing, expected)) break;
+      st = kTlsFinished;
+      if (len != 32 || diff_bytes(body, expected, 32) != 0) break;
+      st = 0;
       break;
     } else if (type == kKeyUpdate) {
       send_alert(c, kFatal, kHandshakeFailure);
-      return kTlsUnsupported;
+      st = kTlsUnsupported;
+      break;
     } else if (type == kCertificateRequest) {
-      // Skipped: this client never sends a certificate.
+      // This client has no certificate: it will answer with an empty list.
+      uint64_t ctx = len > 0 ? body[0] : 0;
+      if (len < 1 + ctx) ctx = 0;
+      client_cert.len = 0;
+      rt::buf_push(&client_cert, kCertificate);
+      push24(&client_cert, static_cast<uint32_t>(1 + ctx + 3));
+      rt::buf_push(&client_cert, static_cast<uint8_t>(ctx));
+      rt::buf_push_bytes(&client_cert, body + 1, ctx);
+      push24(&client_cert, 0);
     }
   }
-
-  uint8_t fin[4 + 32] = {kFinished, 0, 0, 32};
-  if (!finished_value(c, c->client_hs_secret, c->transcript.len, fin + 4)) return kTlsProtocol;
-  if (!write_record(c, kHandshake, fin, sizeof fin)) return kTlsIo;
-  if (!install_application_keys(c)) return kTlsProtocol;
-  c->established = true;
-  return 0;
+  if (st == 0) st = finish(c, &client_cert);
+  rt::buf_free(&client_cert);
+  return st;
 }
 
 }  // namespace tls

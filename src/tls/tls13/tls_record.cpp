@@ -128,13 +128,16 @@ bool aead_seal_suite(const TlsConn* c, const uint8_t* nonce, const uint8_t* aad,
   if (c->suite == kSuiteAes128Gcm)
     return gcm::gcm_seal(c->write_key, c->key_len, nonce, aad, aad_len, in, in_len, out);
   if (c->suite != kSuiteChacha) return false;
-  // RFC 8439 2.8: the one-time Poly1305 key is block 0, the data is
-  // encrypted from block 1, the tag follows the ciphertext.
-  uint8_t block0[64];
-  chacha::chacha20_block(c->write_key, nonce, 0, block0);
-  chacha::chacha20(c->write_key, nonce, 1, in, in_len, out);
-  chacha::mac_it(block0, aad, aad_len, out, in_len, out + in_len);
+  chacha_seal(c->write_key, nonce, aad, aad_len, in, in_len, out);
   return true;
+}
+
+void chacha_seal(const uint8_t* key, const uint8_t* nonce, const uint8_t* aad, uint64_t aad_len,
+                 const uint8_t* in, uint64_t in_len, uint8_t* out) {
+  uint8_t block0[64];
+  chacha::chacha20_block(key, nonce, 0, block0);
+  chacha::chacha20(key, nonce, 1, in, in_len, out);
+  chacha::mac_it(block0, aad, aad_len, out, in_len, out + in_len);
 }
 
 uint32_t read_record(TlsConn* c, uint32_t* type) {
