@@ -201,10 +201,6 @@ TlsFront& tls_front() {
 }
 
 void BM_HttpClientDownload100MBTls13(benchmark::State& state) {
-#if !__has_include("tls/tls13/tls.h")
-  state.SkipWithError("the TLS layer is not in this tree yet");
-  return;
-#endif
   TlsFront& f = tls_front();
   if (f.port == 0) {
     state.SkipWithError("nginx or openssl is absent");

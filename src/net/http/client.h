@@ -12,9 +12,9 @@
 #include "net/http/netstate_standin.h"
 #include "net/http/resp.h"
 #include "net/http/services_standin.h"
-#include "net/http/tls_standin.h"
 #include "net/url/url.h"
 #include "std/sys/net.h"
+#include "tls/tls12/tls12.h"
 #include "tls/tls13/tls.h"
 #include "tls/x509/x509.h"
 

@@ -16,21 +16,9 @@ using httptest::u8;
 
 namespace {
 
-#if __has_include("tls/tls13/tls.h")
-constexpr bool kTlsPresent = true;
-#else
-constexpr bool kTlsPresent = false;
-#endif
-#if __has_include("tls/tls12/tls12.h")
-constexpr bool kTls12Present = true;
-#else
-constexpr bool kTls12Present = false;
-#endif
-
-#define NEED_HTTPS()                                                         \
-  if (!kTlsPresent) GTEST_SKIP() << "the TLS layer is not in this tree yet"; \
-  httptest::Nginx* ng = httptest::nginx();                                   \
-  if (!ng || ng->tls == 0) GTEST_SKIP() << "nginx or openssl is absent";     \
+#define NEED_HTTPS()                                                     \
+  httptest::Nginx* ng = httptest::nginx();                               \
+  if (!ng || ng->tls == 0) GTEST_SKIP() << "nginx or openssl is absent"; \
   const std::string S = "https://localhost:" + std::to_string(ng->tls)
 
 }  // namespace
@@ -67,7 +55,6 @@ TEST(Https, UntrustedCertificateAndException) {
 
 TEST(Https, Tls12Fallback) {
   NEED_HTTPS();
-  if (!kTls12Present) GTEST_SKIP() << "the TLS 1.2 client is not in this tree yet";
   auto c = httptest::make_client();
   client_load_trust_mem(c.get(), u8(ng->cert_pem), ng->cert_pem.size());
   Resp r;
@@ -75,6 +62,12 @@ TEST(Https, Tls12Fallback) {
   EXPECT_EQ(body(r.p()), std::string(1004, 'k'));
   EXPECT_EQ(client_tls_minor(c.get()), 2);
   EXPECT_EQ(client_tls_err(c.get()), 0);
+  // Without the certificate in the store the fallback fails with Certificate (8).
+  auto d = httptest::make_client();
+  EXPECT_EQ(get(d.get(), "https://localhost:" + std::to_string(ng->tls12) + "/k4.txt", r.p()),
+            HttpErr::Tls);
+  EXPECT_EQ(client_tls_err(d.get()), 108);
+  EXPECT_EQ(d->sockets, 2u);
 }
 
 TEST(Https, Http2ByAlpn) {
