@@ -10,6 +10,10 @@ namespace {
 
 constexpr uint32_t kLineHeightSlot = 22;
 
+// The set as font selection takes it: a pick may add an instance face of a
+// variable web font to the set, which callers here see as unchanged.
+FontSet* mut(const FontSet* set) { return const_cast<FontSet*>(set); }
+
 }  // namespace
 
 FontReq font_req(const Style* s) {
@@ -46,26 +50,26 @@ void font_req_key(const Style* s, FontReqKey* out) {
   out->words[6] = static_cast<uint32_t>(r.italic);
 }
 
-uint64_t font_epoch() { return fontsel::fm_epoch(); }
+uint64_t font_epoch() { return metrics::fm_epoch(); }
 
 // ---- Metric wrappers ----
 
 double font_ascent_rq(const FontSet* set, const FontReq* req, double size) {
-  return fontsel::fm_ascent(set, req, size);
+  return metrics::fm_ascent(mut(set), req, size);
 }
 double font_ascent_fm(const FontSet* set, const Style* s, double size) {
   FontReq r = font_req(s);
   return font_ascent_rq(set, &r, size);
 }
 double font_descent_rq(const FontSet* set, const FontReq* req, double size) {
-  return fontsel::fm_descent(set, req, size);
+  return metrics::fm_descent(mut(set), req, size);
 }
 double font_descent_fm(const FontSet* set, const Style* s, double size) {
   FontReq r = font_req(s);
   return font_descent_rq(set, &r, size);
 }
 double font_line_gap_rq(const FontSet* set, const FontReq* req, double size) {
-  return fontsel::fm_line_gap(set, req, size);
+  return metrics::fm_line_gap(mut(set), req, size);
 }
 double font_line_gap_fm(const FontSet* set, const Style* s, double size) {
   FontReq r = font_req(s);
@@ -73,12 +77,12 @@ double font_line_gap_fm(const FontSet* set, const Style* s, double size) {
 }
 double font_xheight_fm(const FontSet* set, const Style* s, double size) {
   FontReq r = font_req(s);
-  return fontsel::fm_xheight(set, &r, size);
+  return metrics::fm_xheight(mut(set), &r, size);
 }
 
 double font_advance_rq(const FontSet* set, const FontReq* req, const Style* s, uint32_t cp,
                        double size) {
-  double a = fontsel::fm_advance(set, req, cp, size);
+  double a = metrics::fm_advance(mut(set), req, cp, size);
   if (s == nullptr || a <= 0) return a;
   double ls = cascade::style_letter_spacing(s);
   if (ls == 0) return a;
@@ -91,7 +95,7 @@ double font_advance_fm(const FontSet* set, const Style* s, uint32_t cp, double s
 }
 
 double font_vs16_rq(const FontSet* set, const FontReq* req, uint32_t cp, double size) {
-  return fontsel::fm_vs16_delta(set, req, cp, size);
+  return metrics::fm_vs16_delta(mut(set), req, cp, size);
 }
 double font_vs16_fm(const FontSet* set, const Style* s, uint32_t cp, double size) {
   FontReq r = font_req(s);
@@ -100,7 +104,7 @@ double font_vs16_fm(const FontSet* set, const Style* s, uint32_t cp, double size
 
 double font_core_rq(const FontSet* set, const FontReq* req, uint32_t first, uint32_t second,
                     double size) {
-  return fontsel::fm_kern(set, req, first, second, size);
+  return metrics::fm_kern(mut(set), req, first, second, size);
 }
 double font_kern_fm(const FontSet* set, const Style* s, uint32_t first, uint32_t second, double size) {
   FontReq r = font_req(s);
@@ -124,16 +128,16 @@ void eseq_reset(EmojiSeq* seq) { seq->seq_len = 0; }
 double eseq_step(EmojiSeq* seq, const FontSet* set, const Style* s, uint32_t prev, uint32_t cp,
                  double size, double adv) {
   if (seq->seq_len >= 1 && seq->seq_len < 12 &&
-      fontsel::fm_emoji_seq_cont(prev, cp, seq->ri_open != 0)) {
+      metrics::fm_emoji_seq_cont(prev, cp, seq->ri_open != 0)) {
     seq->seq_cps[seq->seq_len++] = cp;
     seq->ri_open = 0;
     uint32_t glyph = 0;
-    uint64_t covered = fontsel::fm_emoji_lig(set, seq->seq_face, seq->seq_cps, seq->seq_len, &glyph);
+    uint64_t covered = metrics::fm_emoji_lig(mut(set), seq->seq_face, seq->seq_cps, seq->seq_len, &glyph);
     if (covered != seq->seq_len) {
       seq->seq_width += adv;
       return adv;
     }
-    double w = fontsel::font_adv_px(&set->faces[seq->seq_face].font, glyph, size);
+    double w = metrics::fm_emoji_lig_adv(mut(set), seq->seq_face, glyph, size);
     double step = w - seq->seq_width;
     seq->seq_width = w;
     return step;
@@ -141,8 +145,8 @@ double eseq_step(EmojiSeq* seq, const FontSet* set, const Style* s, uint32_t pre
   seq->seq_len = 0;
   if (cp < 0x2000) return adv;
   FontReq req = font_req(s);
-  uint32_t face = fontsel::fm_pick(set, &req, cp) & 0xFFFF;
-  if (set != nullptr && face < set->count && face < 128 && set->faces[face].colour != 0) {
+  uint32_t face = metrics::fm_pick(mut(set), &req, cp) & 0xFFFF;
+  if (face != metrics::kNoFace && metrics::fm_face_is_color(mut(set), face)) {
     seq->seq_len = 1;
     seq->seq_cps[0] = cp;
     seq->seq_width = adv;
@@ -151,14 +155,13 @@ double eseq_step(EmojiSeq* seq, const FontSet* set, const Style* s, uint32_t pre
     return adv;
   }
   if (cp == 0xFE0F && prev != 0) {
-    uint32_t e = fontsel::fm_pick_emoji(set, prev);
-    if (e == fontsel::kNoFace) return adv;
-    const fontsel::Font* f = &set->faces[e].font;
+    uint32_t e = metrics::fm_pick_emoji(mut(set), prev);
+    if (e == metrics::kNoFace) return adv;
     seq->seq_len = 2;
     seq->seq_cps[0] = prev;
     seq->seq_cps[1] = 0xFE0F;
     seq->seq_face = e;
-    seq->seq_width = fontsel::font_adv_px(f, fontsel::font_glyph_for(f, prev), size);
+    seq->seq_width = metrics::fm_face_cp_adv(mut(set), e, prev, size);
     seq->ri_open = 0;
   }
   return adv;
@@ -171,8 +174,8 @@ double used_line_height_rq(const Style* s, const FontSet* set, const FontReq* re
   double v = cascade::style_length(s, kLineHeightSlot);
   switch (cascade::style_unit(s, kLineHeightSlot)) {
     case cascade::kUnitNormal:
-      return fontsel::fm_ascent(set, req, fs) + fontsel::fm_descent(set, req, fs) +
-             fontsel::fm_line_gap(set, req, fs);
+      return metrics::fm_ascent(mut(set), req, fs) + metrics::fm_descent(mut(set), req, fs) +
+             metrics::fm_line_gap(mut(set), req, fs);
     case cascade::kUnitNumber:
       return v * fs;
     default:
@@ -197,8 +200,8 @@ double used_line_height(const Style* s) {
 
 double form_text_baseline(const FontSet* set, const Style* s, double size, double height) {
   FontReq r = font_req(s);
-  double a = fontsel::fm_ascent(set, &r, size);
-  double d = fontsel::fm_descent(set, &r, size);
+  double a = metrics::fm_ascent(mut(set), &r, size);
+  double d = metrics::fm_descent(mut(set), &r, size);
   double lh = used_line_height_fm(s, set);
   return (height - lh) / 2 + std::floor((lh - (a + d)) / 2) + a;
 }

@@ -9,12 +9,12 @@
 #include <cstdint>
 
 #include "layout/box/box.h"
-#include "layout/box/fontsel.h"
+#include "font/select/metrics.h"
 
 namespace box {
 
-using fontsel::FontReq;
-using fontsel::FontSet;
+using metrics::FontReq;
+using metrics::FontSet;
 
 // The cache key of a request: family hashes over entries 1-8 and 9-16, then
 // from-style flag, size, generic, weight, italic.
@@ -74,8 +74,8 @@ double used_line_height(const Style* s);
 double form_text_baseline(const FontSet* set, const Style* s, double size, double height);
 
 // The font set a box's handle names (null for 0).
-inline const FontSet* box_font_set(const Box* b) {
-  return reinterpret_cast<const FontSet*>(b->fonts);
+inline FontSet* box_font_set(const Box* b) {
+  return reinterpret_cast<FontSet*>(b->fonts);
 }
 
 }  // namespace box
