@@ -5,44 +5,29 @@
 #include "tls/tls12/tls12.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/socket.h>
 
 #include <string>
 #include <vector>
 
+#include "tls/tls_pair.h"
+
 namespace {
 
 using tls12::Tls12Conn;
+using tls_pair::U;
 
-const uint8_t* U(const std::string& s) {
-  return reinterpret_cast<const uint8_t*>(s.data());
+using tls_pair::header;
+using tls_pair::record_lengths;
+
+std::string msg(uint8_t type, uint64_t len) {
+  return tls_pair::handshake_msg(type, len);
 }
 
-struct Pair {
-  int fds[2] = {-1, -1};
-  net::NetConn client_sock{};
-  net::NetConn server_sock{};
-  Tls12Conn client;
-  Tls12Conn server;
-
+// The client and its mirror server; protected with AES-128-GCM (0) or
+// ChaCha20-Poly1305 (1) when asked.
+struct Pair : tls_pair::PairBase<Tls12Conn, tls12::tls12_new> {
   explicit Pair(int chacha = -1) {
-    socketpair(AF_UNIX, SOCK_STREAM, 0, fds);
-    client_sock = net::conn_from_fd(fds[0]);
-    server_sock = net::conn_from_fd(fds[1]);
-    net::set_timeout(&client_sock, 5000);
-    net::set_timeout(&server_sock, 5000);
-    tls12::tls12_new(&client);
-    tls12::tls12_new(&server);
-    client.sock = &client_sock;
-    server.sock = &server_sock;
     if (chacha >= 0) protect(chacha != 0);
-  }
-  ~Pair() {
-    tls12::tls12_free(&client);
-    tls12::tls12_free(&server);
-    net::close(&client_sock);
-    net::close(&server_sock);
   }
   void protect(bool chacha) {
     for (Tls12Conn* c : {&client, &server}) {
@@ -50,54 +35,12 @@ struct Pair {
       c->key_len = chacha ? 32 : 16;
       c->read_protected = c->write_protected = 1;
     }
-    for (int i = 0; i < 32; i++) {
-      client.write_key[i] = server.read_key[i] = static_cast<uint8_t>(i + 1);
-      client.read_key[i] = server.write_key[i] = static_cast<uint8_t>(0x80 + i);
-    }
-    for (int i = 0; i < 12; i++) {
-      client.write_iv[i] = server.read_iv[i] = static_cast<uint8_t>(0x40 + i);
-      client.read_iv[i] = server.write_iv[i] = static_cast<uint8_t>(0x20 + i);
-    }
+    tls_pair::mirror_keys(&client, &server);
   }
-  void send_raw(const std::string& b) { ASSERT_TRUE(tls12::send_raw(&server, U(b), b.size())); }
-  void to_server(const std::string& b) { ASSERT_TRUE(tls12::send_raw(&client, U(b), b.size())); }
   void from_server(uint32_t type, const std::string& d) {
     ASSERT_TRUE(tls12::write_record(&server, type, U(d), d.size()));
   }
-  void end_server() { shutdown(fds[1], SHUT_WR); }
-  std::string client_sent() {
-    std::string out;
-    char buf[65536];
-    pollfd p{fds[1], POLLIN, 0};
-    while (poll(&p, 1, 0) > 0) {
-      ssize_t n = recv(fds[1], buf, sizeof buf, 0);
-      if (n <= 0) break;
-      out.append(buf, static_cast<size_t>(n));
-    }
-    return out;
-  }
 };
-
-std::string header(uint8_t type, uint64_t len, char minor = 3) {
-  return std::string{static_cast<char>(type), 3, minor, static_cast<char>(len >> 8),
-                     static_cast<char>(len & 0xFF)};
-}
-
-std::string msg(uint8_t type, uint64_t len) {
-  return std::string{static_cast<char>(type), static_cast<char>(len >> 16),
-                     static_cast<char>((len >> 8) & 0xFF), static_cast<char>(len & 0xFF)} +
-         std::string(len, 'm');
-}
-
-std::vector<uint64_t> record_lengths(const std::string& s) {
-  std::vector<uint64_t> out;
-  for (uint64_t p = 0; p + 5 <= s.size();) {
-    uint64_t n = (uint8_t(s[p + 3]) << 8) | uint8_t(s[p + 4]);
-    out.push_back(n);
-    p += 5 + n;
-  }
-  return out;
-}
 
 TEST(Tls12Conn, InitAndErrors) {
   Tls12Conn c;
@@ -133,14 +76,14 @@ TEST(Tls12Conn, InitAndErrors) {
 
 TEST(Tls12Record, Limits) {
   Pair p;
-  p.send_raw(header(22, 18432, 1) + std::string(18432, 'x'));
+  ASSERT_TRUE(p.send_raw(header(22, 18432, 1) + std::string(18432, 'x')));
   uint32_t type = 0;
   EXPECT_EQ(tls12::read_record(&p.client, &type), 0u) << "version 03 01 is read like 03 03";
   EXPECT_EQ(p.client.record.len, 18432u);
-  p.send_raw(header(22, 18433));
+  ASSERT_TRUE(p.send_raw(header(22, 18433)));
   EXPECT_EQ(tls12::read_record(&p.client, &type), tls12::kTls12TooLarge);
   Pair q;
-  q.send_raw("\x16\x03\x03");
+  ASSERT_TRUE(q.send_raw("\x16\x03\x03"));
   q.end_server();
   EXPECT_EQ(tls12::read_record(&q.client, &type), tls12::kTls12Closed);
 }
@@ -158,7 +101,7 @@ TEST(Tls12Record, ProtectedShapes) {
     EXPECT_EQ(p.client.record.len, 0u);
     EXPECT_EQ(p.client.records_in, 1u);
     // One byte short of the smallest record.
-    p.send_raw(header(23, k.empty - 1) + std::string(k.empty - 1, 'z'));
+    ASSERT_TRUE(p.send_raw(header(23, k.empty - 1) + std::string(k.empty - 1, 'z')));
     EXPECT_EQ(tls12::read_record(&p.client, &type), tls12::kTls12Decrypt);
     EXPECT_EQ(p.client.read_seq, 1u);
   }
@@ -183,7 +126,7 @@ TEST(Tls12Record, SealedSizesAndNonces) {
       EXPECT_EQ(sent.substr(5, 8), std::string(8, '\0')) << "explicit nonce = write_seq 0";
       EXPECT_EQ(sent.substr(5 + 124 + 5, 8), std::string("\0\0\0\0\0\0\0\x01", 8));
     }
-    p.to_server(sent);
+    ASSERT_TRUE(p.to_server(sent));
     uint32_t type = 0;
     ASSERT_EQ(tls12::read_record(&p.server, &type), 0u);
     EXPECT_EQ(type, 23u);
