@@ -21,6 +21,10 @@
 #include "css/syntax/parser.h"
 #include "css/selectors/selector.h"
 #include "css/syntax/tokenizer.h"
+#include "css/cascade/rule_index.h"
+#include "css/queries/media.h"
+#include "css/style/decl.h"
+#include "css/style/env.h"
 
 using namespace cascade;
 using node::Node;

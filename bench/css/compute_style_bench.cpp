@@ -17,6 +17,7 @@
 #include "css/syntax/tokenizer.h"
 #include "lib/gc/heap.h"
 #include "lib/gc/vec.h"
+#include "css/style/decl.h"
 
 namespace {
 

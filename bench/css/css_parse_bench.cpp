@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "css/syntax/parser.h"
+#include "css/syntax/parser_internal.h"
 #include "css/syntax/tokenizer.h"
 #include "bench_support.h"
 

@@ -19,6 +19,9 @@
 #include "css/selectors/rule_key.h"
 #include "css/syntax/tokenizer.h"
 #include "bench_support.h"
+#include "css/cascade/rule_index.h"
+#include "css/declarations/builder.h"
+#include "css/style/decl.h"
 
 namespace {
 

@@ -41,17 +41,26 @@ bool same_tree(const cv::Cv* a, const cv::Cv* b) {
   return true;
 }
 
-// Deepest bracket nesting of the token stream, closing tokens ignored when
-// nothing is open.
+// Deepest bracket nesting of the token stream as the parser counts it: a
+// closing token ends only the innermost open block or function when it is
+// that block's own closer ("(" and functions close with ")"); any other
+// closing token is an ordinary token inside the block, and one with nothing
+// open is ignored.
 uint32_t max_nesting(const tok::Tokens* t) {
-  uint32_t d = 0, m = 0;
+  std::vector<uint32_t> open;  // the closer each open level waits for
+  uint32_t m = 0;
   for (uint64_t i = 0; i < tok::tok_count(t); ++i) {
     uint32_t k = tok::tok_kind(t, i);
-    if (k == tok::kFunction || k == tok::kOpenCurly || k == tok::kOpenSquare || k == tok::kOpenParen) {
-      if (++d > m) m = d;
-    } else if ((k == tok::kCloseCurly || k == tok::kCloseSquare || k == tok::kCloseParen) && d > 0) {
-      --d;
+    if (k == tok::kFunction || k == tok::kOpenParen) {
+      open.push_back(tok::kCloseParen);
+    } else if (k == tok::kOpenCurly) {
+      open.push_back(tok::kCloseCurly);
+    } else if (k == tok::kOpenSquare) {
+      open.push_back(tok::kCloseSquare);
+    } else if (!open.empty() && k == open.back()) {
+      open.pop_back();
     }
+    if (open.size() > m) m = static_cast<uint32_t>(open.size());
   }
   return m;
 }

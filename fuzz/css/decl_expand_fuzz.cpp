@@ -16,6 +16,12 @@
 #include "css/syntax/tokenizer.h"
 #include "fuzz_support.h"
 #include "lib/gc/heap.h"
+#include "css/declarations/builder.h"
+#include "css/declarations/builder_internal.h"
+#include "css/style/decl.h"
+#include "css/values/image.h"
+#include "css/style/props.h"
+#include "css/values/cursor.h"
 
 namespace {
 

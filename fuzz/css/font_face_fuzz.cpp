@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "css/values/fontface.h"
+#include "css/cascade/fontface.h"
 #include "css/syntax/parser.h"
 #include "css/syntax/tokenizer.h"
 #include "lib/gc/heap.h"
 #include "fuzz_support.h"
+#include "css/queries/media.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "css/values/gradient.h"
 #include "css/values/grid.h"
 #include "css/values/transform.h"
-#include "css/values/validate.h"
+#include "css/declarations/validate.h"
 #include "css/syntax/parser.h"
 #include "css/syntax/tokenizer.h"
 #include "lib/gc/heap.h"

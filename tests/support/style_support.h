@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "css/declarations/builder.h"
 #include "css/style/style.h"
 #include "css/syntax/parser.h"
 #include "css/syntax/tokenizer.h"

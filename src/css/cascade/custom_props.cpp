@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "css/style/style.h"
+#include "css/cascade/custom_props.h"
+#include "css/cascade/custom_props_internal.h"
 
 namespace cascade {
 

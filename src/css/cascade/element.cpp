@@ -6,6 +6,14 @@
 #include "css/cascade/winner.h"
 #include "css/queries/container.h"
 #include "css/selectors/rule_key.h"
+#include "css/cascade/custom_props.h"
+#include "css/cascade/rule_index.h"
+#include "css/declarations/builder.h"
+#include "css/style/containers.h"
+#include "css/style/decl.h"
+#include "css/style/env.h"
+#include "css/style/props.h"
+#include "css/style/style.h"
 
 namespace cascade {
 

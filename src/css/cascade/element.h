@@ -15,6 +15,9 @@
 
 #include "css/style/style.h"
 #include "css/selectors/selector.h"
+#include "css/cascade/custom_props.h"
+#include "css/cascade/rule_index.h"
+#include "css/style/decl.h"
 
 namespace cascade {
 

@@ -1,6 +1,7 @@
 #include "css/cascade/restyle.h"
 
 #include "vclock/vclock.h"
+#include "css/queries/media.h"
 
 namespace cascade {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "css/values/calc_records.h"
+#include "css/queries/media.h"
 #include "css/syntax/parser.h"
 #include "lib/gc/vec.h"
 

@@ -6,6 +6,8 @@
 #include "css/style/style.h"
 #include "css/selectors/selector.h"
 #include "css/selectors/rule_key.h"
+#include "css/cascade/rule_index.h"
+#include "css/style/decl.h"
 
 namespace cascade {
 

@@ -5,8 +5,12 @@
 #include "css/cascade/layers.h"
 #include "css/queries/media.h"
 #include "css/cascade/restyle.h"
-#include "css/cascade/scan.h"
+#include "css/syntax/scan.h"
 #include "css/syntax/tokenizer.h"
+#include "css/declarations/builder.h"
+#include "css/queries/container.h"
+#include "css/style/containers.h"
+#include "css/style/decl.h"
 
 namespace cascade {
 

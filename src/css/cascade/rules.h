@@ -8,8 +8,8 @@
 // parsed against their scope, and its bare declarations make one rule with
 // the implied :scope selector.
 //
-// The record types Rule and WinnerTable are declared with the style
-// declarations (css/cascade.h). Operations that allocate answer a status
+// The record types Rule and WinnerTable are declared with the declaration
+// records (css/style/decl.h). Operations that allocate answer a status
 // (0 ok, 1 out of memory) with their result; a failure ends the whole
 // collection, and every block puts back the context it kept on entry.
 // Main thread only.
@@ -19,10 +19,11 @@
 
 #include "dom/node/names.h"
 #include "css/style/style.h"
-#include "css/values/calc_records.h"
+#include "css/queries/media.h"
 #include "css/queries/container.h"
 #include "css/selectors/selector.h"
 #include "std/text/mem.h"
+#include "css/style/decl.h"
 
 namespace cascade {
 

@@ -1,7 +1,9 @@
 #include "css/cascade/var.h"
 
-#include "css/cascade/scan.h"
+#include "css/syntax/scan.h"
 #include "css/syntax/tokenizer.h"
+#include "css/cascade/custom_props.h"
+#include "css/style/decl.h"
 
 namespace cascade {
 
@@ -25,10 +27,6 @@ OkResult put(Cv* out, Cv* item, bool* flag) {
   --subst_budget;
   uint32_t st = cv::kids_append(out, item);
   return {st, st == 0};
-}
-
-bool fn_is(const Cv* node, const char* name) {
-  return node != nullptr && node->kind == cv::kFunction && node::chain_equal_ascii_small(node->text, name, 3);
 }
 
 // The first comma among the node's kids after position j, or n.
@@ -74,23 +72,6 @@ bool append_word(rt::GcVec* v, uint64_t w) {
 // ---------------------------------------------------------------------------
 // References
 // ---------------------------------------------------------------------------
-
-bool is_var_function(const Cv* node) { return fn_is(node, "var"); }
-bool is_env_function(const Cv* node) { return fn_is(node, "env"); }
-
-bool has_var(const Cv* node) {
-  if (node == nullptr) return false;
-  if (is_var_function(node) || is_env_function(node)) return true;
-  uint64_t n = cv::cv_kids_count(node);
-  for (uint64_t i = 0; i < n; ++i) {
-    if (has_var(cv::cv_kid(node, i))) return true;
-  }
-  return false;
-}
-
-bool is_custom_name(const Chain* name) {
-  return node::chain_len(name) >= 3 && node::chain_at(name, 0) == '-' && node::chain_at(name, 1) == '-';
-}
 
 bool var_is_initial(const Cv* value) {
   if (value == nullptr) return false;

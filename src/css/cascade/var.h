@@ -9,6 +9,8 @@
 #include <cstdint>
 
 #include "css/style/style.h"
+#include "css/cascade/custom_props.h"
+#include "css/style/decl.h"
 
 namespace cascade {
 

@@ -3,6 +3,10 @@
 #include <cstring>
 
 #include "css/syntax/tokenizer.h"
+#include "css/style/decl.h"
+#include "css/style/props.h"
+#include "css/values/cursor.h"
+#include "css/values/values.h"
 
 namespace cascade {
 
@@ -43,11 +47,6 @@ bool dropped(uint32_t prop, const Decl* d) {
 }
 
 }  // namespace
-
-WinnerTable* winner_new(WinnerTable* t) {
-  std::memset(static_cast<void*>(t), 0, sizeof(WinnerTable));
-  return t;
-}
 
 void winner_clear(WinnerTable* t) {
   uint32_t n = t->touched_count > property_count ? property_count : t->touched_count;

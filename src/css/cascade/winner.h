@@ -10,13 +10,11 @@
 #include <cstdint>
 
 #include "css/style/style.h"
+#include "css/style/decl.h"
 
 namespace cascade {
 
 inline constexpr uint32_t kLevels = 6;
-inline constexpr uint32_t kPropCursor = 131;
-inline constexpr uint32_t kPropPointerEvents = 132;
-inline constexpr uint32_t kPropWhiteSpace = 42;
 
 void winner_clear(WinnerTable* t);
 void winner_offer(WinnerTable* t, uint32_t prop, Decl* decl, uint32_t level, uint32_t spec, uint32_t order);

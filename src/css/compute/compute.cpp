@@ -6,9 +6,11 @@
 
 #include "css/compute/stage_internal.h"
 #include "css/values/values.h"
-#include "css/values/calc_records.h"
+#include "css/values/calc.h"
 #include "css/values/color.h"
 #include "css/values/font.h"
+#include "css/style/decl.h"
+#include "css/style/style.h"
 
 namespace cascade {
 
@@ -16,38 +18,6 @@ using namespace cstage;
 
 // Property ids read here.
 namespace {
-constexpr uint32_t kIdDisplay = 0;
-constexpr uint32_t kIdColor = 1;
-constexpr uint32_t kIdFontSize = 2;
-constexpr uint32_t kIdBorderStyleTop = 27;
-constexpr uint32_t kIdBorderColorTop = 31;
-constexpr uint32_t kIdPosition = 35;
-constexpr uint32_t kIdFloat = 36;
-constexpr uint32_t kIdClear = 37;
-constexpr uint32_t kIdBoxSizing = 38;
-constexpr uint32_t kIdOverflowX = 39;
-constexpr uint32_t kIdTextAlign = 40;
-constexpr uint32_t kIdVerticalAlign = 41;
-constexpr uint32_t kIdWhiteSpace = 42;
-constexpr uint32_t kIdFlexDirection = 43;
-constexpr uint32_t kIdFlexWrap = 44;
-constexpr uint32_t kIdFlexGrow = 45;
-constexpr uint32_t kIdFlexShrink = 46;
-constexpr uint32_t kIdZIndex = 47;
-constexpr uint32_t kIdOrder = 48;
-constexpr uint32_t kIdJustifyContent = 49;
-constexpr uint32_t kIdAlignItems = 50;
-constexpr uint32_t kIdAlignSelf = 51;
-constexpr uint32_t kIdAlignContent = 52;
-constexpr uint32_t kIdAspectRatio = 65;
-constexpr uint32_t kIdMarginTrim = 66;
-constexpr uint32_t kIdFontFamily = 67;
-constexpr uint32_t kIdFill = 108;
-constexpr uint32_t kIdBoxOrient = 126;
-constexpr uint32_t kIdOverflowY = 133;
-constexpr uint32_t kIdStroke = 138;
-constexpr uint32_t kIdStrokeWidth = 139;
-constexpr uint32_t kIdStrokeOpacity = 140;
 
 constexpr uint32_t kKwInherit = 1;
 constexpr uint32_t kKwInitial = 2;
@@ -67,31 +37,11 @@ bool is_ident_word_any_unit_em(const Cv* node) {
   return is_calc_function(node) || node->kind == tok::kDimension;
 }
 
-bool font_size_keyword(const Cv* value, double* px) {
-  struct Kw {
-    const char* word;
-    uint64_t n;
-    double px;
-  };
-  static constexpr Kw kTable[] = {
-      {"xx-small", 8, 9},  {"x-small", 7, 10},  {"small", 5, 13},    {"medium", 6, 16},
-      {"large", 5, 18},    {"x-large", 7, 24},  {"xx-large", 8, 32},
-  };
-  if (!tk_ident(value)) return false;
-  for (const Kw& k : kTable) {
-    if (is_ident_word(value, k.word, k.n)) {
-      *px = k.px;
-      return true;
-    }
-  }
-  return false;
-}
-
 uint32_t display_default_of(const WinnerTable* winners) {
   if (winners == nullptr) return 0;
-  const Decl* own = winners->win_decl[kIdDisplay];
+  const Decl* own = winners->win_decl[kPropDisplay];
   for (int level = 5; level >= 0; --level) {
-    const Decl* d = winners->best_decl[kIdDisplay * 6 + static_cast<uint32_t>(level)];
+    const Decl* d = winners->best_decl[kPropDisplay * 6 + static_cast<uint32_t>(level)];
     if (d == nullptr || d == own) continue;
     uint32_t code = 0;
     if (value_display(first_value(d), &code)) return code;
@@ -112,7 +62,7 @@ void compute_font_size(const WinnerTable* w, Style* s, const Style* parent, doub
 
   const bool parent_mono = style_family_is_mono(parent);
   bool mono = parent_mono;
-  if (Decl* ff = win_decl_of(w, kIdFontFamily)) {
+  if (Decl* ff = win_decl_of(w, kPropFontFamily)) {
     uint32_t kind = keyword_kind(first_value(ff));
     if (kind == kKwInitial) {
       mono = false;
@@ -125,7 +75,7 @@ void compute_font_size(const WinnerTable* w, Style* s, const Style* parent, doub
   uint32_t fixed = a;
   uint32_t index = k;
   bool from_keyword = false;
-  if (Decl* d = win_decl_of(w, kIdFontSize)) {
+  if (Decl* d = win_decl_of(w, kPropFontSize)) {
     Cv* v = first_value(d);
     uint32_t kind = keyword_kind(v);
     double px = 0;
@@ -200,7 +150,7 @@ void compute_font_size(const WinnerTable* w, Style* s, const Style* parent, doub
 // ---------------------------------------------------------------------------
 
 void compute_display(const WinnerTable* w, Style* s, const Style* parent) {
-  Decl* d = win_decl_of(w, kIdDisplay);
+  Decl* d = win_decl_of(w, kPropDisplay);
   if (d == nullptr) return;
   Cv* v = first_value(d);
   uint32_t kind = keyword_kind(v);
@@ -211,7 +161,7 @@ void compute_display(const WinnerTable* w, Style* s, const Style* parent) {
     s->display = 0;
   } else if (is_word(v, "-webkit-box") || is_word(v, "-webkit-inline-box")) {
     const bool inline_form = is_word(v, "-webkit-inline-box");
-    Cv* orient = win_first(w, kIdBoxOrient);
+    Cv* orient = win_first(w, kPropBoxOrient);
     if (is_word(orient, "vertical") || is_word(orient, "block-axis")) {
       // A legacy vertical box lays out as a block; only it answers the
       // line clamp.
@@ -237,7 +187,7 @@ void compute_display(const WinnerTable* w, Style* s, const Style* parent) {
 
 void compute_paint_colors(const WinnerTable* w, Style* s, const Style* parent, double rem) {
   uint32_t c = 0;
-  if (Decl* d = win_decl_of(w, kIdColor)) {
+  if (Decl* d = win_decl_of(w, kPropColor)) {
     Cv* v = first_value(d);
     uint32_t kind = keyword_kind(v);
     if (kind == kKwInitial) {
@@ -247,7 +197,7 @@ void compute_paint_colors(const WinnerTable* w, Style* s, const Style* parent, d
     }
   }
 
-  if (Decl* d = win_decl_of(w, kIdStroke)) {
+  if (Decl* d = win_decl_of(w, kPropStroke)) {
     s->stroke_own = 1;
     Cv* v = first_value(d);
     uint32_t kind = keyword_kind(v);
@@ -265,7 +215,7 @@ void compute_paint_colors(const WinnerTable* w, Style* s, const Style* parent, d
     }
   }
 
-  if (Cv* v = win_first(w, kIdStrokeWidth)) {
+  if (Cv* v = win_first(w, kPropStrokeWidth)) {
     double value = 0;
     uint32_t unit = 0;
     bool ok = false;
@@ -280,7 +230,7 @@ void compute_paint_colors(const WinnerTable* w, Style* s, const Style* parent, d
     }
   }
 
-  if (Cv* v = win_first(w, kIdStrokeOpacity)) {
+  if (Cv* v = win_first(w, kPropStrokeOpacity)) {
     bool ok = true;
     double x = 0;
     if (tk_number(v)) {
@@ -296,7 +246,7 @@ void compute_paint_colors(const WinnerTable* w, Style* s, const Style* parent, d
     }
   }
 
-  if (Decl* d = win_decl_of(w, kIdFill)) {
+  if (Decl* d = win_decl_of(w, kPropFill)) {
     s->fill_own = 1;
     Cv* v = first_value(d);
     uint32_t kind = keyword_kind(v);
@@ -391,7 +341,7 @@ void align_row(const WinnerTable* w, uint32_t id, uint32_t* field, uint32_t pare
 }
 
 void compute_aspect_ratio(const WinnerTable* w, Style* s, const Style* parent) {
-  Decl* d = win_decl_of(w, kIdAspectRatio);
+  Decl* d = win_decl_of(w, kPropAspectRatio);
   if (d == nullptr) return;
   uint32_t kind = keyword_kind(first_value(d));
   if (kind == kKwInherit) {
@@ -440,7 +390,7 @@ void compute_aspect_ratio(const WinnerTable* w, Style* s, const Style* parent) {
 }
 
 void compute_margin_trim(const WinnerTable* w, Style* s, const Style* parent) {
-  Decl* d = win_decl_of(w, kIdMarginTrim);
+  Decl* d = win_decl_of(w, kPropMarginTrim);
   if (d == nullptr) return;
   uint32_t kind = keyword_kind(first_value(d));
   if (kind == kKwInherit) {
@@ -478,7 +428,7 @@ void compute_margin_trim(const WinnerTable* w, Style* s, const Style* parent) {
 }
 
 void compute_z_index(const WinnerTable* w, Style* s, const Style* parent) {
-  Decl* d = win_decl_of(w, kIdZIndex);
+  Decl* d = win_decl_of(w, kPropZIndex);
   if (d == nullptr) return;
   Cv* v = first_value(d);
   uint32_t kind = keyword_kind(v);
@@ -496,7 +446,7 @@ void compute_z_index(const WinnerTable* w, Style* s, const Style* parent) {
 }
 
 void compute_order(const WinnerTable* w, Style* s, const Style* parent) {
-  Decl* d = win_decl_of(w, kIdOrder);
+  Decl* d = win_decl_of(w, kPropOrder);
   if (d == nullptr) return;
   Cv* v = first_value(d);
   uint32_t kind = keyword_kind(v);
@@ -515,13 +465,13 @@ bool is_table_track_display(uint32_t display) {
 }
 
 void compute_keywords(const WinnerTable* w, Style* s, const Style* parent) {
-  keyword_row(w, kIdPosition, &s->position, parent->position, 0, value_position);
-  keyword_row(w, kIdFloat, &s->float_, parent->float_, 0, value_float);
-  keyword_row(w, kIdClear, &s->clear, parent->clear, 0, value_clear);
-  keyword_row(w, kIdBoxSizing, &s->box_sizing, parent->box_sizing, 0, value_box_sizing);
-  if (win_decl_of(w, kIdOverflowX) != nullptr || win_decl_of(w, kIdOverflowY) != nullptr) {
-    keyword_row(w, kIdOverflowX, &s->overflow_x, parent->overflow_x, 0, value_overflow);
-    keyword_row(w, kIdOverflowY, &s->overflow_y, parent->overflow_y, 0, value_overflow);
+  keyword_row(w, kPropPosition, &s->position, parent->position, 0, value_position);
+  keyword_row(w, kPropFloat, &s->float_, parent->float_, 0, value_float);
+  keyword_row(w, kPropClear, &s->clear, parent->clear, 0, value_clear);
+  keyword_row(w, kPropBoxSizing, &s->box_sizing, parent->box_sizing, 0, value_box_sizing);
+  if (win_decl_of(w, kPropOverflowX) != nullptr || win_decl_of(w, kPropOverflowY) != nullptr) {
+    keyword_row(w, kPropOverflowX, &s->overflow_x, parent->overflow_x, 0, value_overflow);
+    keyword_row(w, kPropOverflowY, &s->overflow_y, parent->overflow_y, 0, value_overflow);
     overflow_resolve(s);
   }
   // Containment that cannot apply to table tracks is dropped; paint
@@ -532,21 +482,21 @@ void compute_keywords(const WinnerTable* w, Style* s, const Style* parent) {
     s->overflow_y = 4;
     overflow_resolve(s);
   }
-  keyword_row(w, kIdTextAlign, &s->text_align, parent->text_align, 0, value_text_align);
-  keyword_row(w, kIdVerticalAlign, &s->vertical_align, parent->vertical_align, 0, value_vertical_align);
-  keyword_row(w, kIdWhiteSpace, &s->white_space, parent->white_space, 0, value_white_space);
-  keyword_row(w, kIdFlexDirection, &s->flex_direction, parent->flex_direction, 0, value_flex_direction);
-  keyword_row(w, kIdFlexWrap, &s->flex_wrap, parent->flex_wrap, 0, value_flex_wrap);
-  factor_row(w, kIdFlexGrow, &s->flex_grow, parent->flex_grow, 0);
-  factor_row(w, kIdFlexShrink, &s->flex_shrink, parent->flex_shrink, 1);
+  keyword_row(w, kPropTextAlign, &s->text_align, parent->text_align, 0, value_text_align);
+  keyword_row(w, kPropVerticalAlign, &s->vertical_align, parent->vertical_align, 0, value_vertical_align);
+  keyword_row(w, kPropWhiteSpace, &s->white_space, parent->white_space, 0, value_white_space);
+  keyword_row(w, kPropFlexDirection, &s->flex_direction, parent->flex_direction, 0, value_flex_direction);
+  keyword_row(w, kPropFlexWrap, &s->flex_wrap, parent->flex_wrap, 0, value_flex_wrap);
+  factor_row(w, kPropFlexGrow, &s->flex_grow, parent->flex_grow, 0);
+  factor_row(w, kPropFlexShrink, &s->flex_shrink, parent->flex_shrink, 1);
   compute_aspect_ratio(w, s, parent);
   compute_margin_trim(w, s, parent);
   compute_z_index(w, s, parent);
   compute_order(w, s, parent);
-  align_row(w, kIdJustifyContent, &s->justify_content, parent->justify_content, 13, value_justify_content, false);
-  align_row(w, kIdAlignItems, &s->align_items, parent->align_items, 7, value_align_items, false);
-  align_row(w, kIdAlignSelf, &s->align_self, parent->align_self, 0, value_align_items, true);
-  align_row(w, kIdAlignContent, &s->align_content, parent->align_content, 7, value_align_content, false);
+  align_row(w, kPropJustifyContent, &s->justify_content, parent->justify_content, 13, value_justify_content, false);
+  align_row(w, kPropAlignItems, &s->align_items, parent->align_items, 7, value_align_items, false);
+  align_row(w, kPropAlignSelf, &s->align_self, parent->align_self, 0, value_align_items, true);
+  align_row(w, kPropAlignContent, &s->align_content, parent->align_content, 7, value_align_content, false);
 }
 
 }  // namespace
@@ -609,8 +559,8 @@ void border_width_value(Style* s, uint32_t slot, const Cv* v, double fs, double 
 }  // namespace
 
 void compute_box_lengths(const WinnerTable* w, Style* s, const Style* parent, double fs, double rem) {
-  for (uint32_t id = 3; id <= 26; ++id) {
-    const uint32_t slot = id - 3;
+  for (uint32_t id = kPropMarginTop; id <= kPropFlexBasis; ++id) {
+    const uint32_t slot = id - kPropMarginTop;
     Decl* d = win_decl_of(w, id);
     if (d == nullptr) continue;
     Cv* v = first_value(d);
@@ -642,7 +592,7 @@ void compute_box_lengths(const WinnerTable* w, Style* s, const Style* parent, do
 
   // Border styles.
   for (uint32_t side = 0; side < 4; ++side) {
-    Decl* d = win_decl_of(w, kIdBorderStyleTop + side);
+    Decl* d = win_decl_of(w, kPropBorderTopStyle + side);
     if (d == nullptr) continue;
     Cv* v = first_value(d);
     uint32_t kind = keyword_kind(v);
@@ -663,7 +613,7 @@ void compute_box_lengths(const WinnerTable* w, Style* s, const Style* parent, do
   // Border colours default to the element's colour.
   for (uint32_t side = 0; side < 4; ++side) s->colors[1 + side] = s->colors[0];
   for (uint32_t side = 0; side < 4; ++side) {
-    Decl* d = win_decl_of(w, kIdBorderColorTop + side);
+    Decl* d = win_decl_of(w, kPropBorderTopColor + side);
     if (d == nullptr) continue;
     Cv* v = first_value(d);
     uint32_t kind = keyword_kind(v);

@@ -23,6 +23,7 @@
 #include <cstdint>
 
 #include "css/style/style.h"
+#include "css/style/decl.h"
 
 namespace cascade {
 
@@ -35,9 +36,6 @@ Result<Style> compute_style(const WinnerTable* winners, const Style* parent);
 
 // ---- Helpers the declaration parser and the stages share ----
 
-// "xx-small" 9, "x-small" 10, "small" 13, "medium" 16, "large" 18,
-// "x-large" 24, "xx-large" 32 px (ASCII case folded); false otherwise.
-bool font_size_keyword(const Cv* value, double* px);
 // The display that an unresolved "unset" or "revert" falls back to: the
 // display of the most important other cascade level that has one, else 0.
 uint32_t display_default_of(const WinnerTable* winners);

@@ -7,6 +7,8 @@
 #include "css/values/values.h"
 #include "css/values/font.h"
 #include "css/values/transform.h"
+#include "css/style/decl.h"
+#include "css/style/style.h"
 
 namespace cascade {
 
@@ -14,23 +16,13 @@ using namespace cstage;
 
 namespace {
 
-constexpr uint32_t kIdFontFamily = 67;
-constexpr uint32_t kIdFontWeight = 68;
-constexpr uint32_t kIdFontStyle = 69;
-constexpr uint32_t kIdDecoration = 70;
-constexpr uint32_t kIdListStyle = 71;
-constexpr uint32_t kIdTransform = 72;
-constexpr uint32_t kIdTransformOrigin = 73;
-constexpr uint32_t kIdTransition = 74;
-constexpr uint32_t kIdTransitionDuration = 75;
-constexpr uint32_t kIdTransitionDelay = 76;
-constexpr uint32_t kIdTransitionTiming = 77;
 
 constexpr uint32_t kKwInherit = 1;
 constexpr uint32_t kKwInitial = 2;
 
 // The properties an AnimDecls record holds, in its slot order.
-constexpr uint32_t kAnimIds[kAnimProps] = {74, 75, 76, 77, 98, 99, 100, 101, 102, 103, 104, 105, 106};
+constexpr uint32_t kAnimIds[kAnimProps] = {
+    kPropTransitionProperty, kPropTransitionDuration, kPropTransitionDelay, kPropTransitionTimingFunction, kPropAnimationName, kPropAnimationDuration, kPropAnimationTimingFunction, kPropAnimationDelay, kPropAnimationIterationCount, kPropAnimationDirection, kPropAnimationFillMode, kPropAnimationPlayState, kPropAnimation};
 
 void compute_fonts(const WinnerTable* w, Style* s, const Style* parent) {
   for (uint32_t i = 0; i < 16; ++i) s->families[i] = parent->families[i];
@@ -40,7 +32,7 @@ void compute_fonts(const WinnerTable* w, Style* s, const Style* parent) {
   s->decoration = parent->decoration;
   s->list_style = parent->list_style;
 
-  if (Decl* d = win_decl_of(w, kIdFontFamily)) {
+  if (Decl* d = win_decl_of(w, kPropFontFamily)) {
     uint32_t kind = keyword_kind(first_value(d));
     if (kind == kKwInitial) {
       for (uint32_t i = 0; i < 16; ++i) s->families[i] = 0;
@@ -50,7 +42,7 @@ void compute_fonts(const WinnerTable* w, Style* s, const Style* parent) {
     }
   }
 
-  if (Cv* v = win_first(w, kIdFontWeight)) {
+  if (Cv* v = win_first(w, kPropFontWeight)) {
     uint32_t kind = keyword_kind(v);
     uint32_t weight = 400;
     if (kind == kKwInitial) {
@@ -60,7 +52,7 @@ void compute_fonts(const WinnerTable* w, Style* s, const Style* parent) {
     }
   }
 
-  if (Cv* v = win_first(w, kIdFontStyle)) {
+  if (Cv* v = win_first(w, kPropFontStyle)) {
     uint32_t kind = keyword_kind(v);
     uint32_t style = 0;
     if (kind == kKwInitial) {
@@ -70,7 +62,7 @@ void compute_fonts(const WinnerTable* w, Style* s, const Style* parent) {
     }
   }
 
-  if (Decl* d = win_decl_of(w, kIdDecoration)) {
+  if (Decl* d = win_decl_of(w, kPropTextDecoration)) {
     uint32_t kind = keyword_kind(first_value(d));
     uint32_t bits = 0;
     if (kind == kKwInitial) {
@@ -82,7 +74,7 @@ void compute_fonts(const WinnerTable* w, Style* s, const Style* parent) {
 
   // list-style shares the id: its position and image words are skipped,
   // the first item that names a marker type decides.
-  if (Decl* d = win_decl_of(w, kIdListStyle)) {
+  if (Decl* d = win_decl_of(w, kPropListStyleType)) {
     uint32_t kind = keyword_kind(first_value(d));
     if (kind == kKwInitial) {
       s->list_style = 1;
@@ -99,7 +91,7 @@ void compute_fonts(const WinnerTable* w, Style* s, const Style* parent) {
 }
 
 void compute_transform(const WinnerTable* w, Style* s, const Style* parent, double fs, double rem) {
-  if (Decl* d = win_decl_of(w, kIdTransform)) {
+  if (Decl* d = win_decl_of(w, kPropTransform)) {
     uint32_t kind = keyword_kind(first_value(d));
     if (kind == kKwInherit) {
       // The parent's operations are shared, not copied.
@@ -111,7 +103,7 @@ void compute_transform(const WinnerTable* w, Style* s, const Style* parent, doub
       s->has_transform = 0;
     }
   }
-  if (Cv* v = win_whole(w, kIdTransformOrigin)) value_transform_origin(v, s, fs, rem);
+  if (Cv* v = win_whole(w, kPropTransformOrigin)) value_transform_origin(v, s, fs, rem);
 }
 
 uint32_t collect_anim_decls(const WinnerTable* w, Style* s) {
@@ -143,16 +135,16 @@ uint32_t compute_css2(const WinnerTable* w, Style* s, const Style* parent, doubl
   uint32_t status = collect_anim_decls(w, s);
   if (status != 0) return status;
 
-  if (Cv* v = win_whole(w, kIdTransition)) value_transition(v, s);
-  if (Cv* v = win_first(w, kIdTransitionDuration)) {
+  if (Cv* v = win_whole(w, kPropTransitionProperty)) value_transition(v, s);
+  if (Cv* v = win_first(w, kPropTransitionDuration)) {
     double t = 0;
     if (value_time(v, &t)) s->transition_duration = t;
   }
-  if (Cv* v = win_first(w, kIdTransitionDelay)) {
+  if (Cv* v = win_first(w, kPropTransitionDelay)) {
     double t = 0;
     if (value_time(v, &t)) s->transition_delay = t;
   }
-  if (Cv* v = win_first(w, kIdTransitionTiming)) {
+  if (Cv* v = win_first(w, kPropTransitionTimingFunction)) {
     uint32_t code = 1;
     if (value_timing(v, s, &code)) s->transition_timing = code;
   }

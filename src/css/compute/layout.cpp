@@ -5,6 +5,8 @@
 #include "css/compute/stage_internal.h"
 #include "css/values/values.h"
 #include "css/values/grid.h"
+#include "css/style/decl.h"
+#include "css/style/style.h"
 
 namespace cascade {
 
@@ -12,23 +14,6 @@ using namespace cstage;
 
 namespace {
 
-constexpr uint32_t kIdGridColumns = 78;
-constexpr uint32_t kIdGridRows = 79;
-constexpr uint32_t kIdGridAreas = 80;
-constexpr uint32_t kIdGridAutoColumns = 81;
-constexpr uint32_t kIdGridAutoRows = 82;
-constexpr uint32_t kIdGridAutoFlow = 83;
-constexpr uint32_t kIdGridColumnStart = 84;
-constexpr uint32_t kIdRowGap = 88;
-constexpr uint32_t kIdColumnGap = 89;
-constexpr uint32_t kIdJustifyItems = 90;
-constexpr uint32_t kIdJustifySelf = 91;
-constexpr uint32_t kIdTableLayout = 92;
-constexpr uint32_t kIdBorderCollapse = 93;
-constexpr uint32_t kIdSpacingH = 94;
-constexpr uint32_t kIdSpacingV = 95;
-constexpr uint32_t kIdCaptionSide = 96;
-constexpr uint32_t kIdEmptyCells = 97;
 
 constexpr uint32_t kKwInherit = 1;
 constexpr uint32_t kKwInitial = 2;
@@ -62,13 +47,13 @@ uint32_t auto_tracks(const WinnerTable* w, uint32_t id, gc::Field<void>* field, 
 
 uint32_t compute_grid_place(const WinnerTable* w, Style* s) {
   bool any = false;
-  for (uint32_t i = 0; i < 4; ++i) any = any || win_decl_of(w, kIdGridColumnStart + i) != nullptr;
+  for (uint32_t i = 0; i < 4; ++i) any = any || win_decl_of(w, kPropGridColumnStart + i) != nullptr;
   if (!any) return 0;
   Result<track::GridPlace> made = track::gridplace_new();
   if (made.status != 0) return made.status;
   track::GridPlace* place = made.value;
   for (uint32_t i = 0; i < 4; ++i) {
-    Cv* v = win_whole(w, kIdGridColumnStart + i);
+    Cv* v = win_whole(w, kPropGridColumnStart + i);
     if (v == nullptr) continue;
     uint32_t kind = 0;
     double number = 0;
@@ -121,12 +106,12 @@ bool justify_value(const Decl* d, uint32_t* out) {
 }  // namespace
 
 uint32_t compute_layout2(const WinnerTable* w, Style* s, const Style* parent, double fs, double rem) {
-  uint32_t status = template_row(w, kIdGridColumns, &s->grid_columns, parent->grid_columns.get(), fs, rem);
+  uint32_t status = template_row(w, kPropGridTemplateColumns, &s->grid_columns, parent->grid_columns.get(), fs, rem);
   if (status != 0) return status;
-  status = template_row(w, kIdGridRows, &s->grid_rows, parent->grid_rows.get(), fs, rem);
+  status = template_row(w, kPropGridTemplateRows, &s->grid_rows, parent->grid_rows.get(), fs, rem);
   if (status != 0) return status;
 
-  if (Decl* d = win_decl_of(w, kIdGridAreas)) {
+  if (Decl* d = win_decl_of(w, kPropGridTemplateAreas)) {
     uint32_t kind = keyword_kind(first_value(d));
     if (kind == kKwInherit) {
       s->grid_areas = parent->grid_areas.get();
@@ -137,12 +122,12 @@ uint32_t compute_layout2(const WinnerTable* w, Style* s, const Style* parent, do
     }
   }
 
-  status = auto_tracks(w, kIdGridAutoColumns, &s->grid_auto_columns, fs, rem);
+  status = auto_tracks(w, kPropGridAutoColumns, &s->grid_auto_columns, fs, rem);
   if (status != 0) return status;
-  status = auto_tracks(w, kIdGridAutoRows, &s->grid_auto_rows, fs, rem);
+  status = auto_tracks(w, kPropGridAutoRows, &s->grid_auto_rows, fs, rem);
   if (status != 0) return status;
 
-  if (Cv* v = win_whole(w, kIdGridAutoFlow)) {
+  if (Cv* v = win_whole(w, kPropGridAutoFlow)) {
     uint32_t code = 0;
     if (value_grid_flow(v, &code)) s->grid_flow = code;
   }
@@ -150,12 +135,12 @@ uint32_t compute_layout2(const WinnerTable* w, Style* s, const Style* parent, do
   status = compute_grid_place(w, s);
   if (status != 0) return status;
 
-  gap_row(w, kIdRowGap, 24, s, parent, fs, rem);
-  gap_row(w, kIdColumnGap, 25, s, parent, fs, rem);
-  gap_row(w, kIdSpacingH, 26, s, parent, fs, rem);
-  gap_row(w, kIdSpacingV, 27, s, parent, fs, rem);
+  gap_row(w, kPropRowGap, 24, s, parent, fs, rem);
+  gap_row(w, kPropColumnGap, 25, s, parent, fs, rem);
+  gap_row(w, kPropBorderSpacingH, 26, s, parent, fs, rem);
+  gap_row(w, kPropBorderSpacingV, 27, s, parent, fs, rem);
   // Border spacing is inherited.
-  if (win_decl_of(w, kIdSpacingH) == nullptr) {
+  if (win_decl_of(w, kPropBorderSpacingH) == nullptr) {
     for (uint32_t slot = 26; slot <= 27; ++slot) {
       s->lengths[slot] = parent->lengths[slot];
       s->pcts[slot] = parent->pcts[slot];
@@ -163,11 +148,11 @@ uint32_t compute_layout2(const WinnerTable* w, Style* s, const Style* parent, do
     }
   }
 
-  if (Decl* d = win_decl_of(w, kIdJustifyItems)) {
+  if (Decl* d = win_decl_of(w, kPropJustifyItems)) {
     uint32_t code = 7;
     if (justify_value(d, &code)) s->justify_items = code;
   }
-  if (Decl* d = win_decl_of(w, kIdJustifySelf)) {
+  if (Decl* d = win_decl_of(w, kPropJustifySelf)) {
     uint32_t code = 0;
     if (is_word(first_value(d), "auto")) {
       s->justify_self = 0;
@@ -180,16 +165,16 @@ uint32_t compute_layout2(const WinnerTable* w, Style* s, const Style* parent, do
   s->caption_side = parent->caption_side;
   s->empty_cells = parent->empty_cells;
   uint32_t code = 0;
-  if (value_table_layout(win_first(w, kIdTableLayout), &code)) s->table_layout = code;
-  if (value_border_collapse(win_first(w, kIdBorderCollapse), &code)) s->border_collapse = code;
-  if (Cv* v = win_first(w, kIdCaptionSide)) {
+  if (value_table_layout(win_first(w, kPropTableLayout), &code)) s->table_layout = code;
+  if (value_border_collapse(win_first(w, kPropBorderCollapse), &code)) s->border_collapse = code;
+  if (Cv* v = win_first(w, kPropCaptionSide)) {
     if (is_word(v, "top")) {
       s->caption_side = 0;
     } else if (is_word(v, "bottom")) {
       s->caption_side = 1;
     }
   }
-  if (Cv* v = win_first(w, kIdEmptyCells)) {
+  if (Cv* v = win_first(w, kPropEmptyCells)) {
     if (is_word(v, "show")) {
       s->empty_cells = 0;
     } else if (is_word(v, "hide")) {

@@ -9,10 +9,13 @@
 #include "css/compute/clip.h"
 #include "css/compute/stage_internal.h"
 #include "css/values/values.h"
-#include "css/values/calc_records.h"
+#include "css/values/calc.h"
 #include "css/values/color.h"
 #include "css/values/effects.h"
 #include "css/values/gradient.h"
+#include "css/style/decl.h"
+#include "css/values/image.h"
+#include "css/style/style.h"
 
 namespace cascade {
 
@@ -20,32 +23,6 @@ using namespace cstage;
 
 namespace {
 
-constexpr uint32_t kIdBackgroundColor = 53;
-constexpr uint32_t kIdRadiusTopLeft = 54;
-constexpr uint32_t kIdOpacity = 58;
-constexpr uint32_t kIdBoxShadow = 59;
-constexpr uint32_t kIdTextShadow = 60;
-constexpr uint32_t kIdBackgroundImage = 61;
-constexpr uint32_t kIdBlend = 62;
-constexpr uint32_t kIdVisibility = 63;
-constexpr uint32_t kIdBackgroundClip = 64;
-constexpr uint32_t kIdMaskImage = 107;
-constexpr uint32_t kIdBackgroundSize = 109;
-constexpr uint32_t kIdBackgroundPosition = 110;
-constexpr uint32_t kIdBackgroundRepeat = 111;
-constexpr uint32_t kIdClipPath = 112;
-constexpr uint32_t kIdClip = 113;
-constexpr uint32_t kIdClipRule = 114;
-constexpr uint32_t kIdTextOverflow = 118;
-constexpr uint32_t kIdOutlineWidth = 119;
-constexpr uint32_t kIdOutlineStyle = 120;
-constexpr uint32_t kIdOutlineColor = 121;
-constexpr uint32_t kIdOutlineOffset = 122;
-constexpr uint32_t kIdFilter = 123;
-constexpr uint32_t kIdBackdropFilter = 124;
-constexpr uint32_t kIdLineClamp = 125;
-constexpr uint32_t kIdObjectFit = 127;
-constexpr uint32_t kIdObjectPosition = 142;
 
 constexpr uint32_t kKwInherit = 1;
 constexpr uint32_t kKwInitial = 2;
@@ -59,11 +36,11 @@ constexpr uint32_t kRankUserAgentEnd = 256;
 // width, style or colour.
 bool author_styled_box(const WinnerTable* w) {
   auto authored = [w](uint32_t id) { return win_decl_of(w, id) != nullptr && w->win_level[id] >= kRankAuthor; };
-  if (authored(kIdBackgroundColor)) return true;
-  for (uint32_t id = 11; id <= 14; ++id) {
+  if (authored(kPropBackgroundColor)) return true;
+  for (uint32_t id = kPropBorderTopWidth; id <= kPropBorderLeftWidth; ++id) {
     if (authored(id)) return true;
   }
-  for (uint32_t id = 27; id <= 34; ++id) {
+  for (uint32_t id = kPropBorderTopStyle; id <= kPropBorderLeftColor; ++id) {
     if (authored(id)) return true;
   }
   return false;
@@ -71,7 +48,7 @@ bool author_styled_box(const WinnerTable* w) {
 
 void compute_radii(const WinnerTable* w, Style* s, double fs, double rem) {
   for (uint32_t k = 0; k < 4; ++k) {
-    Decl* d = win_decl_of(w, kIdRadiusTopLeft + k);
+    Decl* d = win_decl_of(w, kPropBorderTopLeftRadius + k);
     if (d == nullptr) continue;
     Cv* h = non_ws_at(d->value, 0);
     Cv* v = non_ws_at(d->value, 1);
@@ -90,8 +67,8 @@ void compute_radii(const WinnerTable* w, Style* s, double fs, double rem) {
   // Native rounding of form controls gives way to author styling: corners
   // that only the user-agent stylesheet rounds are squared once the author
   // paints the box.
-  Decl* top_left = win_decl_of(w, kIdRadiusTopLeft);
-  if (top_left != nullptr && w->win_level[kIdRadiusTopLeft] < kRankUserAgentEnd && author_styled_box(w)) {
+  Decl* top_left = win_decl_of(w, kPropBorderTopLeftRadius);
+  if (top_left != nullptr && w->win_level[kPropBorderTopLeftRadius] < kRankUserAgentEnd && author_styled_box(w)) {
     for (uint32_t i = 0; i < 8; ++i) {
       s->radii[i] = 0;
       s->radius_units[i] = kUnitPx;
@@ -100,7 +77,7 @@ void compute_radii(const WinnerTable* w, Style* s, double fs, double rem) {
 }
 
 void compute_background_image(const WinnerTable* w, Style* s, double fs, double rem, uint32_t* status) {
-  Decl* d = win_decl_of(w, kIdBackgroundImage);
+  Decl* d = win_decl_of(w, kPropBackgroundImage);
   if (d == nullptr) return;
   s->bg_img_above = 0;
   Cv* v = first_value(d);
@@ -120,7 +97,7 @@ void compute_background_image(const WinnerTable* w, Style* s, double fs, double 
 }
 
 uint32_t compute_mask_image(const WinnerTable* w, Style* s, double fs, double rem) {
-  Decl* d = win_decl_of(w, kIdMaskImage);
+  Decl* d = win_decl_of(w, kPropMaskImage);
   if (d == nullptr) return 0;
   Cv* v = first_value(d);
   if (is_ident_none(v)) {
@@ -147,7 +124,7 @@ uint32_t compute_mask_image(const WinnerTable* w, Style* s, double fs, double re
 }
 
 uint32_t compute_clips(const WinnerTable* w, Style* s, double fs, double rem) {
-  if (Decl* d = win_decl_of(w, kIdClipPath)) {
+  if (Decl* d = win_decl_of(w, kPropClipPath)) {
     clip::FormResult r = clip::form_read(d->value, fs, rem);
     if (r.status != 0) return r.status;
     if (r.value != nullptr) {
@@ -156,7 +133,7 @@ uint32_t compute_clips(const WinnerTable* w, Style* s, double fs, double rem) {
       s->clip_path = copy.value;
     }
   }
-  if (Decl* d = win_decl_of(w, kIdClip)) {
+  if (Decl* d = win_decl_of(w, kPropClip)) {
     clip::FormResult r = clip::form_read_clip(d->value, fs, rem);
     if (r.status != 0) return r.status;
     if (r.value != nullptr) {
@@ -165,7 +142,7 @@ uint32_t compute_clips(const WinnerTable* w, Style* s, double fs, double rem) {
       s->clip_alt = copy.value;
     }
   }
-  if (Decl* d = win_decl_of(w, kIdClipRule)) {
+  if (Decl* d = win_decl_of(w, kPropClipRule)) {
     uint32_t rule = clip::rule_read(d->value);
     if (rule != 2) s->clip_rule = rule;
   }
@@ -176,7 +153,7 @@ uint32_t compute_clips(const WinnerTable* w, Style* s, double fs, double rem) {
 // clip on to a child without a background of its own.
 void inherit_text_clip(const WinnerTable* w, Style* s, const Style* parent) {
   if (parent == nullptr || parent->background_clip != 3 || parent->gradient_kind == 0) return;
-  if (s->gradient_kind != 0 || win_decl_of(w, kIdBackgroundClip) != nullptr) return;
+  if (s->gradient_kind != 0 || win_decl_of(w, kPropBackgroundClip) != nullptr) return;
   if ((s->colors[5] >> 24) != 0) return;
   s->background_clip = 3;
   s->gradient_kind = parent->gradient_kind;
@@ -206,7 +183,7 @@ uint32_t compute_paint(const WinnerTable* w, Style* s, const Style* parent) {
   s->text_shadow_color = parent->text_shadow_color;
   s->has_text_shadow = parent->has_text_shadow;
 
-  if (Decl* d = win_decl_of(w, kIdBackgroundColor)) {
+  if (Decl* d = win_decl_of(w, kPropBackgroundColor)) {
     Cv* v = first_value(d);
     uint32_t kind = keyword_kind(v);
     uint32_t c = 0;
@@ -225,7 +202,7 @@ uint32_t compute_paint(const WinnerTable* w, Style* s, const Style* parent) {
 
   compute_radii(w, s, fs, rem);
 
-  if (Decl* d = win_decl_of(w, kIdOpacity)) {
+  if (Decl* d = win_decl_of(w, kPropOpacity)) {
     Cv* v = first_value(d);
     if (keyword_kind(v) == kKwInherit) {
       s->opacity = parent->opacity;
@@ -236,7 +213,7 @@ uint32_t compute_paint(const WinnerTable* w, Style* s, const Style* parent) {
     }
   }
 
-  if (Cv* v = win_first(w, kIdVisibility)) {
+  if (Cv* v = win_first(w, kPropVisibility)) {
     if (is_word(v, "visible")) {
       s->visibility = 0;
     } else if (is_word(v, "hidden")) {
@@ -246,7 +223,7 @@ uint32_t compute_paint(const WinnerTable* w, Style* s, const Style* parent) {
     }
   }
 
-  if (Cv* v = win_first(w, kIdBackgroundClip)) {
+  if (Cv* v = win_first(w, kPropBackgroundClip)) {
     if (is_word(v, "border-box")) {
       s->background_clip = 0;
     } else if (is_word(v, "padding-box")) {
@@ -258,12 +235,12 @@ uint32_t compute_paint(const WinnerTable* w, Style* s, const Style* parent) {
     }
   }
 
-  if (Decl* d = win_decl_of(w, kIdBlend)) s->blend_mode = value_blend_mode(first_value(d));
+  if (Decl* d = win_decl_of(w, kPropMixBlendMode)) s->blend_mode = value_blend_mode(first_value(d));
 
-  if (Cv* v = win_whole(w, kIdFilter)) parse_filter_list(v, s, false, fs, rem);
-  if (Cv* v = win_whole(w, kIdBackdropFilter)) parse_filter_list(v, s, true, fs, rem);
+  if (Cv* v = win_whole(w, kPropFilter)) parse_filter_list(v, s, false, fs, rem);
+  if (Cv* v = win_whole(w, kPropBackdropFilter)) parse_filter_list(v, s, true, fs, rem);
 
-  if (Decl* d = win_decl_of(w, kIdObjectFit)) {
+  if (Decl* d = win_decl_of(w, kPropObjectFit)) {
     Cv* v = first_value(d);
     uint32_t fit = 0;
     if (is_word(v, "contain")) {
@@ -278,7 +255,7 @@ uint32_t compute_paint(const WinnerTable* w, Style* s, const Style* parent) {
     s->object_fit = fit;
   }
 
-  if (Cv* v = win_whole(w, kIdObjectPosition)) {
+  if (Cv* v = win_whole(w, kPropObjectPosition)) {
     // The background-position reader does the reading; the background's own
     // position is kept aside meanwhile.
     const double pos[2] = {s->bg_pos[0], s->bg_pos[1]};
@@ -298,7 +275,7 @@ uint32_t compute_paint(const WinnerTable* w, Style* s, const Style* parent) {
     s->bg_geo_set = geo_set;
   }
 
-  if (Decl* d = win_decl_of(w, kIdLineClamp)) {
+  if (Decl* d = win_decl_of(w, kPropLineClamp)) {
     Cv* v = first_value(d);
     if (tk_number(v)) {
       double x = number_of(v);
@@ -308,11 +285,11 @@ uint32_t compute_paint(const WinnerTable* w, Style* s, const Style* parent) {
     }
   }
 
-  if (Cv* v = win_whole(w, kIdBoxShadow)) {
+  if (Cv* v = win_whole(w, kPropBoxShadow)) {
     parse_shadow(v, s, true, fs, rem);
     parse_shadow_more(v, s, fs, rem);
   }
-  if (Cv* v = win_whole(w, kIdTextShadow)) parse_shadow(v, s, false, fs, rem);
+  if (Cv* v = win_whole(w, kPropTextShadow)) parse_shadow(v, s, false, fs, rem);
 
   uint32_t status = 0;
   compute_background_image(w, s, fs, rem, &status);
@@ -322,25 +299,25 @@ uint32_t compute_paint(const WinnerTable* w, Style* s, const Style* parent) {
   status = compute_clips(w, s, fs, rem);
   if (status != 0) return status;
 
-  if (Cv* v = win_whole(w, kIdBackgroundSize)) parse_bg_size(v, s, fs, rem);
-  if (Cv* v = win_whole(w, kIdBackgroundPosition)) parse_bg_position(v, s, fs, rem);
-  if (Cv* v = win_whole(w, kIdBackgroundRepeat)) parse_bg_repeat(v, s);
+  if (Cv* v = win_whole(w, kPropBackgroundSize)) parse_bg_size(v, s, fs, rem);
+  if (Cv* v = win_whole(w, kPropBackgroundPosition)) parse_bg_position(v, s, fs, rem);
+  if (Cv* v = win_whole(w, kPropBackgroundRepeat)) parse_bg_repeat(v, s);
 
   inherit_text_clip(w, s, parent);
   return 0;
 }
 
 uint32_t compute_leap_paint(const WinnerTable* w, Style* s) {
-  if (is_word(win_first(w, kIdTextOverflow), "ellipsis")) s->text_overflow = 1;
+  if (is_word(win_first(w, kPropTextOverflow), "ellipsis")) s->text_overflow = 1;
 
-  Cv* style_value = win_first(w, kIdOutlineStyle);
+  Cv* style_value = win_first(w, kPropOutlineStyle);
   s->outline_style = is_word(style_value, "auto") ? 4 : value_border_style(style_value);
   if (s->outline_style == 0) return 0;
 
   // Outline lengths resolve rem against 16 px on every element.
   const double fs = s->font_size;
   constexpr double kOutlineRem = 16;
-  if (Cv* v = win_first(w, kIdOutlineWidth)) {
+  if (Cv* v = win_first(w, kPropOutlineWidth)) {
     double value = 0, pct = 0;
     uint32_t unit = 0;
     bool ok = (is_calc_function(v) || tk_dimension(v)) ? parse_length_full(v, &value, &pct, &unit, fs, kOutlineRem)
@@ -350,12 +327,12 @@ uint32_t compute_leap_paint(const WinnerTable* w, Style* s) {
   }
 
   s->outline_color = s->colors[0];
-  if (Cv* v = win_first(w, kIdOutlineColor)) {
+  if (Cv* v = win_first(w, kPropOutlineColor)) {
     uint32_t c = 0;
     if (!is_current_color(v) && parse_color_value(v, &c)) s->outline_color = c;
   }
 
-  if (Cv* v = win_first(w, kIdOutlineOffset)) {
+  if (Cv* v = win_first(w, kPropOutlineOffset)) {
     double value = 0, pct = 0;
     uint32_t unit = 0;
     if (parse_length_full(v, &value, &pct, &unit, fs, kOutlineRem) && unit == kUnitPx) s->outline_offset = value;

@@ -9,6 +9,8 @@
 #include "css/compute/compute.h"
 #include "css/values/values.h"
 #include "css/syntax/tokenizer.h"
+#include "css/style/decl.h"
+#include "css/style/props.h"
 
 namespace cascade::cstage {
 

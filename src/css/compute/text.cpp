@@ -6,9 +6,14 @@
 #include "css/compute/compute.h"
 #include "css/compute/stage_internal.h"
 #include "css/values/values.h"
-#include "css/values/calc_records.h"
+#include "css/values/calc.h"
 #include "css/values/gradient.h"
 #include "css/queries/container.h"
+#include "css/style/containers.h"
+#include "css/style/decl.h"
+#include "css/values/image.h"
+#include "css/style/style.h"
+#include "css/values/cursor.h"
 
 namespace cascade {
 
@@ -16,17 +21,6 @@ using namespace cstage;
 
 namespace {
 
-constexpr uint32_t kIdContent = 115;
-constexpr uint32_t kIdTextTransform = 116;
-constexpr uint32_t kIdLetterSpacing = 117;
-constexpr uint32_t kIdTextWrap = 128;
-constexpr uint32_t kIdScrollbarGutter = 129;
-constexpr uint32_t kIdBorderImage = 130;
-constexpr uint32_t kIdContainerType = 134;
-constexpr uint32_t kIdContainerName = 135;
-constexpr uint32_t kIdContain = 136;
-constexpr uint32_t kIdContentVisibility = 137;
-constexpr uint32_t kIdIsolation = 141;
 
 constexpr uint32_t kKwInitial = 2;
 
@@ -38,7 +32,7 @@ constexpr uint32_t kContainIsolate = 32;
 uint32_t compute_border_image(const WinnerTable* w, Style* s, double rem) {
   s->border_image = nullptr;
   s->border_image_slice = 0;
-  Cv* value = win_whole(w, kIdBorderImage);
+  Cv* value = win_whole(w, kPropBorderImage);
   if (value == nullptr) return 0;
   for (uint64_t i = 0, n = value_count(value); i < n; ++i) {
     Cv* item = value_at(value, i);
@@ -56,7 +50,7 @@ uint32_t compute_border_image(const WinnerTable* w, Style* s, double rem) {
 }
 
 void compute_containment(const WinnerTable* w, Style* s) {
-  if (Decl* d = win_decl_of(w, kIdScrollbarGutter)) {
+  if (Decl* d = win_decl_of(w, kPropScrollbarGutter)) {
     if (is_word(first_value(d), "stable")) {
       s->scrollbar_gutter = 1;
       for (uint64_t i = 0, n = non_ws_count(d->value); i < n; ++i) {
@@ -65,7 +59,7 @@ void compute_containment(const WinnerTable* w, Style* s) {
     }
   }
 
-  if (Cv* v = win_first(w, kIdContainerType)) {
+  if (Cv* v = win_first(w, kPropContainerType)) {
     if (is_word(v, "inline-size")) {
       s->container_type = 1;
     } else if (is_word(v, "size")) {
@@ -73,9 +67,9 @@ void compute_containment(const WinnerTable* w, Style* s) {
     }
   }
 
-  if (Cv* v = win_whole(w, kIdContain)) s->contain = contain_bits(v);
-  if (is_word(win_first(w, kIdIsolation), "isolate")) s->contain |= kContainIsolate;
-  if (Cv* v = win_first(w, kIdContentVisibility)) {
+  if (Cv* v = win_whole(w, kPropContain)) s->contain = contain_bits(v);
+  if (is_word(win_first(w, kPropIsolation), "isolate")) s->contain |= kContainIsolate;
+  if (Cv* v = win_first(w, kPropContentVisibility)) {
     if (is_word(v, "hidden")) {
       s->contain |= 29;
     } else if (is_word(v, "auto")) {
@@ -89,7 +83,7 @@ void compute_containment(const WinnerTable* w, Style* s) {
     if (s->container_type == 2) s->contain |= kContainSize | kContainStyle;
   }
 
-  if (Cv* value = win_whole(w, kIdContainerName)) {
+  if (Cv* value = win_whole(w, kPropContainerName)) {
     uint32_t taken = 0;
     for (uint64_t i = 0, n = value_count(value); i < n && taken < 2; ++i) {
       Cv* item = value_at(value, i);
@@ -118,7 +112,7 @@ uint32_t compute_leap_text(const WinnerTable* w, Style* s, const Style* parent, 
 
   // text-transform inherits, so unset, revert and revert-layer keep the
   // inherited value.
-  if (Cv* v = win_first(w, kIdTextTransform)) {
+  if (Cv* v = win_first(w, kPropTextTransform)) {
     uint32_t kind = keyword_kind(v);
     if (kind == kKwInitial || is_word(v, "none")) {
       s->text_transform = 0;
@@ -138,7 +132,7 @@ uint32_t compute_leap_text(const WinnerTable* w, Style* s, const Style* parent, 
 
   compute_containment(w, s);
 
-  if (Cv* v = win_first(w, kIdTextWrap)) {
+  if (Cv* v = win_first(w, kPropTextWrap)) {
     if (is_word(v, "balance")) {
       s->text_wrap = 1;
     } else if (is_word(v, "pretty")) {
@@ -150,7 +144,7 @@ uint32_t compute_leap_text(const WinnerTable* w, Style* s, const Style* parent, 
     }
   }
 
-  if (Cv* v = win_first(w, kIdLetterSpacing)) {
+  if (Cv* v = win_first(w, kPropLetterSpacing)) {
     uint32_t kind = keyword_kind(v);
     if (kind == kKwInitial || is_word(v, "normal")) {
       s->letter_spacing = 0;
@@ -168,7 +162,7 @@ uint32_t compute_leap_text(const WinnerTable* w, Style* s, const Style* parent, 
   }
 
   s->content = nullptr;
-  if (Decl* d = win_decl_of(w, kIdContent)) {
+  if (Decl* d = win_decl_of(w, kPropContent)) {
     Cv* v = first_value(d);
     if (keyword_kind(v) == 0 && !is_word(v, "none") && !is_word(v, "normal")) s->content = d->value.get();
   }

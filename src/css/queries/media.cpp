@@ -2,6 +2,10 @@
 
 #include "css/values/values.h"
 #include "css/syntax/tokenizer.h"
+#include "css/queries/media_internal.h"
+#include "css/style/env.h"
+#include "css/syntax/scan.h"
+#include "css/values/calc.h"
 
 namespace cascade {
 

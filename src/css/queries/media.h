@@ -6,36 +6,35 @@
 // min-/max- forms and the range forms); orientation; prefers-color-scheme;
 // prefers-reduced-motion. Every other feature is false. Container queries
 // evaluate their conditions with m_cond against a record of the
-// container's size.
+// container's size. Main thread only.
 #pragma once
 
 #include <cstdint>
 
-#include "css/cascade/scan.h"
-#include "css/values/calc_records.h"
 #include "css/syntax/parser.h"
 
 namespace cascade {
 
-// Comparison operator codes.
-enum CmpOp : uint32_t { kCmpNone = 0, kCmpLt = 1, kCmpLe = 2, kCmpGt = 3, kCmpGe = 4, kCmpEq = 5 };
-
-// Media record (struct Media, see css/values/calc_records.h): width, height,
-// font_size, dark, type (1 screen, 2 print), reduced_motion.
+// The media a query list is evaluated against; a plain record on the
+// caller's stack.
+struct Media {
+  double width;
+  double height;
+  double font_size;
+  int32_t dark;
+  int32_t type;  // 1 screen, 2 print
+  int32_t reduced_motion;
+};
+Media* media_new(Media* m, double width, double height);
+void media_set_print(Media* m, bool on);
 void media_set_dark(Media* m, bool on);
 void media_set_reduced(Media* m, bool on);
 
-bool m_query(const cv::Cv* node, uint64_t* pos, uint64_t end, const Media* media);
+// Whether the media query list (the kids of a list node or of an at-rule's
+// prelude) holds. An empty list holds.
+bool media_matches(const cv::Cv* list, const Media* media);
+// One condition read from the kids of node from *pos up to end (a container
+// query's condition); *pos moves past what was read.
 bool m_cond(const cv::Cv* node, uint64_t* pos, uint64_t end, const Media* media);
-bool m_in_parens(const cv::Cv* node, uint64_t* pos, uint64_t end, const Media* media);
-bool m_feature(const cv::Cv* block, const Media* media);
-bool m_type_matches(const cv::Cv* component, const Media* media);
-
-bool m_length(const cv::Cv* component, const Media* media, double* out);
-uint32_t m_cmp_at(const cv::Cv* node, uint64_t i, uint64_t end, uint64_t* next);
-bool m_hold(uint32_t op, double a, double b);
-// 0 none, 1 width axis (width, inline-size), 2 height axis (height, block-size).
-uint32_t m_axis(const cv::Cv* component);
-double m_axis_value(uint32_t axis, const Media* media);
 
 }  // namespace cascade

@@ -2,6 +2,8 @@
 // cache, @scope and the ancestor filter.
 #include "css/selectors/selector.h"
 
+#include "css/selectors/selector_internal.h"
+
 #include <cstddef>
 #include <cstring>
 

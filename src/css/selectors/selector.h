@@ -166,22 +166,6 @@ inline int32_t sel_pe(const Sel* s) { return s == nullptr ? 0 : s->pe; }
 // Parser
 // ---------------------------------------------------------------------------
 
-// Read position over the children of one component-value node. Holds a
-// collected reference: lives on the stack only.
-struct SelParser {
-  cv::Cv* list;
-  uint64_t pos;
-  uint64_t end;
-  names::Names* names;
-  mem::CpBuf* scratch;  // lent by the caller: atom keys, An+B text
-  uint8_t ok;           // 1 while the input is valid
-  uint32_t count_a;     // specificity counts of the complex selector being read
-  uint32_t count_b;
-  uint32_t count_c;
-  int32_t pe;           // pseudo-element seen so far in that complex selector
-  uint32_t has_depth;   // :has() argument lists around this input
-};
-
 // Nesting a selector may have: compounds of one complex selector plus the
 // argument lists around them, counted along the deepest path. Deeper input is
 // invalid, which bounds the recursion of parsing and matching.
@@ -197,29 +181,7 @@ extern int32_t nesting_amp;
 // input.
 Result<Sel> sel_parse(cv::Cv* list, names::Names* names, mem::CpBuf* scratch);
 void set_parse_scope(int32_t scope);
-Result<Sel> parse_selector_list(SelParser* p);
-Result<Sel> parse_relative_list(SelParser* p);
-Result<Cpd> parse_complex(SelParser* p);
-Result<Cpd> parse_compound(SelParser* p);
-Result<Sim> parse_attribute(SelParser* p, cv::Cv* block);
-int32_t sp_kind(const SelParser* p);
-cv::Cv* sp_node(const SelParser* p);
-inline void sp_step(SelParser* p) { ++p->pos; }
-inline bool sp_end(const SelParser* p) { return p->pos >= p->end; }
-bool sp_skip_ws(SelParser* p);
-bool is_delim_char(const cv::Cv* n, uint32_t cp);
-// Atom of the chain's text (A-Z lowered first when `lower`); 0 only when the
-// table cannot grow. Leaves the (lowered) text in the scratch buffer.
-uint32_t atom_of_chain(SelParser* p, const Chain* c, bool lower);
 
-// Pseudo-classes and pseudo-elements.
-Result<Sim> parse_pseudo(SelParser* p);
-int32_t pe_of_name(const Chain* name, bool one_colon);
-bool is_placeholder_name(const Chain* name);
-int32_t pseudo_code(const Chain* name);
-Result<Sim> parse_scoped_fn(SelParser* p, cv::Cv* fn, int32_t code);
-bool parse_nth(SelParser* p, cv::Cv* fn, Sim* s);
-void cv_write_tokens(const cv::Cv* fn, mem::CpBuf* out);
 
 // ---------------------------------------------------------------------------
 // Matching
@@ -264,46 +226,14 @@ bool cur_has_class(const MatchCtx* c, uint32_t atom);
 
 bool sel_matches_one(const Sel* s, Node* n, MatchCtx* c);
 bool sel_matches(const Sel* list, Node* n, MatchCtx* c);
-bool match_complex(const Cpd* cpd, Node* n, MatchCtx* c);
-bool match_compound(const Cpd* cpd, Node* n, MatchCtx* c);
-bool match_simple(const Sim* s, Node* n, MatchCtx* c);
-bool match_arg_list(const Sel* list, Node* n, MatchCtx* c);
-bool match_scoped(const Sim* s, Node* n, MatchCtx* c);
-bool match_slotted(const Cpd* cpd, Node* n, MatchCtx* c);
-bool match_up(const Cpd* cpd, Node* n, MatchCtx* c);
 Node* up_parent(const Node* n);
-Node* previous_elem(const Node* n);
-int64_t elem_index(const Node* n, bool from_end);
-int64_t type_index(const Node* n, const Node* e, bool from_end);
-bool elem_is_empty(const Node* e);
-bool name_equal_exact(MatchCtx* c, uint32_t atom, const Chain* text);
-bool attribute_value(MatchCtx* c, const Node* e, uint32_t atom, mem::CpBuf* out);
-bool host_of_scope(const Node* n, int32_t scope);
-bool scope_bypass(const Cpd* cpd);
 bool sel_outer(const Sel* list);
-bool has_matches(const Sim* s, Node* anchor, MatchCtx* c);
-bool has_candidate_fits(const Sel* s, Node* candidate, MatchCtx* c);
-bool pseudo_matches(int32_t code, Node* n, Node* e, MatchCtx* c);
 uint64_t measure_counter(uint32_t index);
 void measure_null();
 
 // Attribute values and languages.
 void sel_slow(bool on);
-bool lang_matches(const Sim* s, Node* n, MatchCtx* c);
 
-// Element states.
-bool ist_html(const Node* n, uint32_t atom);
-bool hat_attr(const Node* e, uint32_t atom);
-bool named_attr(const MatchCtx* c, const Node* e, const char* name);
-bool ist_link(MatchCtx* c, Node* n, Node* e);
-bool ist_gewaehlt(MatchCtx* c, Node* n, Node* e);
-bool shows_placeholder(MatchCtx* c, Node* n, Node* e);
-bool can_disabled_be(const Node* n);
-bool ist_abgeschaltet(MatchCtx* c, Node* n, Node* e);
-Node* first_legend(MatchCtx* c, Node* fieldset);
-bool form_control(const Node* n);
-bool text_like_input(MatchCtx* c, Node* n, Node* e);
-bool read_write(MatchCtx* c, Node* n, Node* e);
 bool elem_has_placeholder(MatchCtx* c, Node* n);
 
 // ---------------------------------------------------------------------------
@@ -324,10 +254,6 @@ extern uint32_t cls_gen;
 // class tokens). Atom 0 only makes sure the slot is filled.
 uint32_t cls_cache_question(MatchCtx* c, Node* n, Node* e, uint32_t atom);
 void cls_cache_clear();
-uint32_t cls_slot(const void* element);
-// The slot holds this element (same address and same allocation) under the
-// current generation.
-bool cls_slot_holds(uint32_t slot, const Node* e);
 
 // ---------------------------------------------------------------------------
 // @scope
@@ -338,12 +264,8 @@ extern uint32_t scope_proximity;
 
 Result<ScopeRule> scope_new(Sel* roots, Sel* limits, Node* implicit_root, int32_t explicit_root);
 Result<Sel> scope_parse(cv::Cv* list, names::Names* names, mem::CpBuf* scratch, ScopeRule* rule);
-OkResult scope_anchor(Sel* s);
-bool scope_has_anchor(const Cpd* cpd);
 Result<Sel> scope_bare_sel(ScopeRule* rule);
 bool scoped_matches(const Sel* s, Node* n, MatchCtx* c);
-bool scope_root_ok(const ScopeRule* rule, Node* candidate, Node* n, MatchCtx* c);
-bool scope_list_matches(const Sel* list, Node* n, MatchCtx* c);
 inline uint32_t scope_prox_last() { return scope_proximity; }
 
 // ---------------------------------------------------------------------------
@@ -357,9 +279,5 @@ void anc_set_enabled(bool on);
 // Bits of the class names of the node and all its ancestors, through the
 // ancestor-bits cache.
 void anc_bits_incl(MatchCtx* c, Node* n, uint64_t* out);
-void anc_prepare(MatchCtx* c, Node* e);
-bool anc_has(const MatchCtx* c, uint32_t atom);
-void anc_collect(Sel* s);
-bool anc_pass(const Sel* s, MatchCtx* c);
 
 }  // namespace sel

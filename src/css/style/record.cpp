@@ -1,14 +1,13 @@
 // The computed style record: constructors, anonymous-box styles, the root
-// marker, the side records and declaration queries, the accessors that
-// derive a value, images in style values, cursor and pointer-events values,
-// shadow reach, the gradient angle for a box and the transform matrix.
+// marker, the side records, the accessors that derive a value, shadow
+// reach, the gradient angle for a box and the transform matrix.
 #include <cstddef>
 #include <cstring>
 
 #include "css/style/style.h"
-#include "css/values/values.h"
-#include "css/values/calc_records.h"
+#include "css/style/style_internal.h"
 #include "std/text/math.h"
+#include "css/style/decl.h"
 
 namespace cascade {
 
@@ -78,6 +77,9 @@ uint64_t anon_created = 0;
 uint64_t anon_kept = 0;
 double root_font_size = 16.0;
 uint8_t computing_root = 0;
+uint32_t contents_seen_flag = 0;
+
+bool contents_seen() { return contents_seen_flag != 0; }
 
 Result<Style> style_new() {
   ++style_count;
@@ -191,8 +193,6 @@ uint32_t animdecls_order(const AnimDecls* a, uint64_t j) {
   return (a == nullptr || j >= kAnimProps) ? 0 : a->orders[j];
 }
 
-Cv* decl_value(const Decl* d) { return d == nullptr ? nullptr : d->value.get(); }
-uint32_t decl_property(const Decl* d) { return d == nullptr ? property_unknown : d->prop; }
 
 Result<TxSide> txside_new() {
   TxSide* t = rt::gc_new<TxSide>(gc::kTypeTxSide);
@@ -218,18 +218,6 @@ FltSide* style_fx_get(Style* s) {
   Result<FltSide> f = fltside_new();
   s->flt_side = f.value;
   return f.value;
-}
-
-bool rule_generates(const rt::GcVec* decls) {
-  uint64_t n = rt::gcvec_length(decls);
-  for (uint64_t i = 0; i < n; ++i) {
-    const Decl* d = rt::gcvec_read<Decl>(decls, i);
-    if (d == nullptr) continue;
-    if (d->prop == 115) return true;
-    if (d->prop == property_pending && node::chain_equal_ascii_small(d->name, "content", 7))
-      return true;
-  }
-  return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -310,279 +298,6 @@ void overflow_resolve(Style* s) {
     s->overflow = 1;
   else
     s->overflow = 0;
-}
-
-// ---------------------------------------------------------------------------
-// Images in style values
-// ---------------------------------------------------------------------------
-
-namespace {
-
-bool fn_is(const Cv* node, const char* name, uint64_t n) {
-  return node != nullptr && node->kind == cv::kFunction &&
-         node::chain_equal_ascii_small(node->text, name, n);
-}
-
-}  // namespace
-
-bool is_url_function(const Cv* node) { return fn_is(node, "url", 3); }
-
-Cv* first_string_arg(const Cv* node) {
-  uint64_t n = cv::cv_kids_count(node);
-  for (uint64_t i = 0; i < n; ++i) {
-    Cv* c = cv::cv_kid(node, i);
-    if (c != nullptr && c->kind == tok::kString) return c;
-  }
-  return nullptr;
-}
-
-bool is_image_set_function(const Cv* node) {
-  return fn_is(node, "image-set", 9) || fn_is(node, "-webkit-image-set", 17);
-}
-
-Cv* image_set_image(Cv* node) {
-  if (node == nullptr) return nullptr;
-  if (node->kind == tok::kUrl || node->kind == tok::kString) return node;
-  if (is_url_function(node)) return first_string_arg(node);
-  return nullptr;
-}
-
-double image_set_resolution(const Cv* node) {
-  if (node == nullptr || node->kind != tok::kDimension) return 0.0;
-  double v = chain_number(node->text);
-  const Chain* u = node->unit;
-  if (node::chain_equal_ascii_small(u, "x", 1) || node::chain_equal_ascii_small(u, "dppx", 4))
-    return v;
-  if (node::chain_equal_ascii_small(u, "dpi", 3)) return v / 96;
-  if (node::chain_equal_ascii_small(u, "dpcm", 4)) return v * 2.54 / 96;
-  return 0.0;
-}
-
-bool chain_has_word(const Chain* text, const char* word, uint64_t n) {
-  uint64_t len = node::chain_len(text);
-  if (text == nullptr || n > len) return false;
-  if (n == 0) return true;
-  // Text lengths of the callers are small; a plain window compare suffices.
-  for (uint64_t at = 0; at + n <= len; ++at) {
-    uint64_t k = 0;
-    while (k < n && node::ascii_small(node::chain_at(text, at + k)) ==
-                        static_cast<uint8_t>(word[k]))
-      ++k;
-    if (k == n) return true;
-  }
-  return false;
-}
-
-bool image_set_type_unknown(const Cv* node) {
-  if (!fn_is(node, "type", 4)) return false;
-  const Cv* s = first_string_arg(node);
-  if (s == nullptr) return false;
-  const Chain* t = s->text;
-  return chain_has_word(t, "avif", 4) || chain_has_word(t, "jxl", 3) ||
-         chain_has_word(t, "heic", 4) || chain_has_word(t, "heif", 4);
-}
-
-Cv* image_set_pick(const Cv* node) {
-  if (node == nullptr) return nullptr;
-  uint64_t n = cv::cv_kids_count(node);
-  Cv* chosen = nullptr;
-  double chosen_res = 0;
-  Cv* image = nullptr;
-  double res = 1.0;
-  bool skipped = false;
-  for (uint64_t i = 0; i <= n; ++i) {
-    Cv* c = i < n ? cv::cv_kid(node, i) : nullptr;
-    if (i == n || (c != nullptr && c->kind == tok::kComma)) {
-      if (image != nullptr && !skipped && res > 0) {
-        bool take = chosen == nullptr ||
-                    (chosen_res < device_density && res > chosen_res) ||
-                    (chosen_res >= device_density && res >= device_density && res < chosen_res);
-        if (take) {
-          chosen = image;
-          chosen_res = res;
-        }
-      }
-      image = nullptr;
-      res = 1.0;
-      skipped = false;
-      continue;
-    }
-    if (c == nullptr || c->kind == tok::kWhitespace) continue;
-    Cv* img = image_set_image(c);
-    if (img != nullptr) {
-      if (image == nullptr) image = img;
-    } else if (image_set_type_unknown(c)) {
-      skipped = true;
-    } else if (c->kind == tok::kDimension) {
-      res = image_set_resolution(c);
-    }
-  }
-  return chosen;
-}
-
-Chain* style_content_image(const Style* s) {
-  if (s == nullptr || s->content.get() == nullptr) return nullptr;
-  const Cv* content = s->content;
-  if (non_ws_count(content) != 1) return nullptr;
-  Cv* item = non_ws_at(content, 0);
-  Cv* named = nullptr;
-  if (is_image_set_function(item))
-    named = image_set_pick(item);
-  else if (item->kind == tok::kUrl || is_url_function(item))
-    named = image_set_image(item);
-  return named == nullptr ? nullptr : named->text.get();
-}
-
-// ---------------------------------------------------------------------------
-// Cursor and pointer-events values
-// ---------------------------------------------------------------------------
-
-namespace {
-
-// The cursor keywords, comma-separated; the first 36 are the serialised
-// names, the last four prefixed aliases.
-constexpr char kCursorWords[] =
-    "auto,default,pointer,text,none,context-menu,help,progress,wait,cell,crosshair,"
-    "vertical-text,alias,copy,move,no-drop,not-allowed,grab,grabbing,all-scroll,col-resize,"
-    "row-resize,n-resize,e-resize,s-resize,w-resize,ne-resize,nw-resize,se-resize,sw-resize,"
-    "ew-resize,ns-resize,nesw-resize,nwse-resize,zoom-in,zoom-out,-webkit-grab,"
-    "-webkit-grabbing,-webkit-zoom-in,-webkit-zoom-out";
-static_assert(sizeof(kCursorWords) - 1 == 374);
-constexpr uint64_t kCursorNamesBytes = 311;  // "auto" .. "zoom-out"
-constexpr uint32_t kAliasCodes[4] = {17, 18, 34, 35};
-
-// Start and length of word p of the list.
-bool cursor_word(uint32_t p, uint64_t* start, uint64_t* len) {
-  uint64_t at = 0, word = 0, n = sizeof(kCursorWords) - 1;
-  while (at <= n) {
-    uint64_t end = at;
-    while (end < n && kCursorWords[end] != ',') ++end;
-    if (word == p) {
-      *start = at;
-      *len = end - at;
-      return true;
-    }
-    ++word;
-    at = end + 1;
-  }
-  return false;
-}
-
-// Word position -> cursor code.
-uint32_t cursor_code_of(uint32_t p) { return p < 36 ? p : kAliasCodes[p - 36]; }
-
-const Cv* first_item(const Cv* v) { return non_ws_at(v, 0); }
-
-// inherit (1) or initial (2) for unset, revert and revert-layer.
-int32_t effective_keyword(const Cv* item, uint32_t id) {
-  int32_t k = keyword_kind(item);
-  if (k >= 3) k = property_inherited(id) ? 1 : 2;
-  return k;
-}
-
-}  // namespace
-
-uint32_t cursor_keyword(const Cv* node) {
-  if (node == nullptr || node->kind != tok::kIdent) return kCursorNone;
-  uint64_t len = node::chain_len(node->text);
-  for (uint32_t p = 0; p < 40; ++p) {
-    uint64_t start = 0, n = 0;
-    cursor_word(p, &start, &n);
-    if (n == len && node::chain_equal_ascii_small(node->text, kCursorWords + start, n))
-      return cursor_code_of(p);
-  }
-  return kCursorNone;
-}
-
-bool cursor_value_valid(const Cv* value) {
-  uint64_t n = non_ws_count(value);
-  if (n == 0) return false;
-  if (has_var(value)) return true;
-  if (n == 1) {
-    const Cv* item = non_ws_at(value, 0);
-    return keyword_kind(item) != 0 || cursor_keyword(item) != kCursorNone;
-  }
-  if (cursor_keyword(non_ws_at(value, n - 1)) == kCursorNone) return false;
-  bool image_expected = true;
-  uint32_t numbers = 0;
-  for (uint64_t i = 0; i + 1 < n; ++i) {
-    const Cv* item = non_ws_at(value, i);
-    if (image_expected) {
-      if (item->kind != tok::kUrl && item->kind != cv::kFunction && item->kind != tok::kFunction)
-        return false;
-      image_expected = false;
-      numbers = 0;
-    } else if (item->kind == tok::kNumber && numbers < 2) {
-      ++numbers;
-    } else if (item->kind == tok::kComma && numbers != 1) {
-      image_expected = true;
-    } else {
-      return false;
-    }
-  }
-  return image_expected;
-}
-
-void cursor_compute(const WinnerTable* winners, Style* s) {
-  const Decl* d = winners->win_decl[131];
-  if (d == nullptr) return;
-  const Cv* v = d->value;
-  int32_t k = effective_keyword(first_item(v), 131);
-  if (k == 2) {
-    s->cursor = 0;
-    return;
-  }
-  uint32_t code = cursor_keyword(first_item(v));
-  uint64_t n = value_count(v);
-  for (uint64_t i = 0; i < n; ++i) {
-    uint32_t c = cursor_keyword(value_at(v, i));
-    if (c != kCursorNone) code = c;
-  }
-  if (code != kCursorNone) s->cursor = code;
-}
-
-void cursor_name_push(uint32_t code, mem::MemBuf* out) {
-  if (code >= 36) return;
-  uint64_t start = 0, n = 0;
-  cursor_word(code, &start, &n);
-  if (start + n > kCursorNamesBytes) return;
-  mem::buf_push_bytes(out, kCursorWords + start, n);
-}
-
-uint32_t pevents_keyword(const Cv* node) {
-  if (node == nullptr || node->kind != tok::kIdent) return 3;
-  const Chain* t = node->text;
-  if (node::chain_equal_ascii_small(t, "auto", 4)) return 0;
-  if (node::chain_equal_ascii_small(t, "none", 4)) return 1;
-  static const char* const kSvg[] = {"visible", "visiblepainted", "visiblefill", "visiblestroke",
-                                     "painted", "fill",           "stroke",      "all"};
-  for (const char* w : kSvg)
-    if (node::chain_equal_ascii_small(t, w, std::strlen(w))) return 2;
-  return 3;
-}
-
-bool pevents_value_valid(const Cv* value) {
-  uint64_t n = non_ws_count(value);
-  if (n == 1) {
-    const Cv* item = non_ws_at(value, 0);
-    return has_var(value) || keyword_kind(item) != 0 || pevents_keyword(item) != 3;
-  }
-  return n >= 1 && has_var(value);
-}
-
-void pevents_compute(const WinnerTable* winners, Style* s) {
-  const Decl* d = winners->win_decl[132];
-  if (d == nullptr) return;
-  const Cv* item = first_item(d->value);
-  if (effective_keyword(item, 132) == 2) {
-    s->pointer_events = 0;
-    return;
-  }
-  uint32_t k = pevents_keyword(item);
-  if (k == 1)
-    s->pointer_events = 1;
-  else if (k == 0 || k == 2)
-    s->pointer_events = 0;
 }
 
 // ---------------------------------------------------------------------------

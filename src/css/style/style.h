@@ -1,107 +1,24 @@
-// Style declarations: property ids, declaration records and their values,
-// the declaration builder with the expansion of every shorthand, the
-// computed style record with its side records and accessors, the
-// custom-property maps, the rule index and the cascade's global cells.
-//
-// The module is split over several source files that share namespace
-// cascade: style.cpp (property ids, logical properties, declaration records,
-// blocks and the builder, globals), record.cpp (style record, side records,
-// accessors, images, cursor and pointer-events, shadow reach and transform
-// matrix), shorthand.cpp (the shorthand expansions, font, outline and
-// border-radius); the custom-property maps and the rule index are in
-// css/cascade (custom_props.cpp, rule_index.cpp). The style rule record and the
-// winner table, which the cascade fills and these parts read, are declared
-// here as well.
+// The computed style record (Style) of one element, pseudo-element,
+// anonymous box, background layer or mask gradient, with its side records
+// (AnimDecls, TxSide, FltSide), its constructors and the anonymous-box
+// styles, the root-element marker and root font size, the allocation
+// counters, and the accessors every consumer of style reads (an index past
+// an array is a fault that ends the process).
 //
 // Everything here runs on the page thread. Operations that allocate answer a
-// status (0 ok, 1 out of memory) and pass a status of 1 straight up; the
-// builder and the expansions add an accepted flag (false: the declaration
-// was rejected and nothing was appended).
+// status (0 ok, 1 out of memory).
 #pragma once
 
 #include <cstdint>
 
+#include "css/style/decl.h"
 #include "dom/node/node.h"
-#include "css/syntax/parser.h"
-#include "std/text/mem.h"
 #include "lib/gc/heap.h"
 #include "lib/gc/rt.h"
-#include "lib/gc/vec.h"
-
-namespace sel {
-struct Sel;
-struct MatchCtx;
-}  // namespace sel
 
 namespace cascade {
 
-template <typename T>
-using Result = node::Result<T>;
-using OkResult = node::OkResult;
-using cv::Cv;
-using node::Chain;
-
-struct Rule;
-struct WinnerTable;
 struct VarMap;
-
-// ---------------------------------------------------------------------------
-// Property ids
-// ---------------------------------------------------------------------------
-
-inline constexpr uint32_t property_count = 143;    // ids 0-142
-inline constexpr uint32_t property_pending = 197;  // value waits for var()/env() substitution
-inline constexpr uint32_t property_custom = 198;   // custom property ("--" name)
-inline constexpr uint32_t property_unknown = 199;  // no supported property
-
-// The id of a property name (ASCII case folded, exact length), or 199.
-// Logical longhands give the id of their physical property.
-uint32_t property_id(const Chain* name);
-// The physical id of one of the 34 logical longhand names, or 199.
-uint32_t logical_property_id(const Chain* name);
-// One of the six logical pair shorthands: true and the two physical ids;
-// false leaves both out places alone.
-bool logical_pair(const Chain* name, uint32_t* start_id, uint32_t* end_id);
-
-// ---------------------------------------------------------------------------
-// Declaration records and value access
-// ---------------------------------------------------------------------------
-
-// One stored declaration.
-struct Decl {
-  gc::Field<Cv> value;      // compacted value (ids 197 and 198: the list as parsed)
-  gc::Field<Chain> name;    // set only for ids 197 and 198
-  uint32_t prop;            // property id 0-142, 197 or 198
-  uint32_t flags;           // bit 0 !important, bit 1 weak presentational hint
-  uint64_t name_fp;         // fingerprint of name, 0 until the cascade computes it
-};
-
-inline constexpr uint32_t kDeclImportant = 1;
-inline constexpr uint32_t kDeclWeakHint = 2;
-
-Result<Decl> decl_new(uint32_t prop, Cv* value, uint32_t flags);
-Result<Decl> decl_new_custom(Chain* name, Cv* value, uint32_t flags);
-OkResult decls_append(rt::GcVec* vector, Decl* decl);
-
-// A new list node (kind 48) whose only child is node (shared).
-Result<Cv> single_value(Cv* node);
-bool ist_wertliste(const Cv* value);
-
-// Reading a value that is either a list node or a single node.
-uint64_t value_count(const Cv* value);
-Cv* value_at(const Cv* value, uint64_t i);
-uint64_t non_ws_count(const Cv* value);
-Cv* non_ws_at(const Cv* value, uint64_t i);
-
-// A one-item list whose item is neither whitespace nor a list becomes the
-// item (unless the raw-values switch is on).
-Cv* value_compact(Cv* value);
-void rawvalues_set(bool on);
-bool rohwerte_an();
-
-// ---------------------------------------------------------------------------
-// Style record
-// ---------------------------------------------------------------------------
 
 struct AnimDecls;
 struct TxSide;
@@ -284,6 +201,9 @@ extern uint64_t anon_created;
 extern uint64_t anon_kept;
 extern double root_font_size;
 extern uint8_t computing_root;
+// Set once a display value "contents" has been read; never cleared.
+extern uint32_t contents_seen_flag;
+bool contents_seen();
 
 Result<Style> style_new();
 Result<Style> style_initial();
@@ -298,9 +218,8 @@ Result<Style> style_anonymous_keep(Style* prev, Style* parent);
 void style_inherit_paint(Style* s, const Style* parent);
 uint64_t style_alloc_n();
 uint64_t anon_stat(uint32_t which);
-
 // ---------------------------------------------------------------------------
-// Side records and declaration queries
+// Side records
 // ---------------------------------------------------------------------------
 
 inline constexpr uint32_t kAnimProps = 13;
@@ -335,13 +254,10 @@ struct FltSide {
 Result<AnimDecls> animdecls_new();
 Decl* animdecls_get(const AnimDecls* a, uint64_t j);
 uint32_t animdecls_order(const AnimDecls* a, uint64_t j);
-Cv* decl_value(const Decl* d);
-uint32_t decl_property(const Decl* d);
 Result<TxSide> txside_new();
 TxSide* style_tx_fresh(Style* s);
 Result<FltSide> fltside_new();
 FltSide* style_fx_get(Style* s);
-bool rule_generates(const rt::GcVec* decls);
 
 // ---------------------------------------------------------------------------
 // Style accessors (an index past its array is a fault that ends the process)
@@ -485,306 +401,10 @@ void style_set_overflow_y(Style* s, uint32_t code);
 void style_set_overflow(Style* s, uint32_t code);
 void overflow_resolve(Style* s);
 
-// ---------------------------------------------------------------------------
-// Shorthand expansions
-// ---------------------------------------------------------------------------
 
-// Name tests.
-bool is_inset_shorthand(const Chain* name);
-uint32_t shorthand_group(const Chain* name);   // id of the top side, or 199
-bool is_border_shorthand(const Chain* name);
-uint32_t border_side_shorthand(const Chain* name);  // 0-3, or 4
-bool is_flex_shorthand(const Chain* name);
-bool is_flex_flow_shorthand(const Chain* name);
-uint32_t place_shorthand(const Chain* name);   // id of the first longhand, or 199
-bool is_overflow_shorthand(const Chain* name);
-// Which of n values feeds side (or corner) s.
-uint64_t box_index(uint64_t n, uint64_t side);
-
-// Made-up values: a new list node holding one new token node.
-Result<Cv> made_up_value(int32_t kind, uint32_t digit);
-Result<Cv> made_up_initial();
-Result<Cv> made_up_word(const char* text, uint64_t n);
-Result<Cv> made_up_medium();
-
-// The expansion steps of the builder. Each answers (status, accepted).
-OkResult expand_logical_pair(uint32_t start_id, uint32_t end_id, Cv* value, bool important,
-                             rt::GcVec* out);
-OkResult expand_box(uint32_t first_id, Cv* value, bool important, rt::GcVec* out);
-OkResult expand_overflow(Cv* value, bool important, rt::GcVec* out);
-OkResult expand_place(uint32_t first_id, Cv* value, bool important, rt::GcVec* out);
-OkResult expand_flex(Cv* value, bool important, rt::GcVec* out);
-OkResult expand_flex_flow(Cv* value, bool important, rt::GcVec* out);
-OkResult expand_border_side(uint32_t side, Cv* value, bool important, rt::GcVec* out);
-OkResult expand_border(Cv* value, bool important, rt::GcVec* out);
-
-// font.
-OkResult font_shorthand(Cv* value, bool important, rt::GcVec* out);
-bool font_system_keyword(const Cv* item);
-bool font_variant_or_width_word(const Cv* item);
-bool font_size_token(const Cv* item);
-bool is_angle_token(const Cv* item);
-
-// outline and border-radius.
-OkResult outline_shorthand(Cv* value, bool important, rt::GcVec* out);
-OkResult radius_shorthand(Cv* value, bool important, rt::GcVec* out);
-Cv* radius_pick(const Cv* value, uint64_t index, bool vertical);
-bool is_gradient_function(const Cv* fn);
-
-// ---------------------------------------------------------------------------
-// Images in style values
-// ---------------------------------------------------------------------------
-
-inline constexpr double device_density = 1.0;
-
-bool is_url_function(const Cv* node);
-Cv* first_string_arg(const Cv* node);
-bool is_image_set_function(const Cv* node);
-Cv* image_set_image(Cv* node);
-double image_set_resolution(const Cv* node);
-bool chain_has_word(const Chain* text, const char* word, uint64_t n);
-bool image_set_type_unknown(const Cv* node);
-Cv* image_set_pick(const Cv* node);
-Chain* style_content_image(const Style* s);
-
-// ---------------------------------------------------------------------------
-// Declaration blocks and the builder
-// ---------------------------------------------------------------------------
-
-Result<rt::GcVec> parse_block_declarations(Cv* block);
-OkResult append_declaration(Chain* name, Cv* value, bool important, rt::GcVec* out);
-bool is_important_word(const Cv* node);
-bool is_bang_delim(const Cv* node);
-
-// The builder's statistics.
-uint64_t w_empty();
-uint64_t w_ein();
-uint64_t w_more();
-uint64_t d_custom();
-uint64_t d_pending();
-uint64_t d_direct();
-uint64_t d_cvsum();
-uint64_t d_cvroh();
-
-// ---------------------------------------------------------------------------
-// Custom-property maps
-// ---------------------------------------------------------------------------
-
-// An element's custom properties, with a link to the inherited map.
-struct VarMap {
-  gc::Field<rt::GcVec> names;   // Chain references, "--" included
-  gc::Field<rt::GcVec> values;  // value nodes
-  gc::Field<VarMap> parent;
-  gc::Field<rt::GcVec> fps;     // raw: fingerprint of each name
-  gc::Field<rt::GcVec> index;   // raw: open-addressing index, or null
-  gc::Field<void> aux;
-  uint32_t shared;
-};
-
-// Scratch state of the shared map (page thread only).
-extern uint32_t vscratch_off;
-extern uint32_t varhash_off;
-extern uint64_t* vs_table;      // 16,384 words in the page heap
-extern uint64_t vs_epoch;
-extern uint32_t vs_active;      // the cascade clears it when an element is done
-extern uint32_t vs_abandoned;
-
-inline constexpr uint64_t kVsSlots = 16384;
-inline constexpr uint64_t kVsLimit = 6000;
-inline constexpr uint64_t kVmIndexFrom = 48;
-inline constexpr uint64_t kVsScanUpTo = 12;
-
-// The root block of the scratch path: the scratch map and its companion.
-struct VsRoot {
-  VarMap* map;
-  rt::GcVec* companion;
-};
-
-Result<VarMap> varmap_new(VarMap* parent);
-uint64_t varmap_count(const VarMap* m);
-uint64_t vars_count(const VarMap* m);
-Chain* varmap_name(const VarMap* m, uint64_t i);
-Cv* varmap_value(const VarMap* m, uint64_t i);
-VarMap* varmap_up(const VarMap* m);
-uint64_t chain_fp(const Chain* name);
-uint64_t vs_slot(uint64_t fp, uint64_t mask);
-uint64_t vm_ix_slot(uint64_t fp, uint64_t mask);
-int64_t fp_find(const rt::GcVec* fps, uint64_t fp, uint64_t from);
-uint32_t vm_ix_build(VarMap* m);
-uint32_t vm_ix_add(VarMap* m);
-int64_t vm_find(const VarMap* m, uint64_t fp, uint64_t from);
-Cv* vars_lookup(const VarMap* m, const Chain* name);
-Cv* vars_lookup_fp(const VarMap* m, const Chain* name, uint64_t fp);
-uint32_t vars_put(VarMap* m, Chain* name, Cv* value);
-Result<VarMap> varmap_begin(VarMap* parent, rt::GcVec** companion);
-VsRoot* vs_block();
-VarMap* vs_map();
-bool vs_is_scratch(const VarMap* m);
-int64_t vs_find(const VarMap* m, uint64_t fp, uint64_t from);
-void vs_add(const VarMap* m);
-Result<VarMap> varmap_detach(const VarMap* m);
-void vscratch_set(bool on);
-void cascade_var_hash(bool on);
-
-// ---------------------------------------------------------------------------
-// Rule index
-// ---------------------------------------------------------------------------
-
-// One filing of one selector; a bucket is a list of them, newest first.
-struct RB {
-  gc::Field<Rule> rule;
-  gc::Field<sel::Sel> sel;
-  gc::Field<RB> next;
-};
-
-struct RIndex {
-  gc::Field<rt::GcMap> by_type;        // lower-case type atom + 2
-  gc::Field<rt::GcMap> by_class;
-  gc::Field<rt::GcMap> by_id;
-  gc::Field<rt::GcMap> by_attr;
-  gc::Field<RB> universal;
-  gc::Field<rt::GcMap> by_type_exact;  // type atom as written + 2
-  gc::Field<RB> type_rest;
-  gc::Field<RB> root_rules;
-  uint32_t sel_count;
-};
-
-extern uint32_t selindex_on;
-
-Result<RB> rb_neu(Rule* rule, sel::Sel* s, RB* next);
-uint32_t eimer_an(rt::GcMap* map, uint32_t atom, Rule* rule, sel::Sel* s);
-RB* eimer_von(const rt::GcMap* map, uint32_t atom);
-Result<RIndex> rindex_build(Rule* rules, sel::MatchCtx* ctx);
-uint32_t rindex_add(RIndex* ix, Rule* rules, sel::MatchCtx* ctx);
-void selindex_set(uint32_t on);
-uint32_t selindex_an();
-
-// ---------------------------------------------------------------------------
-// Cursor and pointer-events values
-// ---------------------------------------------------------------------------
-
-inline constexpr uint32_t kCursorNone = 36;  // "no cursor keyword"
-
-uint32_t cursor_keyword(const Cv* node);
-bool cursor_value_valid(const Cv* value);
-void cursor_compute(const WinnerTable* winners, Style* s);
-void cursor_name_push(uint32_t code, mem::MemBuf* out);
-uint32_t pevents_keyword(const Cv* node);
-bool pevents_value_valid(const Cv* value);
-void pevents_compute(const WinnerTable* winners, Style* s);
-
-// ---------------------------------------------------------------------------
-// Shadow reach, gradient angle and transform matrix
-// ---------------------------------------------------------------------------
-
+// Shadow reach, gradient angle and transform matrix.
 double style_bsh_reach(const Style* s);
 double style_gradient_angle_box(const Style* s, double box_width, double box_height);
 void transform_matrix(const Style* s, double out[6], double box_width, double box_height);
-double fabs_s(double x);
-double tan_of(double x);
-double fxr(const double* base, uint64_t i);
-void fx_set(double* base, uint64_t i, double value);
-
-// ---------------------------------------------------------------------------
-// Cascade globals
-// ---------------------------------------------------------------------------
-
-inline constexpr uint64_t kCascadeCounters = 17;
-
-extern double vp_width;
-extern double vp_height;
-extern double clip_vp_width;
-extern double clip_vp_height;
-extern uint32_t contents_seen_flag;
-extern uint64_t cascade_counters[kCascadeCounters];
-
-void set_viewport(double width, double height);
-double viewport_w();
-double viewport_h();
-bool contents_seen();
-uint64_t cascade_counter(uint64_t i);
-void cascade_counter_null();
-uint64_t kz_now();
-double fsqrt_ok(double x);
-
-// ---------------------------------------------------------------------------
-// Records shared with the cascade
-// ---------------------------------------------------------------------------
-
-struct CQ;  // container-query block of the cascade
-
-// One collected style rule (made by the cascade's rule collection).
-struct Rule {
-  gc::Field<sel::Sel> sels;    // first selector of the list (linked through Sel.next)
-  gc::Field<rt::GcVec> decls;  // Decl references in block order
-  gc::Field<Rule> next;
-  int32_t origin;              // 0 user agent, 2 page
-  uint32_t order;              // source order
-  uint32_t layer_id;
-  int32_t generates;           // 1 when a declaration sets content
-  gc::Field<CQ> cq;
-};
-
-// The per-run table of winning declarations. A plain record owned by its
-// user (not collected); it holds declaration references only for the length
-// of one cascade run, while the rules that own them are alive.
-struct WinnerTable {
-  // Overall winners by property id.
-  Decl* win_decl[property_count];
-  uint32_t win_level[property_count];
-  uint32_t win_spec[property_count];
-  uint32_t win_order[property_count];
-  uint32_t win_set[property_count];
-  // Best declaration per (property id, cascade level): index id * 6 + level.
-  Decl* best_decl[property_count * 6];
-  uint32_t best_spec[property_count * 6];
-  uint32_t best_order[property_count * 6];
-  uint32_t best_set[property_count * 6];
-  uint32_t best_level[property_count * 6];
-  // Fallbacks from a lower layer, same index.
-  Decl* fb_decl[property_count * 6];
-  uint32_t fb_level[property_count * 6];
-  uint32_t fb_spec[property_count * 6];
-  uint32_t fb_order[property_count * 6];
-  uint32_t fb_set[property_count * 6];
-  uint32_t revert_seen;
-  uint32_t touched[property_count];
-  uint32_t touched_list[property_count];
-  uint32_t touched_count;
-};
-
-// Every field to zero; returns the table (with the winner table's other
-// operations in the cascade).
-WinnerTable* winner_new(WinnerTable* t);
-
-// ---------------------------------------------------------------------------
-// What the declarations call of the cascade and the value computation
-// (defined there, and declared again in their own headers)
-// ---------------------------------------------------------------------------
-
-// True when the node is a var() or env() function or has one below it.
-bool has_var(const Cv* node);
-// At least three code points, the first two "-".
-bool is_custom_name(const Chain* name);
-// 1 inherit, 2 initial, 3 unset, 4 revert, 5 revert-layer, else 0.
-int32_t keyword_kind(const Cv* node);
-bool is_ident_word(const Cv* node, const char* bytes, uint64_t n);
-bool is_solidus(const Cv* node);
-bool property_inherited(uint32_t id);
-double chain_number(const Chain* text);
-bool parse_border_width(const Cv* node, double* value, uint32_t* unit);
-// 1 hidden ... 9 outset; 0 for none and for anything else.
-uint32_t value_border_style(const Cv* node);
-bool parse_color_value(const Cv* node, uint32_t* color);
-bool is_current_color(const Cv* node);
-bool value_flex_direction(const Cv* node, uint32_t* code);
-bool value_flex_wrap(const Cv* node, uint32_t* code);
-bool font_size_keyword(const Cv* node, double* px);
-bool value_font_style(const Cv* node, uint32_t* code);
-bool value_font_weight(const Cv* node, uint32_t parent_weight, uint32_t* weight);
-bool is_repeat_word(const Cv* node);
-bool has_auto_flow(const Cv* value);
-OkResult grid_place_shorthand(Cv* value, bool important, bool is_column, bool is_row, rt::GcVec* out);
-OkResult grid_template_shorthand(Cv* value, bool important, rt::GcVec* out);
 
 }  // namespace cascade

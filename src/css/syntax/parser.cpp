@@ -1,5 +1,7 @@
 #include "css/syntax/parser.h"
 
+#include "css/syntax/parser_internal.h"
+
 #include "breath/breath.h"
 
 #include <cstddef>
@@ -671,7 +673,12 @@ void half_new(Half* h) {
   h->rule = nullptr;
 }
 
-Result<Cv> at_rule_header(Cursor* c) {
+namespace {
+
+// The at-rule's name and prelude, up to and including a ";" or up to (not
+// including) a "{"; *at_block tells whether the header stopped at a "{".
+Result<Cv> header_of(Cursor* c, bool* at_block) {
+  *at_block = false;
   Result<Cv> r = at_rule_named(c);
   if (r.status != 0) return r;
   Cv* rule = r.value;
@@ -681,12 +688,31 @@ Result<Cv> at_rule_header(Cursor* c) {
       step(c);
       break;
     }
-    if (k == tok::kOpenCurly) break;
+    if (k == tok::kOpenCurly) {
+      *at_block = true;
+      break;
+    }
     Result<Cv> v = consume_component_value(c);
     if (v.status != 0) return v;
     CV_TRY(kids_append(rule, v.value));
   }
   return {0, rule};
+}
+
+// Reads on in the block of the held at-rule, one level deep as the whole
+// parse counts it.
+StepResult held_block_next(Cursor* c, Cv* block, uint64_t deadline) {
+  ++c->depth;
+  StepResult b = block_next(c, block, deadline);
+  --c->depth;
+  return b;
+}
+
+}  // namespace
+
+Result<Cv> at_rule_header(Cursor* c) {
+  bool at_block = false;
+  return header_of(c, &at_block);
 }
 
 StepResult block_next(Cursor* c, Cv* block, uint64_t deadline) {
@@ -722,7 +748,7 @@ uint32_t finish_half(Cv* list, Half* half) {
 
 StepResult parse_stylesheet_step(Cursor* c, Cv* list, Half* half, uint64_t deadline) {
   if (half->block != nullptr) {
-    StepResult b = block_next(c, half->block, deadline);
+    StepResult b = held_block_next(c, half->block, deadline);
     if (b.status != 0 || !b.done) return b;
     uint32_t s = finish_half(list, half);
     if (s != 0) return {s, false};
@@ -734,15 +760,18 @@ StepResult parse_stylesheet_step(Cursor* c, Cv* list, Half* half, uint64_t deadl
     if (k == tok::kWhitespace || k == tok::kCdo || k == tok::kCdc) {
       step(c);
     } else if (k == tok::kAtKeyword) {
-      Result<Cv> r = at_rule_header(c);
+      // Only a header that stopped at "{" owns the block; after a ";" a "{"
+      // starts a qualified rule with an empty prelude.
+      bool at_block = false;
+      Result<Cv> r = header_of(c, &at_block);
       if (r.status != 0) return {r.status, false};
-      if (kind_at(c) == tok::kOpenCurly) {
+      if (at_block) {
         step(c);
         Result<Cv> block = cv_new(kCurlyBlock);
         if (block.status != 0) return {block.status, false};
         half->block = block.value;
         half->rule = r.value;
-        StepResult b = block_next(c, block.value, deadline);
+        StepResult b = held_block_next(c, block.value, deadline);
         if (b.status != 0 || !b.done) return b;
         uint32_t s = finish_half(list, half);
         if (s != 0) return {s, false};

@@ -1,5 +1,7 @@
 #include "css/syntax/tokenizer.h"
 
+#include "css/syntax/tokenizer_internal.h"
+
 #include "breath/breath.h"
 
 

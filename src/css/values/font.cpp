@@ -183,4 +183,24 @@ bool value_font_style(const Cv* value, uint32_t* out_style) {
   return true;
 }
 
+bool font_size_keyword(const Cv* value, double* px) {
+  struct Kw {
+    const char* word;
+    uint64_t n;
+    double px;
+  };
+  static constexpr Kw kTable[] = {
+      {"xx-small", 8, 9},  {"x-small", 7, 10},  {"small", 5, 13},    {"medium", 6, 16},
+      {"large", 5, 18},    {"x-large", 7, 24},  {"xx-large", 8, 32},
+  };
+  if (value == nullptr || value->kind != tok::kIdent) return false;
+  for (const Kw& k : kTable) {
+    if (is_ident_word(value, k.word, k.n)) {
+      *px = k.px;
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace cascade

@@ -8,6 +8,7 @@
 
 #include "dom/node/node.h"
 #include "css/syntax/parser.h"
+#include "css/style/style.h"
 
 namespace cascade {
 
@@ -46,5 +47,9 @@ void value_font_family(const cv::Cv* value, Style* style);
 bool value_font_weight(const cv::Cv* value, uint32_t parent_weight, uint32_t* out_weight);
 // normal 0, italic 1, oblique 2.
 bool value_font_style(const cv::Cv* value, uint32_t* out_style);
+
+// "xx-small" 9, "x-small" 10, "small" 13, "medium" 16, "large" 18,
+// "x-large" 24, "xx-large" 32 px (ASCII case folded); false otherwise.
+bool font_size_keyword(const cv::Cv* value, double* px);
 
 }  // namespace cascade

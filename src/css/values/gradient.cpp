@@ -2,10 +2,11 @@
 
 #include "css/style/style.h"
 #include "css/values/values.h"
-#include "css/values/calc_records.h"
+#include "css/values/calc.h"
 #include "css/values/color.h"
 #include "css/syntax/tokenizer.h"
 #include "std/text/math.h"
+#include "css/values/image.h"
 
 namespace cascade {
 

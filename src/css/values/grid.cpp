@@ -5,9 +5,10 @@
 
 #include "css/style/style.h"
 #include "css/values/values.h"
-#include "css/values/calc_records.h"
+#include "css/values/calc.h"
 #include "css/syntax/tokenizer.h"
 #include "std/text/math.h"
+#include "css/style/decl.h"
 
 namespace cascade {
 
@@ -462,9 +463,9 @@ Result<Cv> missing_part(const Cv* source) {
 }
 
 OkResult grid_place_shorthand(Cv* value, bool important, bool is_column, bool is_row, rt::GcVec* out) {
-  static const uint32_t kColumn[] = {84, 85};
-  static const uint32_t kRow[] = {86, 87};
-  static const uint32_t kArea[] = {86, 84, 87, 85};
+  static const uint32_t kColumn[] = {kPropGridColumnStart, kPropGridColumnEnd};
+  static const uint32_t kRow[] = {kPropGridRowStart, kPropGridRowEnd};
+  static const uint32_t kArea[] = {kPropGridRowStart, kPropGridColumnStart, kPropGridRowEnd, kPropGridColumnEnd};
   const uint32_t* targets = is_column ? kColumn : is_row ? kRow : kArea;
   uint64_t n_targets = (is_column || is_row) ? 2 : 4;
   uint64_t n = vals_nws_count(value);

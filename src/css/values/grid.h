@@ -12,6 +12,7 @@
 #include "css/syntax/parser.h"
 #include "css/values/track.h"
 #include "lib/gc/vec.h"
+#include "css/style/style.h"
 
 namespace cascade {
 

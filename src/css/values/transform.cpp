@@ -4,6 +4,7 @@
 #include "css/values/values.h"
 #include "css/syntax/tokenizer.h"
 #include "std/text/math.h"
+#include "css/style/props.h"
 
 namespace cascade {
 
@@ -262,7 +263,7 @@ void value_transition(const Cv* value, Style* style) {
       property = 0;
     } else if (item->kind == tok::kIdent) {
       uint32_t id = property_id(item->text);
-      if (id != 199) property = id + 2;
+      if (id != property_unknown) property = id + 2;
     }
   }
   style->transition_duration = duration;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "css/syntax/parser.h"
+#include "css/style/style.h"
 
 namespace cascade {
 

@@ -1,10 +1,13 @@
 #include "css/values/values.h"
 
 #include "css/style/style.h"
-#include "css/values/calc_records.h"
-#include "css/queries/container.h"
+#include "css/values/calc.h"
 #include "css/syntax/tokenizer.h"
 #include "std/text/math.h"
+#include "css/style/containers.h"
+#include "css/style/decl.h"
+#include "css/style/env.h"
+#include "css/style/props.h"
 
 namespace cascade {
 
@@ -133,16 +136,6 @@ int32_t keyword_kind(const Cv* value) {
                                W("revert-layer", 5)};
   uint32_t k = 0;
   return match_table(value, kWide, &k) ? static_cast<int32_t>(k) : 0;
-}
-
-bool property_inherited(uint32_t prop) {
-  switch (prop) {
-    case 1: case 2: case 25: case 40: case 42: case 60: case 63: case 67: case 68: case 69:
-    case 70: case 71: case 116: case 117: case 128: case 131: case 132:
-      return true;
-    default:
-      return false;
-  }
 }
 
 uint32_t keyword_effective(uint32_t kind, uint32_t prop) {
@@ -633,7 +626,7 @@ uint32_t rules_inherit_noninh(const Rule* first) {
       uint32_t prop = decl_property(d);
       if (prop >= property_count || property_inherited(prop)) continue;
       if (keyword_kind(vals_nws_at(decl_value(d), 0)) != 1) continue;
-      bits |= prop == 41 ? 1 : prop == 38 ? 2 : 4;
+      bits |= prop == kPropVerticalAlign ? 1 : prop == kPropBoxSizing ? 2 : 4;
     }
   }
   return bits;

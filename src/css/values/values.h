@@ -14,6 +14,8 @@
 
 #include "dom/node/node.h"
 #include "css/syntax/parser.h"
+#include "css/style/decl.h"
+#include "css/style/props.h"
 
 namespace cascade {
 

@@ -2,7 +2,7 @@
 // handshake accept value, close codes and UTF-8 validation (RFC 6455).
 #include "net/ws/wsframe.h"
 
-#include "net/ws/sha1_standin.h"
+#include "std/crypto/sha1.h"
 
 namespace wsframe {
 
@@ -97,7 +97,7 @@ void b64_encode(const uint8_t* d, uint64_t n, rt::RtBuf* out) {
 }
 
 void accept_key(const uint8_t* key, uint64_t n, rt::RtBuf* out) {
-  sha1::Sha1State s;
+  sha1::Sha1 s;
   sha1::sha1_new(&s);
   sha1::sha1_update(&s, key, n);
   sha1::sha1_update(&s, reinterpret_cast<const uint8_t*>(kAcceptGuid), sizeof kAcceptGuid - 1);

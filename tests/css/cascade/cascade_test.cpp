@@ -16,6 +16,12 @@
 #include "css/queries/container.h"
 #include "css/selectors/selector.h"
 #include "css/selectors/rule_key.h"
+#include "css/cascade/custom_props.h"
+#include "css/cascade/rule_index.h"
+#include "css/style/containers.h"
+#include "css/style/decl.h"
+#include "css/style/env.h"
+#include "css/style/style.h"
 
 using namespace cascade;
 using castest::by_id;

@@ -9,6 +9,9 @@
 #include "support/cascade_support.h"
 #include "css/queries/container.h"
 #include "css/selectors/selector.h"
+#include "css/queries/media.h"
+#include "css/style/containers.h"
+#include "css/style/decl.h"
 
 using namespace cascade;
 using castest::collect;
@@ -165,15 +168,19 @@ TEST(RuleCollection, OuterContextRulesOfShadowSheets) {
 TEST(RuleCollection, ContainerBlocks) {
   uint64_t before = container::cq_state.rule_count;
   Rule* r = collect("@container (min-width: 5px) { @container card (min-width: 10px) { a { } } b { } } c { }");
-  std::vector<Rule*> v = rules_of(r);
-  ASSERT_EQ(v.size(), 3u);
-  ASSERT_NE(v[0]->cq.get(), nullptr);
-  ASSERT_NE(v[1]->cq.get(), nullptr);
-  EXPECT_EQ(v[0]->cq->outer.get(), v[1]->cq.get());
-  EXPECT_EQ(v[1]->cq->outer.get(), nullptr);
-  EXPECT_EQ(v[0]->cq->name_hash, container::cq_name_hash(castest::chain("card")));
-  EXPECT_EQ(v[1]->cq->name_hash, 0u);
-  EXPECT_EQ(v[2]->cq.get(), nullptr);
+  ASSERT_EQ(rules_of(r).size(), 3u);
+  // The rules stay in locals (not in a vector), where the collector sees
+  // them while the name chain below is made.
+  Rule* a = r;
+  Rule* b = a->next.get();
+  Rule* c = b->next.get();
+  ASSERT_NE(a->cq.get(), nullptr);
+  ASSERT_NE(b->cq.get(), nullptr);
+  EXPECT_EQ(a->cq->outer.get(), b->cq.get());
+  EXPECT_EQ(b->cq->outer.get(), nullptr);
+  EXPECT_EQ(a->cq->name_hash, container::cq_name_hash(castest::chain("card")));
+  EXPECT_EQ(b->cq->name_hash, 0u);
+  EXPECT_EQ(c->cq.get(), nullptr);
   EXPECT_EQ(container::cq_state.rule_count - before, 2u);
   EXPECT_EQ(container::cq_cur_get(), nullptr);
   // "not" starts the condition; any other identifier is a name.

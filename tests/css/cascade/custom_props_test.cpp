@@ -6,6 +6,8 @@
 
 #include "css/style/style.h"
 #include "support/style_support.h"
+#include "css/cascade/custom_props.h"
+#include "css/cascade/custom_props_internal.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 
 #include "css/cascade/layers.h"
 #include "support/cascade_support.h"
+#include "css/queries/media.h"
+#include "css/style/decl.h"
 
 using namespace cascade;
 

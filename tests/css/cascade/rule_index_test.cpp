@@ -10,6 +10,8 @@
 #include "support/style_support.h"
 #include "css/selectors/selector.h"
 #include "support/css_text.h"
+#include "css/cascade/rule_index.h"
+#include "css/style/decl.h"
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include "css/cascade/winner.h"
 #include "css/cascade/ua_sheet.h"
 #include "css/cascade/ua_textarea.h"
+#include "css/style/decl.h"
+#include "css/style/style.h"
 
 using namespace cascade;
 using castest::by_id;

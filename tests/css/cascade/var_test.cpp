@@ -6,6 +6,9 @@
 #include "css/cascade/var.h"
 #include "css/cascade/winner.h"
 #include "support/cascade_support.h"
+#include "css/cascade/custom_props.h"
+#include "css/declarations/builder.h"
+#include "css/style/decl.h"
 
 using namespace cascade;
 using castest::chain;

@@ -7,6 +7,8 @@
 #include "css/cascade/layers.h"
 #include "css/cascade/winner.h"
 #include "support/cascade_support.h"
+#include "css/declarations/builder.h"
+#include "css/style/decl.h"
 
 using namespace cascade;
 
@@ -174,7 +176,7 @@ TEST(WinnerTable, ClearResetsEverythingTouched) {
   winner_offer(t, kColor, a, 255, 0, 0);
   winner_offer(t, kColor, a, 513, 0, 0);
   winner_offer(t, kColor, decl("color: revert"), 767, 0, 0);
-  winner_offer(t, 0, decl("display: block"), 767, 0, 0);
+  winner_offer(t, kPropDisplay, decl("display: block"), 767, 0, 0);
   winner_clear(t);
   // Everything equals a fresh table except the stale ids past the touched
   // count, which nothing reads.

@@ -17,6 +17,10 @@
 #include "lib/gc/heap.h"
 #include "lib/gc/vec.h"
 #include "support/css_text.h"
+#include "css/style/containers.h"
+#include "css/style/decl.h"
+#include "css/values/font.h"
+#include "css/values/values.h"
 
 using namespace cascade;
 
@@ -224,7 +228,7 @@ TEST(ComputeStyle, InterfaceHelpers) {
   EXPECT_TRUE(is_ident_word_any_unit_em(non_ws_at(parse("calc(1px + 2px)"), 0)));
   EXPECT_FALSE(is_ident_word_any_unit_em(non_ws_at(parse("2"), 0)));
   EXPECT_FALSE(is_ident_word_any_unit_em(non_ws_at(parse("foo(2em)"), 0)));
-  Decl* d = decl_new(3, parse("  auto  10px"), 0).value;
+  Decl* d = decl_new(kPropMarginTop, parse("  auto  10px"), 0).value;
   EXPECT_TRUE(is_ident_word(first_value(d), "auto", 4));
   EXPECT_EQ(first_value(nullptr), nullptr);
 }
@@ -375,7 +379,7 @@ TEST(ComputeStyle, DisplayDefaultOfSkipsTheWinnerItself) {
   put(&t, {0, "unset", 3}, 2);
   EXPECT_EQ(display_default_of(&t), 1u);
   put(&t, {0, "grid", kAuthor}, 3);
-  t.win_decl[0] = t.best_decl[3];
+  t.win_decl[kPropDisplay] = t.best_decl[3];
   EXPECT_EQ(display_default_of(&t), 7u);
 }
 
@@ -996,15 +1000,15 @@ TEST(ComputeFonts, AnimationDeclarationsAreAttached) {
     if (j == 4) continue;
     EXPECT_EQ(a->decls[j].get(), nullptr) << j;
   }
-  EXPECT_EQ(a->decls[4].get(), t.win_decl[98]);
+  EXPECT_EQ(a->decls[4].get(), t.win_decl[kPropAnimationName]);
   EXPECT_EQ(a->orders[4], 41u);
   put(&t, {74, "opacity 1s"}, 7);
   put(&t, {106, "spin 2s"}, 9);
   Result<Style> r2 = compute_style(&t, root);
   ASSERT_EQ(r2.status, 0u);
-  EXPECT_EQ(r2.value->anim_decls->decls[0].get(), t.win_decl[74]);
+  EXPECT_EQ(r2.value->anim_decls->decls[0].get(), t.win_decl[kPropTransitionProperty]);
   EXPECT_EQ(r2.value->anim_decls->orders[0], 7u);
-  EXPECT_EQ(r2.value->anim_decls->decls[12].get(), t.win_decl[106]);
+  EXPECT_EQ(r2.value->anim_decls->decls[12].get(), t.win_decl[kPropAnimation]);
   // Animation declarations belong to the element: children have none.
   EXPECT_EQ(style_of(r2.value, {})->anim_decls.get(), nullptr);
 }

@@ -9,6 +9,12 @@
 #include "support/cascade_support.h"
 #include "css/cascade/winner.h"
 #include "css/queries/container.h"
+#include "css/style/containers.h"
+#include "css/style/containers_internal.h"
+#include "css/style/decl.h"
+#include "css/style/env.h"
+#include "css/style/style.h"
+#include "css/values/calc.h"
 
 using namespace cascade;
 using castest::by_id;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "css/queries/media.h"
-#include "css/cascade/scan.h"
+#include "css/syntax/scan.h"
 #include "support/cascade_support.h"
+#include "css/queries/media_internal.h"
+#include "css/style/env.h"
 
 using namespace cascade;
 using castest::cv_list;

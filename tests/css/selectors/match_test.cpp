@@ -9,6 +9,7 @@
 #include <string>
 
 #include "css/selectors/sel_support.h"
+#include "css/selectors/selector_internal.h"
 
 using namespace seltest;
 

@@ -7,6 +7,7 @@
 
 #include "css/selectors/ancestor_bits.h"
 #include "css/selectors/sel_support.h"
+#include "css/selectors/selector_internal.h"
 
 using namespace seltest;
 

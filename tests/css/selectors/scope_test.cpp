@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "css/selectors/sel_support.h"
+#include "css/selectors/selector_internal.h"
 
 using namespace seltest;
 

@@ -16,6 +16,7 @@
 #include "css/selectors/weight.h"
 #include "css/syntax/tokenizer.h"
 #include "support/css_text.h"
+#include "css/selectors/selector_internal.h"
 
 namespace seltest {
 

@@ -12,6 +12,14 @@
 #include "css/style/style.h"
 #include "support/style_support.h"
 #include "std/text/math.h"
+#include "css/declarations/builder.h"
+#include "css/declarations/builder_internal.h"
+#include "css/style/decl.h"
+#include "css/style/env.h"
+#include "css/values/image.h"
+#include "css/style/props.h"
+#include "css/style/style_internal.h"
+#include "css/values/cursor.h"
 
 namespace {
 
@@ -118,10 +126,10 @@ TEST(CascadeDecl, ValueAccess) {
 TEST(CascadeDecl, Compaction) {
   Cv* item = non_ws_at(parse("red"), 0);
   Cv* one = single_value(item).value;
-  EXPECT_EQ(decl_new(1, one, 0).value->value.get(), item);
+  EXPECT_EQ(decl_new(kPropColor, one, 0).value->value.get(), item);
 
   Cv* spaced = parse(" red");  // whitespace then the word: two children
-  EXPECT_EQ(decl_new(1, spaced, 0).value->value.get(), spaced);
+  EXPECT_EQ(decl_new(kPropColor, spaced, 0).value->value.get(), spaced);
 
   Cv* ws_list = parse(" ");
   EXPECT_EQ(value_compact(ws_list), ws_list);
@@ -139,21 +147,21 @@ TEST(CascadeDecl, Compaction) {
   EXPECT_EQ(c->flags, 1u);
   EXPECT_EQ(c->name_fp, 0u);
   EXPECT_EQ(ct::text(c->name), "--a");
-  Decl* d = decl_new(3, one, 1).value;
+  Decl* d = decl_new(kPropMarginTop, one, 1).value;
   EXPECT_EQ(d->name.get(), nullptr);
   EXPECT_EQ(d->flags, 1u);
 
   rawvalues_set(true);
   EXPECT_TRUE(rohwerte_an());
-  EXPECT_EQ(decl_new(1, one, 0).value->value.get(), one);
+  EXPECT_EQ(decl_new(kPropColor, one, 0).value->value.get(), one);
   rawvalues_set(false);
   EXPECT_FALSE(rohwerte_an());
 }
 
 TEST(CascadeDecl, AppendKeepsOrder) {
   rt::GcVec* v = rt::gcvec_new().vec;
-  Decl* a = decl_new(1, nullptr, 0).value;
-  Decl* b = decl_new(2, nullptr, 0).value;
+  Decl* a = decl_new(kPropColor, nullptr, 0).value;
+  Decl* b = decl_new(kPropFontSize, nullptr, 0).value;
   EXPECT_TRUE(decls_append(v, a).ok);
   EXPECT_TRUE(decls_append(v, b).ok);
   EXPECT_EQ(rt::gcvec_read<Decl>(v, 0), a);
@@ -382,7 +390,7 @@ TEST(CascadeStyle, RootMarking) {
 
 TEST(CascadeSide, AnimDeclsTxFlt) {
   AnimDecls* a = animdecls_new().value;
-  Decl* d = decl_new(75, nullptr, 0).value;
+  Decl* d = decl_new(kPropTransitionDuration, nullptr, 0).value;
   a->decls[1] = d;
   a->orders[1] = 9;
   EXPECT_EQ(animdecls_get(a, 1), d);
@@ -628,8 +636,8 @@ TEST(CascadeCursor, Compute) {
   auto compute = [&](const char* value, uint32_t start) {
     Style* s = style_initial().value;
     s->cursor = start;
-    Decl* d = value == nullptr ? nullptr : decl_new(131, parse(value), 0).value;
-    w->win_decl[131] = d;
+    Decl* d = value == nullptr ? nullptr : decl_new(kPropCursor, parse(value), 0).value;
+    w->win_decl[kPropCursor] = d;
     cursor_compute(w, s);
     return s->cursor;
   };
@@ -661,8 +669,8 @@ TEST(CascadeCursor, PointerEvents) {
   auto compute = [&](const char* value, uint32_t start) {
     Style* s = style_initial().value;
     s->pointer_events = start;
-    Decl* d = decl_new(132, parse(value), 0).value;
-    w->win_decl[132] = d;
+    Decl* d = decl_new(kPropPointerEvents, parse(value), 0).value;
+    w->win_decl[kPropPointerEvents] = d;
     pevents_compute(w, s);
     return s->pointer_events;
   };

@@ -1,4 +1,5 @@
 #include "css/syntax/parser.h"
+#include "css/syntax/parser_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -465,6 +466,29 @@ TEST(CvSliced, SameListAsTheWholeParse) {
                         "@charset 'x'; @import url(y); a, b > c { d: e !important; } @media (x) { p { q: r } } }",
                         "@a { ( } ) [ ] } b { c", "@a; @b {} @c"})
     expect_same_as_whole(s);
+}
+
+// A ";" ends an at-rule: a "{" after it starts a qualified rule with an
+// empty prelude, also when the sliced parse meets it right after the header.
+TEST(CvSliced, BlockAfterASemicolonIsARuleOfItsOwn) {
+  expect_same_as_whole("@a;{h;}");
+  Store st("@a;{h;}");
+  uint32_t steps = 0;
+  Cv* list = sliced(&st, &steps);
+  ASSERT_EQ(cv_kids_count(list), 2u);
+  EXPECT_EQ(cv_kid(list, 0)->kind, kAtRule);
+  EXPECT_EQ(cv_kid(list, 0)->flags & kFlagHasBlock, 0u);
+  EXPECT_EQ(cv_kid(list, 1)->kind, kQualifiedRule);
+  EXPECT_EQ(cv_kids_count(cv_kid(list, 1)), 0u);
+}
+
+// An at-rule's block counts as one level toward the nesting limit in both
+// parses, so the trees agree at the limit.
+TEST(CvSliced, AtRuleBlockCountsTowardTheNestingLimit) {
+  for (uint32_t opens : {kNestingLimit - 2, kNestingLimit - 1, kNestingLimit, kNestingLimit + 1}) {
+    std::string s = "@a{" + std::string(opens, '(') + "x";
+    expect_same_as_whole(s);
+  }
 }
 
 // A real stylesheet; too large to parse under the collector's stress mode.

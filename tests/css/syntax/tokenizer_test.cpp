@@ -1,4 +1,5 @@
 #include "css/syntax/tokenizer.h"
+#include "css/syntax/tokenizer_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 
 #include "css/style/style.h"
 #include "support/values_support.h"
+#include "css/style/decl.h"
 
 using namespace cascade;
 

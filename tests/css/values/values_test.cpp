@@ -6,9 +6,14 @@
 #include <string>
 
 #include "css/style/style.h"
-#include "css/values/calc_records.h"
+#include "css/values/calc.h"
 #include "css/queries/container.h"
 #include "support/values_support.h"
+#include "css/declarations/builder.h"
+#include "css/style/containers.h"
+#include "css/style/decl.h"
+#include "css/style/env.h"
+#include "css/style/props.h"
 
 using namespace cascade;
 

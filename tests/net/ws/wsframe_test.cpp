@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "net/ws/sha1_standin.h"
+#include "std/crypto/sha1.h"
 
 namespace {
 
@@ -184,9 +184,9 @@ TEST(WsFrame, Base64AndAcceptKey) {
   EXPECT_NE(str(other), "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=");
 }
 
-TEST(WsFrame, Sha1StandIn) {
+TEST(WsFrame, Sha1OfTheAcceptKeyInput) {
   auto hex = [](const std::string& in, size_t repeat) {
-    sha1::Sha1State s;
+    sha1::Sha1 s;
     sha1::sha1_new(&s);
     for (size_t i = 0; i < repeat; i++) sha1::sha1_update(&s, u8(in), in.size());
     uint8_t d[20];

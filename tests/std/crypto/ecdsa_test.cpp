@@ -232,6 +232,12 @@ TEST(JacobianPoints, MultiplesOfTheBasePoint) {
     uint64_t n = ctx.len;
     ecdsa::XPoint g, r, t, neg, inf;
     ecdsa::xpt_new(&g);
+    // Only the first n limbs of a point are its value: start every point
+    // zeroed so that whole-record comparisons see equal unused limbs.
+    ecdsa::xpt_new(&r);
+    ecdsa::xpt_new(&t);
+    ecdsa::xpt_new(&neg);
+    ecdsa::xpt_new(&inf);
     ecdsa::FxElem tmp{};
     ecdsa::big_limbs_to(&tmp, &c.gx, n);
     ecdsa::fx_to(&ctx, &g.x, &tmp);

@@ -1,0 +1,127 @@
+// Stand-ins for the window area setup's neighbours (see shell_standin.h).
+#include "browser/area/standin/shell_standin.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "window/window.h"
+
+namespace standin {
+static uint64_t g_fail_at = 0;
+static uint64_t g_count = 0;
+void fail_allocation(uint64_t n) {
+  g_fail_at = n;
+  g_count = 0;
+}
+static void* alloc(uint64_t bytes) {
+  if (g_fail_at && ++g_count == g_fail_at) return nullptr;
+  return calloc(1, bytes ? bytes : 1);
+}
+}  // namespace standin
+
+namespace painter {
+bool painter_init_ras(Painter* p, uint64_t w, uint64_t h, uint64_t rh) {
+  if (!canvas::canvas_init(&p->canvas, w, h)) return false;
+  p->raster = static_cast<uint8_t*>(standin::alloc(w * 4 * (rh ? rh : 1)));
+  if (!p->raster) return false;
+  p->raster_height = rh;
+  if (p->device_scale == 0) p->device_scale = 1.0;
+  return true;
+}
+void painter_free(Painter* p) {
+  canvas::canvas_free(&p->canvas);
+  free(p->raster);
+  p->raster = nullptr;
+  p->raster_height = 0;
+}
+}  // namespace painter
+
+namespace uipaint {
+bool painter_init(UiPainter* p, canvas::Canvas* c, uint64_t w, uint64_t h) {
+  p->canvas = c;
+  p->width = w;
+  p->height = h;
+  p->raster = static_cast<uint8_t*>(standin::alloc(w * h * 4));
+  return p->raster != nullptr;
+}
+void painter_free(UiPainter* p) {
+  free(p->raster);
+  *p = UiPainter{};
+}
+}  // namespace uipaint
+
+namespace path {
+void path_free(Path* p) {
+  free(p->verbs);
+  free(p->points);
+  *p = Path{};
+}
+}  // namespace path
+
+namespace chrome {
+static double g_scale = 1.0;
+void ui_scale_set(uint64_t percent) {
+  double s = std::floor(static_cast<double>(percent) / 5.0 + 0.5) / 20.0;
+  if (s >= 0.93 && s <= 1.07) s = 1.0;
+  if (s < 1.0) s = 1.0;
+  if (s > 4.0) s = 4.0;
+  g_scale = s;
+}
+double ui_scale() {
+  return g_scale;
+}
+}  // namespace chrome
+
+namespace sym {
+static uint64_t g_builds = 0;
+void sym_init() {
+  ++g_builds;
+}
+uint64_t sym_builds() {
+  return g_builds;
+}
+}  // namespace sym
+
+namespace tavrel_app {
+static uint64_t g_relayouts = 0;
+// The stand-in page area: no side tab strip; the top area is the bar.
+uint64_t view_w(uint64_t w) {
+  return w < 16 ? 16 : w;
+}
+uint64_t view_h(uint64_t h) {
+  uint64_t bar = static_cast<uint64_t>(40 * chrome::ui_scale() + 0.5);
+  return h > bar + 16 ? h - bar : 16;
+}
+void neu_umbrechen_w6(void*, painter::Painter*, uint64_t, uint64_t) {
+  ++g_relayouts;
+}
+uint64_t relayouts() {
+  return g_relayouts;
+}
+
+const char* stellung(const Args* args, uint64_t n) {
+  uint64_t seen = 0;
+  for (uint64_t i = 1; args && i < args->n; ++i) {
+    const char* a = args->v[i];
+    if (!a || (a[0] == '-' && a[1] == '-')) continue;
+    if (++seen == n) return a;
+  }
+  return nullptr;
+}
+
+uint64_t number_from(const char* t) {
+  uint64_t v = 0;
+  for (; t && *t; ++t) {
+    if (*t >= '0' && *t <= '9') v = v * 10 + static_cast<uint64_t>(*t - '0');
+  }
+  return v;
+}
+
+uint64_t ui_percent(window::Surface* s) {
+  uint64_t dpi = s->dpi_override > 0 ? s->dpi_override : s->dpi_copy;
+  uint64_t t = dpi * 1000 / 96;
+  if (t == 0) return 100;
+  uint64_t p = (t + 5) / 10;
+  return p < 50 ? 50 : p;
+}
+}  // namespace tavrel_app

@@ -1,0 +1,86 @@
+// Stand-ins for what the window area setup uses of the display-list painter
+// (the page painter), the UI toolkit (the chrome's UI painter), the SVG
+// subsystem (the path record), the browser chrome (its UI scale), the shell
+// aids (the icon set), the page host (page area and relayout) and the rest
+// of the application shell (its command-line helpers). Each holds only what its callers touch; the
+// real subsystems replace this file without changing callers.
+#pragma once
+
+#include <cstdint>
+
+#include "paint/canvas/canvas.h"
+
+namespace window {
+struct Surface;
+}
+
+namespace painter {
+struct Painter {
+  canvas::Canvas canvas;
+  uint8_t* raster;  // raster row buffers
+  uint64_t raster_height;
+  double device_scale;  // 1.0 at start
+};
+bool painter_init_ras(Painter* p, uint64_t w, uint64_t h, uint64_t raster_height);
+void painter_free(Painter* p);
+}  // namespace painter
+
+namespace uipaint {
+struct UiPainter {
+  canvas::Canvas* canvas;
+  uint64_t width;
+  uint64_t height;
+  uint8_t* raster;
+};
+bool painter_init(UiPainter* p, canvas::Canvas* c, uint64_t w, uint64_t h);
+void painter_free(UiPainter* p);
+}  // namespace uipaint
+
+namespace path {
+struct Path {
+  uint8_t* verbs;
+  uint64_t verb_n;
+  double* points;
+  uint64_t point_n;
+};
+void path_free(Path* p);
+}  // namespace path
+
+namespace chrome {
+// The chrome's UI drawing record.
+struct UiDraw {
+  uipaint::UiPainter painter;
+  path::Path path;
+  uint64_t width;
+  uint64_t height;
+  uint8_t ready;
+};
+void ui_scale_set(uint64_t percent);
+double ui_scale();
+}  // namespace chrome
+
+namespace sym {
+void sym_init();
+uint64_t sym_builds();  // how often the icon set was built
+}  // namespace sym
+
+namespace tavrel_app {
+// The process's command line: argument 0 is the program.
+struct Args {
+  uint64_t n;
+  const char* const* v;
+};
+uint64_t view_w(uint64_t window_w);
+uint64_t view_h(uint64_t window_h);
+// Relayout and repaint of the current page (page is the page host's state).
+void neu_umbrechen_w6(void* page, painter::Painter* p, uint64_t w, uint64_t h);
+uint64_t relayouts();  // how often the stand-in relayout ran
+const char* stellung(const Args* args, uint64_t n);
+uint64_t number_from(const char* text);
+uint64_t ui_percent(window::Surface* s);
+}  // namespace tavrel_app
+
+namespace standin {
+// Tests: the n-th allocation from now on fails (0: none fails).
+void fail_allocation(uint64_t n);
+}  // namespace standin
