@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -235,6 +238,114 @@ inline std::vector<Rect> frags(const Page& p, const std::string& id, const std::
     out.push_back({cx + g->x, cy + g->y, g->w, g->h});
   }
   return out;
+}
+
+}  // namespace flowtest
+
+namespace flowtest {
+
+// Every element with an id and its border box, in tree order.
+inline void collect_ids(Box* b, double ox, double oy,
+                        std::vector<std::pair<std::string, Rect>>* out) {
+  if (b == nullptr) return;
+  double cx = ox + b->x + b->border_left + b->padding_left;
+  double cy = oy + b->y + b->border_top + b->padding_top;
+  uint64_t n = box::box_kids(b);
+  for (uint64_t i = 0; i < n; ++i) {
+    Box* k = box::box_kid(b, i);
+    if (k == nullptr) continue;
+    double kx = b->kind == box::kInline ? ox : cx;
+    double ky = b->kind == box::kInline ? oy : cy;
+    const Node* e = k->node;
+    if (e != nullptr && node::node_is_elem(e)) {
+      node::Attr* a = node::attr_find(e, castest::atom("id"), 0);
+      if (a != nullptr)
+        out->push_back({castest::text_of(a->value), {kx + k->x, ky + k->y, k->w, k->h}});
+    }
+    collect_ids(k, kx, ky, out);
+  }
+}
+
+inline std::string dump_ids(const Page& p) {
+  std::vector<std::pair<std::string, Rect>> all;
+  collect_ids(p.root, 0, 0, &all);
+  std::ostringstream o;
+  for (auto& e : all) o << e.first << " " << e.second << "\n";
+  return o.str();
+}
+
+}  // namespace flowtest
+
+namespace flowtest {
+
+inline bool near64(const Rect& a, const Rect& b) {
+  return std::fabs(a.x - b.x) <= 1.0 / 64 && std::fabs(a.y - b.y) <= 1.0 / 64 &&
+         std::fabs(a.w - b.w) <= 1.0 / 64 && std::fabs(a.h - b.h) <= 1.0 / 64;
+}
+
+// The fragments of an inline element in page coordinates.
+inline std::vector<Rect> inline_frags(const Page& p, const std::string& id) {
+  std::vector<Rect> out;
+  Found f;
+  if (!find_in(p.root, id, 0, 0, &f)) return out;
+  for (uint64_t i = 0; i < rt::gcvec_length(f.box->frags); ++i) {
+    const box::Frag* g = rt::gcvec_read<box::Frag>(f.box->frags, i);
+    out.push_back({f.ox + g->x, f.oy + g->y, g->w, g->h});
+  }
+  return out;
+}
+
+// Checks border boxes against "id:x,y,w,h ..." and the fragments of inline
+// elements against "id*x,y,w,h;x,y,w,h", within 1/64 px.
+inline void expect_geometry(const Page& p, const std::string& expected, const std::string& name) {
+  std::istringstream in(expected);
+  std::string item;
+  while (in >> item) {
+    size_t star = item.find('*');
+    if (star != std::string::npos) {
+      std::string id = item.substr(0, star);
+      std::vector<Rect> want;
+      std::istringstream parts(item.substr(star + 1));
+      std::string one;
+      while (std::getline(parts, one, ';')) {
+        Rect r = {0, 0, 0, 0};
+        std::sscanf(one.c_str(), "%lf,%lf,%lf,%lf", &r.x, &r.y, &r.w, &r.h);
+        want.push_back(r);
+      }
+      std::vector<Rect> got = inline_frags(p, id);
+      bool same = got.size() == want.size();
+      for (size_t i = 0; same && i < got.size(); ++i) same = near64(got[i], want[i]);
+      std::ostringstream g;
+      for (const Rect& r : got) g << r;
+      EXPECT_TRUE(same) << name << ": fragments of #" << id << " are " << g.str() << ", expected "
+                        << item.substr(star + 1);
+      continue;
+    }
+    size_t colon = item.find(':');
+    std::string id = item.substr(0, colon);
+    Rect want = {0, 0, 0, 0};
+    std::sscanf(item.c_str() + colon + 1, "%lf,%lf,%lf,%lf", &want.x, &want.y, &want.w, &want.h);
+    Rect got = rect(p, id);
+    EXPECT_TRUE(near64(got, want)) << name << ": #" << id << " is " << got << ", expected " << want;
+  }
+}
+
+// One fixture page with the geometry it must have.
+struct GeometryCase {
+  const char* name;
+  const char* html;
+  const char* css;
+  double width;
+  const char* expected;
+};
+
+inline void run_cases(const GeometryCase* cases, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    const GeometryCase& c = cases[i];
+    Page p = layout_page(c.html, c.css, c.width);
+    ASSERT_EQ(p.status, 0u) << c.name;
+    expect_geometry(p, c.expected, c.name);
+  }
 }
 
 }  // namespace flowtest
