@@ -76,7 +76,17 @@ inline void cascade_tree(Node* n, cascade::Style* parent, cascade::Rule* chain, 
                          cascade::WinnerTable* table, rt::GcMap* map) {
   for (Node* c = n->first_child; c != nullptr; c = c->next_sibling) {
     if (!node::node_is_elem(c)) continue;
-    cascade::Result<cascade::Style> s = cascade::cascade_elem(chain, c, parent, ctx, table);
+    // The style attribute's declarations join the cascade.
+    rt::GcVec* inline_decls = nullptr;
+    node::Attr* a = node::attr_find(c, castest::atom("style"), 0);
+    if (a != nullptr) {
+      inline_decls =
+          cascade::parse_inline_declarations(castest::cv_list(castest::text_of(a->value))).value;
+    }
+    cascade::Result<cascade::Style> s =
+        inline_decls != nullptr
+            ? cascade::cascade_elem_inline(chain, c, parent, ctx, table, inline_decls)
+            : cascade::cascade_elem(chain, c, parent, ctx, table);
     if (s.status != 0 || s.value == nullptr) continue;
     rt::gcmap_set(map, reinterpret_cast<uint64_t>(c), reinterpret_cast<uint64_t>(s.value));
     cascade_tree(c, s.value, chain, ctx, table, map);

@@ -80,6 +80,9 @@ void inline_content(Box* b, double* out_min, double* out_max) {
     for (uint64_t i = 0; i < n; ++i) {
       Box* k = box::box_kid(b, i);
       if (k == nullptr || is_out_of_flow(k)) continue;
+      // White space that the loop left out adds nothing and trims nothing:
+      // trimming it would make the box narrower than its floats.
+      if (k->kind == box::kTextBox && only_whitespace(k) && whitespace_am_float(i, b)) continue;
       if (first == nullptr) first = k;
       last = k;
     }
