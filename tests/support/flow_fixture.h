@@ -19,6 +19,7 @@
 #include "css/cascade/layers.h"
 #include "css/cascade/rules.h"
 #include "css/cascade/winner.h"
+#include "layout/box/font.h"
 #include "layout/box/stamp.h"
 #include "layout/build/build.h"
 #include "layout/flow/flow.h"

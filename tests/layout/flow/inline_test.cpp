@@ -2,7 +2,8 @@
 // white-space modes, text-align, line heights and baselines, inline boxes
 // with padding and borders split over lines, lines shortened beside left and
 // right floats, words wider than the line, vertical-align of inline blocks,
-// forced breaks, line clamp and letter-spacing. The expected border boxes and
+// forced breaks, line clamp, letter-spacing, floats met in the middle of a
+// line, nested inline boxes and a tall inline block beside a float. The expected border boxes and
 // inline fragments (page coordinates) were taken from headless Chromium 156
 // laying out the same pages with the Ahem font at an 800 px viewport.
 #include <gtest/gtest.h>
@@ -81,6 +82,30 @@ const flowtest::GeometryCase kInlineCases[] = {
      "<p id=p>x<span id=s>y</span>z</p>",
      "body{margin:0;font:20px/1 Ahem} p{margin:0}#s{font-size:40px}", 800,
      "p:0,0,800,40 s*20,0,40,40"},
+    {"float_mid_fits",
+     "<p id=p>xx <span id=f></span>yy zz</p>",
+     "body{margin:0;font:20px/1 Ahem} p{margin:0}#p{width:200px}#f{float:left;width:40px;height:10px}", 800,
+     "p:0,0,200,20 f:0,0,40,10"},
+    {"float_mid_below",
+     "<p id=p>xxxxx <span id=f></span>yy zz</p>",
+     "body{margin:0;font:20px/1 Ahem} p{margin:0}#p{width:200px}#f{float:left;width:140px;height:10px}", 800,
+     "p:0,0,200,40 f:0,20,140,10"},
+    {"float_first",
+     "<p id=p><span id=f></span>xxx xxx xxx</p>",
+     "body{margin:0;font:20px/1 Ahem} p{margin:0}#p{width:200px}#f{float:right;width:40px;height:30px}", 800,
+     "p:0,0,200,40 f:160,0,40,30"},
+    {"empty_first_line",
+     "<p id=p><br>x</p>",
+     "body{margin:0;font:20px/1 Ahem} p{margin:0}", 800,
+     "p:0,0,800,40"},
+    {"nested_inline",
+     "<p id=p>x <span id=a>aa <span id=b>bb cc</span> dd</span></p>",
+     "body{margin:0;font:20px/1 Ahem} p{margin:0}#p{width:200px}#a{padding-left:10px}#b{border:3px solid}", 800,
+     "p:0,0,200,40 a*40,0,113,20;0,20,103,20 b*110,-3,43,26;0,17,43,26"},
+    {"tall_atomic_float",
+     "<div id=w><div id=f></div>xx <span id=a></span></div>",
+     "body{margin:0;font:20px/1 Ahem}#w{width:200px}#f{float:left;width:50px;height:30px}#a{display:inline-block;width:120px;height:60px}", 800,
+     "w:0,0,200,84 f:0,0,50,30 a:50,20,120,60"},
 };
 
 TEST(InlineLayout, FixturePagesMatchTheReferenceGeometry) {
