@@ -15,16 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "css/cascade/element.h"
-#include "css/cascade/layers.h"
-#include "css/cascade/rules.h"
-#include "css/cascade/winner.h"
 #include "layout/box/font.h"
 #include "layout/box/stamp.h"
-#include "layout/build/build.h"
 #include "layout/flow/flow.h"
 #include "support/cascade_support.h"
 #include "support/font_set.h"
+#include "support/page_layout.h"
 
 namespace flowtest {
 
@@ -61,39 +57,6 @@ inline TestFonts& fonts() {
     if (!flowtest::fonts().dejavu) GTEST_SKIP() << "needs DejaVu Sans (fonts-dejavu-core)"; \
   } while (0)
 
-inline cascade::Rule* chain_for(const std::string& css) {
-  cascade::layer_reset();
-  uint32_t next = 0;
-  cascade::Rule* head = nullptr;
-  cascade::Rule* tail = nullptr;
-  cascade::append_chain(&head, &tail,
-                        castest::collect(castest::ua_sheet_text(), 0, nullptr, 0, &next));
-  cascade::append_chain(&head, &tail, castest::collect(css, 2, nullptr, next, &next));
-  return head;
-}
-
-// Cascades every element, parents first, into a map from element to style.
-inline void cascade_tree(Node* n, cascade::Style* parent, cascade::Rule* chain, sel::MatchCtx* ctx,
-                         cascade::WinnerTable* table, rt::GcMap* map) {
-  for (Node* c = n->first_child; c != nullptr; c = c->next_sibling) {
-    if (!node::node_is_elem(c)) continue;
-    // The style attribute's declarations join the cascade.
-    rt::GcVec* inline_decls = nullptr;
-    node::Attr* a = node::attr_find(c, castest::atom("style"), 0);
-    if (a != nullptr) {
-      inline_decls =
-          cascade::parse_inline_declarations(castest::cv_list(castest::text_of(a->value))).value;
-    }
-    cascade::Result<cascade::Style> s =
-        inline_decls != nullptr
-            ? cascade::cascade_elem_inline(chain, c, parent, ctx, table, inline_decls)
-            : cascade::cascade_elem(chain, c, parent, ctx, table);
-    if (s.status != 0 || s.value == nullptr) continue;
-    rt::gcmap_set(map, reinterpret_cast<uint64_t>(c), reinterpret_cast<uint64_t>(s.value));
-    cascade_tree(c, s.value, chain, ctx, table, map);
-  }
-}
-
 struct Page {
   node::Document* doc;
   Box* root;
@@ -104,26 +67,19 @@ struct Page {
 inline Page layout_doc(node::Document* doc, const std::string& css, double width = 800,
                        double height = 600) {
   Page p = {doc, nullptr, 0};
-  cascade::Rule* chain = chain_for(css);
-  sel::MatchCtx ctx;
-  sel::ctx_new(&ctx, castest::names());
-  sel::ctx_init(&ctx);
-  std::unique_ptr<cascade::WinnerTable> table(new cascade::WinnerTable);
-  cascade::winner_new(table.get());
-  rt::GcMap* map = rt::gcmap_new(true, true).map;
-  cascade::Style* root_parent = cascade::style_root().value;
-  cascade_tree(p.doc, root_parent, chain, &ctx, table.get(), map);
-  sel::ctx_free(&ctx);
-  cascade::Style* dflt = cascade::style_initial().value;
-  box::Result<Box> r = build::build_document(p.doc, map, dflt, castest::names());
+  cascade::Rule* chain = pagelayout::rules(castest::names(), castest::ua_sheet_text(), css);
+  if (chain == nullptr) {
+    p.status = 98;
+    return p;
+  }
+  rt::GcMap* map = pagelayout::cascade_doc(doc, chain, castest::names());
+  box::Result<Box> r = pagelayout::build(doc, map, castest::names(), fonts().faces.handle());
   p.root = r.value;
   if (p.root == nullptr) {
     p.status = r.status == 0 ? 99 : r.status;
     return p;
   }
-  box::box_stamp_font(p.root, fonts().faces.handle());
-  box::FloatCtx fc = box::floatctx_new();
-  p.status = flow::layout_block(p.root, true, &fc, width, height);
+  p.status = pagelayout::layout(p.root, width, height, false);
   return p;
 }
 
@@ -135,16 +91,13 @@ inline Page layout_page(const std::string& html, const std::string& css, double 
 
 // Lays the page out again (same tree) at a width.
 inline uint32_t relayout(Page* p, double width, double height = 600) {
-  box::reset_box_geometry(p->root);
-  box::FloatCtx fc = box::floatctx_new();
-  return flow::layout_block(p->root, true, &fc, width, height);
+  return pagelayout::layout(p->root, width, height, true);
 }
 
 // Lays the page out again without resetting its geometry first (as a
 // partial relayout does).
 inline uint32_t relayout_keep(Page* p, double width, double height = 600) {
-  box::FloatCtx fc = box::floatctx_new();
-  return flow::layout_block(p->root, true, &fc, width, height);
+  return pagelayout::layout(p->root, width, height, false);
 }
 
 inline bool has_id(const Node* n, const std::string& id) {
