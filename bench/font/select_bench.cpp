@@ -3,8 +3,9 @@
 // second. The text is the largest document of the HTML corpus (its bytes as
 // code points), else a generated Latin text; the font set holds DejaVu Sans
 // (fonts-dejavu-core) as its UI face and the system faces found on this
-// machine. The peer (select_peer.c, FreeType) answers the same queries from
-// the same font file.
+// machine. The peer, FreeType (when present), answers the same queries
+// from the same font file: FT_Get_Char_Index, then FT_Get_Advance unscaled
+// and scaled to 16 px, or FT_Get_Kerning.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -12,6 +13,12 @@
 #include "bench_support.h"
 #include "font/select/fallback.h"
 #include "font/select/metrics.h"
+
+#ifdef TAVREL_PEER_FREETYPE2
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#endif
 
 namespace {
 
@@ -112,6 +119,69 @@ void BM_AdvanceAlternatingStyles(benchmark::State& state) {
   state.counters["queries"] =
       benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate);
 }
+
+#ifdef TAVREL_PEER_FREETYPE2
+
+struct FtFace {
+  FT_Library lib = nullptr;
+  FT_Face face = nullptr;
+  FtFace() {
+    if (FT_Init_FreeType(&lib) != 0 ||
+        FT_New_Face(lib, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, &face) != 0) {
+      face = nullptr;
+    }
+  }
+};
+
+FtFace& ft() {
+  static FtFace* f = new FtFace();
+  return *f;
+}
+
+void BM_AdvanceQueriesFreeType(benchmark::State& state) {
+  if (ft().face == nullptr) return state.SkipWithError("FreeType or DejaVu Sans absent");
+  std::string t = text();
+  double upem = ft().face->units_per_EM;
+  uint64_t n = 0;
+  for (auto _ : state) {
+    double w = 0;
+    for (unsigned char c : t) {
+      FT_Fixed a = 0;
+      FT_Get_Advance(ft().face, FT_Get_Char_Index(ft().face, c), FT_LOAD_NO_SCALE, &a);
+      w += a * 16.0 / upem;
+    }
+    benchmark::DoNotOptimize(w);
+    n += t.size();
+  }
+  state.counters["queries"] =
+      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate);
+}
+
+void BM_KerningQueriesFreeType(benchmark::State& state) {
+  if (ft().face == nullptr) return state.SkipWithError("FreeType or DejaVu Sans absent");
+  std::string t = text();
+  double upem = ft().face->units_per_EM;
+  uint64_t n = 0;
+  for (auto _ : state) {
+    double k = 0;
+    for (size_t i = 1; i < t.size(); ++i) {
+      FT_Vector v = {0, 0};
+      FT_Get_Kerning(ft().face, FT_Get_Char_Index(ft().face, static_cast<unsigned char>(t[i - 1])),
+                     FT_Get_Char_Index(ft().face, static_cast<unsigned char>(t[i])),
+                     FT_KERNING_UNSCALED, &v);
+      k += v.x * 16.0 / upem;
+    }
+    benchmark::DoNotOptimize(k);
+    n += t.size() - 1;
+  }
+  state.counters["queries"] =
+      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_AdvanceQueriesFreeType)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KerningQueriesFreeType)->Unit(benchmark::kMillisecond);
+
+#endif
 
 BENCHMARK(BM_AdvanceQueries)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KerningQueries)->Unit(benchmark::kMillisecond);
