@@ -23,11 +23,7 @@
 namespace {
 
 std::string text() {
-  std::string best;
-  for (const std::string& f : bench_support::corpus_files("html", ".html")) {
-    std::string s = bench_support::read_file(f);
-    if (s.size() > best.size()) best = std::move(s);
-  }
+  std::string best = bench_support::largest_corpus_file("html", ".html");
   if (best.empty()) {
     for (int i = 0; i < 20000; ++i) best += "The quick brown fox jumps over the lazy dog. ";
   }

@@ -1,5 +1,5 @@
-// Layout throughput for the largest page of the HTML corpus (else a
-// generated page), in boxes per second: the page is parsed, cascaded under
+// Layout throughput for the largest page of the HTML corpus (skipped when
+// the corpus is absent), in boxes per second: the page is parsed, cascaded under
 // the user-agent sheet and built into a box tree once, with DejaVu Sans as
 // its UI face and the system faces of this machine; each iteration resets
 // the geometry and lays the whole tree out at 800 px.
@@ -20,26 +20,6 @@
 #include "support/page_layout.h"
 
 namespace {
-
-std::string generated_page() {
-  std::string page = "<!DOCTYPE html><html><body>\n";
-  std::string block =
-      "<div class=entry><h2>Title of the entry</h2>\n"
-      "<p>Some <b>bold</b>, <i>italic</i> text and <a href=\"/x\">a link</a>, then more words to "
-      "fill a line or two of the paragraph.</p>\n"
-      "<ul><li>One<li>Two<li>Three</ul>\n<pre>code  block\n  indented</pre></div>\n";
-  while (page.size() < (4u << 20)) page += block;
-  return page + "</body></html>\n";
-}
-
-std::string largest_page() {
-  std::string best;
-  for (const std::string& f : bench_support::corpus_files("html", ".html")) {
-    std::string s = bench_support::read_file(f);
-    if (s.size() > best.size()) best = std::move(s);
-  }
-  return best.empty() ? generated_page() : best;
-}
 
 std::string ua_text() {
   mem::MemBuf b;
@@ -75,7 +55,8 @@ driver::ParseRun* parse_run() {
 
 void run_layout(benchmark::State& state, bool memo, bool caches) {
   static Fonts* fonts = new Fonts();
-  std::string html = largest_page();
+  std::string html = bench_support::largest_corpus_file("html", ".html");
+  if (html.empty()) return state.SkipWithError("the HTML corpus of ../shared/data is absent");
   driver::ParseRun* r = parse_run();
   driver::run_text_out_bytes(r, reinterpret_cast<const uint8_t*>(html.data()), html.size());
   driver::run_document_build(r);

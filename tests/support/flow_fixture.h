@@ -158,14 +158,23 @@ inline Box* box_of(const Page& p, const std::string& id) {
   return find_in(p.root, id, 0, 0, &f) ? f.box : nullptr;
 }
 
+// The element's box and the page position of its content box; false when
+// there is no such element.
+inline bool content_of(const Page& p, const std::string& id, Box** b, double* cx, double* cy) {
+  Found f;
+  if (!find_in(p.root, id, 0, 0, &f)) return false;
+  *b = f.box;
+  *cx = f.ox + f.box->x + f.box->border_left + f.box->padding_left;
+  *cy = f.oy + f.box->y + f.box->border_top + f.box->padding_top;
+  return true;
+}
+
 // Lines of the element's inline content, in page coordinates.
 inline std::vector<Rect> lines(const Page& p, const std::string& id) {
   std::vector<Rect> out;
-  Found f;
-  if (!find_in(p.root, id, 0, 0, &f)) return out;
-  Box* b = f.box;
-  double cx = f.ox + b->x + b->border_left + b->padding_left;
-  double cy = f.oy + b->y + b->border_top + b->padding_top;
+  Box* b = nullptr;
+  double cx = 0, cy = 0;
+  if (!content_of(p, id, &b, &cx, &cy)) return out;
   for (uint64_t i = 0; i < rt::gcvec_length(b->lines); ++i) {
     const box::Frag* l = rt::gcvec_read<box::Frag>(b->lines, i);
     out.push_back({cx + l->x, cy + l->y, l->w, l->h});
@@ -181,11 +190,9 @@ struct Run {
 
 inline std::vector<Run> runs(const Page& p, const std::string& id) {
   std::vector<Run> out;
-  Found f;
-  if (!find_in(p.root, id, 0, 0, &f)) return out;
-  Box* b = f.box;
-  double cx = f.ox + b->x + b->border_left + b->padding_left;
-  double cy = f.oy + b->y + b->border_top + b->padding_top;
+  Box* b = nullptr;
+  double cx = 0, cy = 0;
+  if (!content_of(p, id, &b, &cx, &cy)) return out;
   for (uint64_t i = 0; i < rt::gcvec_length(b->runs); ++i) {
     const box::TextRun* r = rt::gcvec_read<box::TextRun>(b->runs, i);
     std::string text;
@@ -201,58 +208,6 @@ inline std::vector<Run> runs(const Page& p, const std::string& id) {
   }
   return out;
 }
-
-// Fragments of an inline element, in page coordinates of its block.
-inline std::vector<Rect> frags(const Page& p, const std::string& id, const std::string& block) {
-  std::vector<Rect> out;
-  Found bf, f;
-  if (!find_in(p.root, block, 0, 0, &bf) || !find_in(p.root, id, 0, 0, &f)) return out;
-  double cx = bf.ox + bf.box->x + bf.box->border_left + bf.box->padding_left;
-  double cy = bf.oy + bf.box->y + bf.box->border_top + bf.box->padding_top;
-  for (uint64_t i = 0; i < rt::gcvec_length(f.box->frags); ++i) {
-    const box::Frag* g = rt::gcvec_read<box::Frag>(f.box->frags, i);
-    out.push_back({cx + g->x, cy + g->y, g->w, g->h});
-  }
-  return out;
-}
-
-}  // namespace flowtest
-
-namespace flowtest {
-
-// Every element with an id and its border box, in tree order.
-inline void collect_ids(Box* b, double ox, double oy,
-                        std::vector<std::pair<std::string, Rect>>* out) {
-  if (b == nullptr) return;
-  double cx = ox + b->x + b->border_left + b->padding_left;
-  double cy = oy + b->y + b->border_top + b->padding_top;
-  uint64_t n = box::box_kids(b);
-  for (uint64_t i = 0; i < n; ++i) {
-    Box* k = box::box_kid(b, i);
-    if (k == nullptr) continue;
-    double kx = b->kind == box::kInline ? ox : cx;
-    double ky = b->kind == box::kInline ? oy : cy;
-    const Node* e = k->node;
-    if (e != nullptr && node::node_is_elem(e)) {
-      node::Attr* a = node::attr_find(e, castest::atom("id"), 0);
-      if (a != nullptr)
-        out->push_back({castest::text_of(a->value), {kx + k->x, ky + k->y, k->w, k->h}});
-    }
-    collect_ids(k, kx, ky, out);
-  }
-}
-
-inline std::string dump_ids(const Page& p) {
-  std::vector<std::pair<std::string, Rect>> all;
-  collect_ids(p.root, 0, 0, &all);
-  std::ostringstream o;
-  for (auto& e : all) o << e.first << " " << e.second << "\n";
-  return o.str();
-}
-
-}  // namespace flowtest
-
-namespace flowtest {
 
 inline bool near64(const Rect& a, const Rect& b) {
   return std::fabs(a.x - b.x) <= 1.0 / 64 && std::fabs(a.y - b.y) <= 1.0 / 64 &&
