@@ -222,7 +222,7 @@ uint32_t emit_text(DisplayList* list, Box* b, const rt::GcVec* filter, double ba
     double t = fs / 20;
     if (t < 1.0) t = 1.0;
     box::FontReq req = box::font_req(s);
-    double asc = fontsel::fm_ascent(box::box_font_set(b), &req, fs);
+    double asc = box::font_ascent_rq(box::box_font_set(b), &req, fs);
     if ((deco & 1) != 0) st = decoration(list, b, run, run->x, run->y + 1.5 * t, d, t);
     if (st == 0 && (deco & 4) != 0)
       st = decoration(list, b, run, run->x, run->y - 0.32 * asc, d, t);
