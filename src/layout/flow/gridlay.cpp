@@ -333,6 +333,9 @@ uint32_t layout_grid_axi(Box* c, bool hdef, double* out, double width, double he
                   !gl_subtree_sensitive(b, &counter);
       if (keep) {
         fl_gl_count(6);
+      } else if (fl_single_pass()) {
+        // Past the repeated-layout budget the measuring layout stays.
+        b->h = settled + vx;
       } else {
         FloatCtx fc = box::floatctx_new();
         st = box::floatctx_init(&fc);
@@ -341,8 +344,9 @@ uint32_t layout_grid_axi(Box* c, bool hdef, double* out, double width, double he
     } else {
       double forced = specified ? settled : -1;
       fl_gl_count(2);
-      if (fl_gskip() == 0 && it->measured_width == w && it->measured_forced == forced &&
-          !is_subgrid(b)) {
+      if ((fl_gskip() == 0 && it->measured_width == w && it->measured_forced == forced &&
+           !is_subgrid(b)) ||
+          fl_single_pass()) {
         fl_gl_count(7);
       } else {
         double h = 0;

@@ -385,10 +385,13 @@ uint32_t layout_table_axi(Box* b, bool hdef, double* out, double width, double h
     double ch = sh - vx;
     if (!(cw > 0)) cw = 0;
     if (!(ch > 0)) ch = 0;
-    FloatCtx fc = box::floatctx_new();
-    st = box::floatctx_init(&fc);
-    if (st == 0) st = layout_content_settled(cb, &fc, cw, width, ch);
-    if (st != 0) return st;
+    // Past the repeated-layout budget the measuring layout stays.
+    if (!fl_single_pass()) {
+      FloatCtx fc = box::floatctx_new();
+      st = box::floatctx_init(&fc);
+      if (st == 0) st = layout_content_settled(cb, &fc, cw, width, ch);
+      if (st != 0) return st;
+    }
     const table::TCol* col = table::table_col_at(t, c->column);
     cb->x = (col == nullptr ? 0 : col->pos) - lx;
     cb->y = 0;
