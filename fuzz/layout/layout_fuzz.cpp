@@ -10,13 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "css/cascade/ua_sheet.h"
-#include "dom/parser/driver.h"
 #include "font/select/metrics.h"
 #include "fuzz_support.h"
 #include "layout/flow/document.h"
 #include "layout/flow/entry.h"
-#include "support/page_layout.h"
+#include "support/layout_pages.h"
 
 namespace {
 
@@ -182,28 +180,6 @@ void geometry(const box::Box* b, std::vector<double>* out) {
   for (uint64_t i = 0; i < box::box_kids(b); ++i) geometry(box::box_kid(b, i), out);
 }
 
-driver::ParseRun* parse_run() {
-  static driver::ParseRun* run = [] {
-    auto* r = new driver::ParseRun();
-    driver::run_new(r);
-    driver::run_init(r);
-    return r;
-  }();
-  return run;
-}
-
-std::string& ua() {
-  static std::string* s = [] {
-    mem::MemBuf b;
-    mem::buf_new(&b);
-    ua_data::ua_bytes(&b);
-    auto* t = new std::string(reinterpret_cast<const char*>(b.data), b.len);
-    mem::buf_free(&b);
-    return t;
-  }();
-  return *s;
-}
-
 metrics::FontSet* font_set() {
   static metrics::FontSet* set = [] {
     auto* s = new metrics::FontSet();
@@ -227,15 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string html, css = "body{font:10px/1 sans-serif}";
   int count = 0;
   while (r.more() && count < 48) element(&r, 0, &count, &html, &css);
-  driver::ParseRun* run = parse_run();
-  driver::run_text_out_bytes(run, reinterpret_cast<const uint8_t*>(html.data()), html.size());
-  driver::run_document_build(run);
-  node::Document* doc = driver::run_document(run);
-  names::Names* names = driver::run_names(run);
-  cascade::Rule* chain = pagelayout::rules(names, ua(), css);
-  if (chain == nullptr) return 0;
-  rt::GcMap* map = pagelayout::cascade_doc(doc, chain, names);
-  box::Box* root = pagelayout::build(doc, map, names, reinterpret_cast<uint64_t>(font_set())).value;
+  box::Box* root = layoutpages::build_page(html, css, reinterpret_cast<uint64_t>(font_set()));
   if (root == nullptr) return 0;
   double vw = 100 + (size % 7) * 150, vh = 600;
 

@@ -181,12 +181,7 @@ double flex_initial_cross_axi(Box* c, FlexItem* it, bool column, bool cross_def,
     return clamp_axis(b, true, kSlotMinWidth, kSlotMaxWidth, avail, cw, hx);
   }
   double size = 0;
-  if (!keyword_size_axis(b, kSlotWidth, false, &size, avail)) {
-    double mn = 0, mx = 0;
-    in_slot(12, [&] { intrinsic_widths(b, &mn, &mx); });
-    size = mx < (mn > avail ? mn : avail) ? mx : (mn > avail ? mn : avail);
-    b->flags |= box::kFlagContentSized;
-  }
+  if (!keyword_size_axis(b, kSlotWidth, false, &size, avail)) size = shrink_to_fit(b, avail);
   return clamp_axis(b, true, kSlotMinWidth, kSlotMaxWidth, size, cw, hx);
 }
 

@@ -157,16 +157,7 @@ double grid_item_width(Box* c, Box* b, double aw) {
   if (keyword_size_axis(b, kSlotWidth, false, &k, avail)) {
     return clamp_axis(b, true, kSlotMinWidth, kSlotMaxWidth, k, aw, hx);
   }
-  double w = in_slot(12, [&] {
-    double mn = 0, mx = 0;
-    intrinsic_widths(b, &mn, &mx);
-    double r = avail;
-    if (mn > r) r = mn;
-    if (r > mx) r = mx;
-    b->flags |= box::kFlagContentSized;
-    return r;
-  });
-  return clamp_axis(b, true, kSlotMinWidth, kSlotMaxWidth, w, aw, hx);
+  return clamp_axis(b, true, kSlotMinWidth, kSlotMaxWidth, shrink_to_fit(b, avail), aw, hx);
 }
 
 uint32_t grid_lay_item(Box* b, double* out_h, double w, double cw, double forced) {
