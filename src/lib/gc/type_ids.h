@@ -35,6 +35,16 @@ enum TypeId : uint32_t {
   kTypeArea = 88,
   kTypeAreaMap = 89,
   kTypeGridPlace = 90,
+  // Flex, grid and table layout records.
+  kTypeFlexItem = 91,
+  kTypeFlexLine = 92,
+  kTypeGTrack = 115,
+  kTypeGridItem = 116,
+  kTypeGrid = 117,
+  kTypeTCell = 118,
+  kTypeTCol = 119,
+  kTypeTRow = 120,
+  kTypeTable = 121,
   kTypeGcVec = 124,
 
   // Runtime records (ids of our choice).
