@@ -394,6 +394,10 @@ void* gc_alloc_raw(uint32_t type, uint64_t size) {
     panic("allocation of an unregistered record type");
   if (g_collecting) panic("allocation during collection");
   if (size > kMaxPayload || size > g_limit) return nullptr;
+  if (gc_state.fail_countdown != 0) {
+    if (gc_state.fail_countdown == 1) return nullptr;
+    --gc_state.fail_countdown;
+  }
   // A record shorter than its traced fields would have the collector read
   // past its block.
   if (size < g_traced_end[type]) size = g_traced_end[type];
@@ -760,6 +764,8 @@ void gc_barrier_slow(void* slot, const void* value) {
 uint64_t gc_limit() { return g_limit; }
 
 void gc_set_limit(uint64_t bytes) { g_limit = bytes; }
+
+void gc_fail_after(uint64_t n) { gc_state.fail_countdown = n; }
 
 void gc_collect() {
   if (!g_started) gc_init();

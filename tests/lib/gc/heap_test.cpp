@@ -567,6 +567,57 @@ TEST(GcAlloc, ExhaustionGivesNull) {
   rt::gc_set_limit(old);
 }
 
+// The countdown: n - 1 allocations succeed, the n-th and every later one
+// answer null without collecting, until it is cleared.
+TEST(GcAlloc, FailAfterCountsDownToAnExhaustedHeap) {
+  uint64_t runs = rt::gc_collections();
+  rt::gc_fail_after(3);
+  EXPECT_NE(new_node(1), nullptr);
+  EXPECT_NE(new_node(2), nullptr);
+  EXPECT_EQ(new_node(3), nullptr);
+  EXPECT_EQ(new_node(4), nullptr);
+  EXPECT_EQ(rt::str_copy("abc", 3), nullptr);
+  rt::gc_fail_after(0);
+  EXPECT_NE(new_node(5), nullptr);
+  if (rt::gc_state.stress_every == 0) {
+    EXPECT_EQ(rt::gc_collections(), runs);
+  }
+
+  // Every maker reports out of memory and changes nothing.
+  rt::GcVec* v = rt::gcvec_new().vec;
+  ASSERT_NE(v, nullptr);
+  rt::GcMap* m = rt::gcmap_new(false, false).map;
+  ASSERT_NE(m, nullptr);
+  rt::gc_fail_after(1);
+  rt::AppendResult r = rt::gcvec_append_raw(v, 5);
+  EXPECT_EQ(r.status, 1u);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(rt::gcvec_length(v), 0u);
+  EXPECT_EQ(rt::gcvec_insert_front(v, 5).status, 1u);
+  EXPECT_EQ(rt::gcvec_slot(v, 100), 1u);
+  rt::SetResult sr = rt::gcmap_set(m, 7, 7);
+  EXPECT_EQ(sr.status, 1u);
+  EXPECT_FALSE(sr.stored);
+  EXPECT_EQ(m->live, 0u);
+  EXPECT_EQ(rt::str_copy("abc", 3), nullptr);
+  EXPECT_EQ(rt::str_concat("ab", 2, "c", 1), nullptr);
+  EXPECT_EQ(rt::gcslots_new(4, rt::kDescRaw).status, 1u);
+  EXPECT_EQ(rt::gcvec_new().status, 1u);
+  EXPECT_EQ(rt::gcmap_new(true, true).status, 1u);
+  rt::gc_fail_after(0);
+  EXPECT_EQ(rt::gcvec_append_raw(v, 5).status, 0u);
+  EXPECT_TRUE(rt::gcmap_set(m, 7, 7).stored);
+
+  // A map that must grow keeps its entries when the growth fails.
+  for (uint64_t k = 8; k < 13; ++k) ASSERT_TRUE(rt::gcmap_set(m, k, k).stored);
+  rt::gc_fail_after(1);
+  EXPECT_EQ(rt::gcmap_set(m, 13, 13).status, 1u);
+  rt::gc_fail_after(0);
+  EXPECT_EQ(m->live, 6u);
+  for (uint64_t k = 7; k < 13; ++k) EXPECT_EQ(rt::gcmap_get(m, k, 0), k);
+  EXPECT_FALSE(rt::gcmap_has(m, 13));
+}
+
 TEST(GcCast, FollowsParentChain) {
   auto* leaf = rt::gc_new<TLeaf>(kTLeaf);
   auto* mid = rt::gc_new<TMid>(kTMid);
