@@ -338,16 +338,35 @@ TEST(GcCollect, MapsKeepTracedKeysAndValues) {
   }
 }
 
+// Collects at every allocation while alive.
+struct CollectEveryAllocation {
+  uint64_t every = rt::gc_state.stress_every, countdown = rt::gc_state.stress_countdown;
+  CollectEveryAllocation() { rt::gc_state.stress_every = rt::gc_state.stress_countdown = 1; }
+  ~CollectEveryAllocation() {
+    rt::gc_state.stress_every = every;
+    rt::gc_state.stress_countdown = countdown;
+  }
+};
+
+// Stores the key only in its bit-62 form, with a collection at each of the
+// map's allocations; the caller keeps nothing of the record.
+__attribute__((noinline)) void set_tagged_key(rt::GcMap* m, uint64_t value, Tracked* t) {
+  uintptr_t p = make_kept(value, 0, t) ^ (uint64_t{1} << 62);
+  CollectEveryAllocation stress;
+  rt::gcmap_set(m, p, value);
+}
+
 TEST(GcCollect, MapKeyWithBit62KeepsItsRecord) {
   rt::GcMap* m = rt::gcmap_new(true, false).map;
-  Tracked t;
-  uintptr_t p = make_kept(9, 0, &t);
-  rt::gcmap_set(m, p ^ (uint64_t{1} << 62), 3);
-  p = 0;
+  // The first key makes the table; the seventh grows it.
+  Tracked t[8];
+  for (uint64_t i = 0; i < 8; ++i) set_tagged_key(m, i + 1, &t[i]);
   churn(3000);
   collect_clean();
-  EXPECT_TRUE(alive(t));
-  EXPECT_EQ(rt::gcmap_get(m, t.addr() ^ (uint64_t{1} << 62), 0), 3u);
+  for (uint64_t i = 0; i < 8; ++i) {
+    EXPECT_TRUE(alive(t[i])) << i;
+    EXPECT_EQ(rt::gcmap_get(m, t[i].addr() ^ (uint64_t{1} << 62), 0), i + 1) << i;
+  }
 }
 
 // A long random workload: a traced vector of roots, nodes linked at random,
