@@ -333,4 +333,31 @@ TEST(NetUnix, PathLimitsAndConnect) {
   std::filesystem::remove_all(dir, ec);
 }
 
+// A NUL inside the path is refused (as the file functions refuse it), not
+// cut at: the part before it names a listening socket.
+TEST(NetUnix, NulInThePathIsRefused) {
+  char tmpl[] = "/tmp/net_test_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string dir = tmpl;
+  std::string path = dir + "/sock";
+  int srv = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(srv, 0);
+  struct sockaddr_un sa = {};
+  sa.sun_family = AF_UNIX;
+  memcpy(sa.sun_path, path.data(), path.size());
+  ASSERT_EQ(bind(srv, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+  ASSERT_EQ(listen(srv, 4), 0);
+  int before = open_fds();
+  const std::string nul(1, '\0');
+  for (const std::string& p : {path + nul + "x", path + nul, nul + path}) {
+    net::ConnResult c = net::connect_unix(reinterpret_cast<const uint8_t*>(p.data()), p.size());
+    EXPECT_EQ(c.status, 7u) << p.size();
+    if (c.status == 0) net::close(&c.conn);
+  }
+  EXPECT_EQ(open_fds(), before);
+  ::close(srv);
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
 }  // namespace
