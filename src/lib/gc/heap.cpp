@@ -765,7 +765,9 @@ uint64_t gc_limit() { return g_limit; }
 
 void gc_set_limit(uint64_t bytes) { g_limit = bytes; }
 
-void gc_fail_after(uint64_t n) { gc_state.fail_countdown = n; }
+void gc_fail_after(uint64_t n) {
+  gc_state.fail_countdown = n;
+}
 
 void gc_collect() {
   if (!g_started) gc_init();

@@ -380,7 +380,8 @@ TEST(Cascade, OutOfMemoryLeavesTheElementUnstyled) {
   Table t;
   Style* root = root_style();
   ASSERT_EQ(cascade_elem(chain, p, root, &ctx, t).status, 0u);
-  uint64_t n = allocfail::count([&] { ASSERT_EQ(cascade_elem(chain, p, root, &ctx, t).status, 0u); });
+  uint64_t n =
+      allocfail::count([&] { ASSERT_EQ(cascade_elem(chain, p, root, &ctx, t).status, 0u); });
   allocfail::each_point(n, [&](uint64_t k) {
     Result<Style> s = cascade_elem(chain, p, root, &ctx, t);
     EXPECT_EQ(s.status, 1u) << "allocation " << k << " of " << n;

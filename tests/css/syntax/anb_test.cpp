@@ -230,7 +230,8 @@ TEST(AnbConformance, CssParsingTests) {
     anb::AnB got;
     bool ok = anb::anb_parse(&s.t, &got);
     bool same = ok == valid && (!ok || (got.a == a && got.b == b));
-    suite.check("An+B.json:" + std::to_string(number), same, valid ? "expected valid" : "expected null");
+    suite.check("An+B.json:" + std::to_string(number), same,
+                valid ? "expected valid" : "expected null");
     if (!r.comma_or_end()) break;
   }
   suite.finish();

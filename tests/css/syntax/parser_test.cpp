@@ -543,7 +543,8 @@ TEST(CvParser, OutOfMemoryIsAStatus) {
   const struct {
     Result<Cv> (*entry)(Cursor*);
     const char* name;
-  } entries[] = {{parse_stylesheet, "stylesheet"}, {parse_component_value_list, "component value list"}};
+  } entries[] = {{parse_stylesheet, "stylesheet"},
+                 {parse_component_value_list, "component value list"}};
   for (const auto& e : entries) {
     auto run = [&] {
       Cursor c = st.cursor();

@@ -217,7 +217,8 @@ TEST(ColorValuesConformance, CssParsingTests) {
       if (nulls[i]) good = !ok;
       else if (expected_color(pairs[i].second, &want)) good = ok && got == want;
       else good = false;  // a colour space the reader does not keep
-      suite.check(std::string(file) + ":" + std::to_string(i + 1), good, pairs[i].first + " -> " + pairs[i].second);
+      suite.check(std::string(file) + ":" + std::to_string(i + 1), good,
+                  pairs[i].first + " -> " + pairs[i].second);
     }
   }
   suite.finish();
