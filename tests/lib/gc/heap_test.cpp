@@ -6,6 +6,7 @@
 // records with a small tolerance.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <random>
 #include <thread>
@@ -470,6 +471,40 @@ TEST(GcCollect, LargeRecordsAreMappedAndReturned) {
   // A stale stack word may keep one of them.
   EXPECT_LE(count_alive(large), 1);
   EXPECT_LE(rt::gc_heap_bytes(), base + 2 * (kWords * 8));
+}
+
+// The trigger after a cycle: twice the survivors within 1 MiB..256 MiB, yet
+// never below the survivors (a large heap is not collected every 256 MiB),
+// and within the room left under the limit.
+TEST(GcCollect, TriggerFollowsTheSurvivors) {
+  constexpr uint64_t kMiB = uint64_t{1} << 20;
+  auto expected = [&](uint64_t live) {
+    uint64_t t = std::min(2 * live, 256 * kMiB);
+    return std::max(std::max(t, live), kMiB);
+  };
+  collect_clean();
+  EXPECT_EQ(rt::gc_state.trigger, expected(rt::gc_live_bytes()));
+
+  // 320 MiB in large records that nobody writes (their pages stay untouched).
+  rt::GcVec* keep = rt::gcvec_new().vec;
+  ASSERT_NE(keep, nullptr);
+  for (int i = 0; i < 40; ++i) {
+    void* big = rt::gc_alloc_raw(kTBase, 8 * kMiB);
+    ASSERT_NE(big, nullptr);
+    ASSERT_EQ(rt::gcvec_append_raw(keep, reinterpret_cast<uint64_t>(big)).status, 0u);
+  }
+  collect_clean();
+  EXPECT_GT(rt::gc_live_bytes(), 320 * kMiB);
+  EXPECT_EQ(rt::gc_state.trigger, rt::gc_live_bytes());
+
+  uint64_t old = rt::gc_limit();
+  rt::gc_set_limit(rt::gc_heap_bytes() + 100 * kMiB);
+  collect_clean();
+  EXPECT_EQ(rt::gc_state.trigger, rt::gc_limit() - rt::gc_heap_bytes());
+  rt::gc_set_limit(old);
+  rt::gcvec_clear(keep);
+  collect_clean();
+  EXPECT_EQ(rt::gc_state.trigger, expected(rt::gc_live_bytes()));
 }
 
 TEST(GcCollect, PauseFigures) {
