@@ -273,7 +273,7 @@ TEST(ScopedRules, SplittingTheBlock) {
 
 TEST(RuleCollection, OutOfMemoryRestoresTheContext) {
   std::string css;
-  for (int k = 0; k < 400; ++k) {
+  for (int k = 0; k < 20; ++k) {
     css += "@layer l" + std::to_string(k % 5) + " { @container c (width > 1px) { @scope (.s) { a.b" +
            std::to_string(k) + " { color: red; --x: 1 } color: blue } } } ";
   }

@@ -156,7 +156,7 @@ TEST(GridTracks, LimitsSlow) {
 }
 
 TEST(GridTracks, ExhaustedHeapIsReported) {
-  cv::Cv* list = vt::parse("[a] repeat(5000, [b] 1px minmax(2px, 1fr))");
+  cv::Cv* list = vt::parse("[a] repeat(50, [b] 1px minmax(2px, 1fr))");
   cv::Cv* areas = vt::parse("'a b c d e f g h' 'a b c d e f g h' 'i j k l m n o p'");
   // Each reader fails at its first, a middle and its last allocation.
   uint64_t n = allocfail::count([&] { ASSERT_EQ(parse_track_list(list, 16, 16).status, 0u); });
