@@ -1,5 +1,5 @@
 // The collector as the heap grows: the whole HTML parse (bytes to a complete
-// DOM) of the largest corpus page repeated 1, 4 and 16 times in one input.
+// DOM) of the largest corpus page repeated 1, 4, 16 and 32 times in one input.
 // When collection work stays proportional to allocation, the time per byte
 // stays about the same at every size. Counters per parse: time spent in
 // collector pauses, the longest pause, the collections and the heap held at
@@ -73,6 +73,11 @@ void BM_ParseRepeatedLargestPage(benchmark::State& state) {
   state.counters["heap_MiB"] = static_cast<double>(rt::gc_heap_bytes()) / (1 << 20);
   driver::run_free(run);
 }
-BENCHMARK(BM_ParseRepeatedLargestPage)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseRepeatedLargestPage)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Arg(32)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
