@@ -29,7 +29,8 @@ inline std::vector<std::string> corpus_files(const std::string& kind, const std:
   if (DIR* d = opendir(dir.c_str())) {
     while (dirent* e = readdir(d)) {
       std::string n = e->d_name;
-      if (n.size() > ext.size() && n.compare(n.size() - ext.size(), ext.size(), ext) == 0) out.push_back(dir + "/" + n);
+      if (n.size() > ext.size() && n.compare(n.size() - ext.size(), ext.size(), ext) == 0)
+        out.push_back(dir + "/" + n);
     }
     closedir(d);
   }

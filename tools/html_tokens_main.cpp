@@ -12,11 +12,11 @@
 // that is not a JSON string gets the sink's unsupported line; so does a line
 // whose tokenizing fails, which is also reported on standard error with the
 // tokenizer's result code and its meaning.
-#include "std/text/mem.h"
 #include "html/tokenizer/tokenizer.h"
 #include "html/tokenizer/tokens.h"
 #include "lib/gc/heap.h"
 #include "lib/gc/rt.h"
+#include "std/text/mem.h"
 
 namespace {
 
@@ -71,7 +71,9 @@ int32_t hex4(const uint8_t* p, uint64_t n) {
   return v;
 }
 
-void put(mem::CpBuf* b, uint32_t c) { tokens::cp_put(b, c); }
+void put(mem::CpBuf* b, uint32_t c) {
+  tokens::cp_put(b, c);
+}
 
 // Parses a line holding one JSON string into code points; false when the line
 // is not exactly one string (surrounding blanks allowed).
@@ -99,14 +101,30 @@ bool parse_line(const uint8_t* p, uint64_t n, mem::CpBuf* out) {
     uint8_t e = p[i + 1];
     i += 2;
     switch (e) {
-      case '"': put(out, '"'); break;
-      case '\\': put(out, '\\'); break;
-      case '/': put(out, '/'); break;
-      case 'b': put(out, 0x08); break;
-      case 'f': put(out, 0x0C); break;
-      case 'n': put(out, 0x0A); break;
-      case 'r': put(out, 0x0D); break;
-      case 't': put(out, 0x09); break;
+      case '"':
+        put(out, '"');
+        break;
+      case '\\':
+        put(out, '\\');
+        break;
+      case '/':
+        put(out, '/');
+        break;
+      case 'b':
+        put(out, 0x08);
+        break;
+      case 'f':
+        put(out, 0x0C);
+        break;
+      case 'n':
+        put(out, 0x0A);
+        break;
+      case 'r':
+        put(out, 0x0D);
+        break;
+      case 't':
+        put(out, 0x09);
+        break;
       case 'u': {
         int32_t v = hex4(p + i, n - i);
         if (v < 0) return false;
@@ -123,7 +141,8 @@ bool parse_line(const uint8_t* p, uint64_t n, mem::CpBuf* out) {
         put(out, cp);
         break;
       }
-      default: return false;
+      default:
+        return false;
     }
   }
   if (!closed) return false;
@@ -239,7 +258,8 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
-    int64_t r = rt::win_syscall(rt::SYS_read, 0, reinterpret_cast<uint64_t>(in.data + in.len), 65536);
+    int64_t r =
+        rt::win_syscall(rt::SYS_read, 0, reinterpret_cast<uint64_t>(in.data + in.len), 65536);
     if (r < 0 && r == -4) continue;  // interrupted
     if (r <= 0) break;
     uint64_t scan = in.len;

@@ -9,22 +9,22 @@
 #include <memory>
 #include <string>
 
-#include "support/css_text.h"
-#include "dom/parser/driver.h"
-#include "dom/node/names.h"
-#include "dom/node/node.h"
-#include "css/style/style.h"
-#include "css/cascade/rules.h"
 #include "css/cascade/element.h"
 #include "css/cascade/layers.h"
-#include "css/cascade/winner.h"
-#include "css/syntax/parser.h"
-#include "css/selectors/selector.h"
-#include "css/syntax/tokenizer.h"
 #include "css/cascade/rule_index.h"
+#include "css/cascade/rules.h"
+#include "css/cascade/winner.h"
 #include "css/queries/media.h"
+#include "css/selectors/selector.h"
 #include "css/style/decl.h"
 #include "css/style/env.h"
+#include "css/style/style.h"
+#include "css/syntax/parser.h"
+#include "css/syntax/tokenizer.h"
+#include "dom/node/names.h"
+#include "dom/node/node.h"
+#include "dom/parser/driver.h"
+#include "support/css_text.h"
 
 using namespace cascade;
 using node::Node;
@@ -43,13 +43,14 @@ std::string page_html() {
     h += "<h2 class='title h" + sn + "'>Section</h2>";
     for (int k = 0; k < kCards; ++k) {
       int n = s * kCards + k;
-      h += "<div class='card c" + std::to_string(n % 200) + " k" + std::to_string(k) + "' data-k=" +
-           std::to_string(k) + ">";
+      h += "<div class='card c" + std::to_string(n % 200) + " k" + std::to_string(k) +
+           "' data-k=" + std::to_string(k) + ">";
       h += "<p class='text q" + std::to_string(n % 400) + "'>Text <a href=/x class='link l" +
            std::to_string(s % 40) + "'>l</a> <span class='m" + std::to_string(k % 7) + " u" +
            std::to_string(n % 500) + "'>s</span></p>";
-      h += "<ul class=list><li class='item i" + std::to_string(k % 3) + " v" + std::to_string(n % 300) +
-           "'>a</li><li class='item w" + std::to_string(n % 300) + "'>b</li></ul>";
+      h += "<ul class=list><li class='item i" + std::to_string(k % 3) + " v" +
+           std::to_string(n % 300) + "'>a</li><li class='item w" + std::to_string(n % 300) +
+           "'>b</li></ul>";
       h += "</div>";
     }
     h += "</section>";
@@ -63,16 +64,30 @@ std::string rule_text(int i) {
   int j = i / 10;
   auto n = [](int v) { return std::to_string(v); };
   switch (i % 10) {
-    case 0: return ".c" + n(j % 200) + " { color: #12" + n(10 + j % 89) + "ab; --v" + n(j % 50) + ": " + n(j) + "px }";
-    case 1: return ".c" + n(j % 200) + " .q" + n((j * 7) % 400) + " { margin-top: " + n(j % 20) + "px }";
-    case 2: return "#s" + n(j % 200) + " > .k" + n(i % 10) + ".card { padding: var(--v" + n(j % 50) + ", 2px) }";
-    case 3: return ".l" + n(j % 40) + " { text-decoration: underline }";
-    case 4: return "[data-k=\"" + n(j % 10) + "\"] .u" + n((j * 3) % 500) + " { font-weight: bold }";
-    case 5: return "ul .v" + n((j * 3) % 300) + ":first-child { width: calc(" + n(j % 30) + "px + 1em) }";
-    case 6: return ":where(#s" + n(j % 200) + ", #s" + n((j + 1) % 200) + ") { line-height: 1." + n(j % 9) + " }";
-    case 7: return "div:not(.k" + n(j % 10) + ") > .q" + n((j * 11) % 400) + " { color: red !important }";
-    case 8: return ".sec .h" + n(j % 200) + " { font-size: " + n(12 + j % 10) + "px }";
-    default: return "li + .w" + n((j * 3) % 300) + " { display: list-item; --w: " + n(j % 40) + "px; width: var(--w) }";
+    case 0:
+      return ".c" + n(j % 200) + " { color: #12" + n(10 + j % 89) + "ab; --v" + n(j % 50) + ": " +
+             n(j) + "px }";
+    case 1:
+      return ".c" + n(j % 200) + " .q" + n((j * 7) % 400) + " { margin-top: " + n(j % 20) + "px }";
+    case 2:
+      return "#s" + n(j % 200) + " > .k" + n(i % 10) + ".card { padding: var(--v" + n(j % 50) +
+             ", 2px) }";
+    case 3:
+      return ".l" + n(j % 40) + " { text-decoration: underline }";
+    case 4:
+      return "[data-k=\"" + n(j % 10) + "\"] .u" + n((j * 3) % 500) + " { font-weight: bold }";
+    case 5:
+      return "ul .v" + n((j * 3) % 300) + ":first-child { width: calc(" + n(j % 30) + "px + 1em) }";
+    case 6:
+      return ":where(#s" + n(j % 200) + ", #s" + n((j + 1) % 200) + ") { line-height: 1." +
+             n(j % 9) + " }";
+    case 7:
+      return "div:not(.k" + n(j % 10) + ") > .q" + n((j * 11) % 400) + " { color: red !important }";
+    case 8:
+      return ".sec .h" + n(j % 200) + " { font-size: " + n(12 + j % 10) + "px }";
+    default:
+      return "li + .w" + n((j * 3) % 300) + " { display: list-item; --w: " + n(j % 40) +
+             "px; width: var(--w) }";
   }
 }
 
@@ -102,7 +117,9 @@ driver::ParseRun* parse_run() {
   return &r;
 }
 
-cv::Cv* parse_sheet(const std::string& text) { return css_text::parse(text, cv::parse_stylesheet).value; }
+cv::Cv* parse_sheet(const std::string& text) {
+  return css_text::parse(text, cv::parse_stylesheet).value;
+}
 
 Rule* collect_sheet(cv::Cv* sheet) {
   layer_reset();
@@ -111,7 +128,8 @@ Rule* collect_sheet(cv::Cv* sheet) {
   uint32_t next = 0;
   Media m;
   media_new(&m, 1280, 800);
-  Rule* r = collect_rules_media(sheet, 2, 0, driver::run_names(parse_run()), &scratch, &next, &m).value;
+  Rule* r =
+      collect_rules_media(sheet, 2, 0, driver::run_names(parse_run()), &scratch, &next, &m).value;
   mem::cp_free(&scratch);
   return r;
 }
@@ -132,9 +150,10 @@ uint64_t style_below(Node* n, Style* parent, Rule* chain, RIndex* index, Env* en
   uint64_t count = 0;
   for (Node* c = n->first_child; c != nullptr; c = c->next_sibling) {
     if (!node::node_is_elem(c)) continue;
-    Result<Style> s = index != nullptr
-                          ? cascade_elem_index(index, chain, c, parent, &env->ctx, env->table.get(), nullptr)
-                          : cascade_elem_inline(chain, c, parent, &env->ctx, env->table.get(), nullptr);
+    Result<Style> s =
+        index != nullptr
+            ? cascade_elem_index(index, chain, c, parent, &env->ctx, env->table.get(), nullptr)
+            : cascade_elem_inline(chain, c, parent, &env->ctx, env->table.get(), nullptr);
     if (s.status != 0) return count;
     count += 1 + style_below(c, s.value, chain, index, env);
   }
@@ -177,14 +196,18 @@ void cascade_page(benchmark::State& state, bool indexed) {
     elements = style_below(doc, style_root().value, chain, index, &env);
   }
   state.counters["elements"] = static_cast<double>(elements);
-  state.counters["probes_per_element"] =
-      static_cast<double>(cascade_counter(kCntProbes)) / static_cast<double>(elements == 0 ? 1 : elements);
+  state.counters["probes_per_element"] = static_cast<double>(cascade_counter(kCntProbes)) /
+                                         static_cast<double>(elements == 0 ? 1 : elements);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * elements));
   benchmark::DoNotOptimize(sheet);
 }
 
-void BM_CascadeIndexed(benchmark::State& state) { cascade_page(state, true); }
-void BM_CascadeChain(benchmark::State& state) { cascade_page(state, false); }
+void BM_CascadeIndexed(benchmark::State& state) {
+  cascade_page(state, true);
+}
+void BM_CascadeChain(benchmark::State& state) {
+  cascade_page(state, false);
+}
 
 // One card's class changes; the card and its subtree are cascaded again
 // through the index with the parent style kept from the page build.
@@ -202,9 +225,13 @@ void BM_RestyleOneClass(benchmark::State& state) {
   Node* body = html->last_child;
   Node* section = node::child_at(body, kSections / 2);
   Node* card = node::child_at(section, 3);
-  Style* s_html = cascade_elem_index(index, chain, html, style_root().value, &env.ctx, env.table.get(), nullptr).value;
-  Style* s_body = cascade_elem_index(index, chain, body, s_html, &env.ctx, env.table.get(), nullptr).value;
-  Style* s_sec = cascade_elem_index(index, chain, section, s_body, &env.ctx, env.table.get(), nullptr).value;
+  Style* s_html =
+      cascade_elem_index(index, chain, html, style_root().value, &env.ctx, env.table.get(), nullptr)
+          .value;
+  Style* s_body =
+      cascade_elem_index(index, chain, body, s_html, &env.ctx, env.table.get(), nullptr).value;
+  Style* s_sec =
+      cascade_elem_index(index, chain, section, s_body, &env.ctx, env.table.get(), nullptr).value;
   node::Chain* classes[2] = {cv::chain_from_ascii("card c5 k1", 10).value,
                              cv::chain_from_ascii("card c6 k2", 10).value};
   node::Attr* attr = node::attr_find(card, class_atom, 0);
@@ -214,7 +241,8 @@ void BM_RestyleOneClass(benchmark::State& state) {
     attr->value = classes[flip++ & 1];
     node::dom_gen_bump();
     sel::cls_cache_clear();
-    Result<Style> s = cascade_elem_index(index, chain, card, s_sec, &env.ctx, env.table.get(), nullptr);
+    Result<Style> s =
+        cascade_elem_index(index, chain, card, s_sec, &env.ctx, env.table.get(), nullptr);
     restyled = 1 + style_below(card, s.value, chain, index, &env);
   }
   state.counters["elements"] = static_cast<double>(restyled);

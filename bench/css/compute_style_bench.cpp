@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "support/css_text.h"
-#include "css/style/style.h"
 #include "css/compute/compute.h"
+#include "css/style/decl.h"
+#include "css/style/style.h"
 #include "css/syntax/parser.h"
 #include "css/syntax/tokenizer.h"
 #include "lib/gc/heap.h"
 #include "lib/gc/vec.h"
-#include "css/style/decl.h"
+#include "support/css_text.h"
 
 namespace {
 
@@ -26,7 +26,9 @@ using namespace cascade;
 constexpr int kElements = 20000;
 constexpr int kFanOut = 8;
 
-cv::Cv* parse(const std::string& text) { return css_text::parse(text, cv::parse_component_value_list).value; }
+cv::Cv* parse(const std::string& text) {
+  return css_text::parse(text, cv::parse_component_value_list).value;
+}
 
 struct Decl0 {
   uint32_t id;
@@ -37,36 +39,90 @@ struct Decl0 {
 // The declarations of each kind of element.
 const std::vector<std::vector<Decl0>> kKinds = {
     // body
-    {{0, "block", 0}, {3, "8px", 0}, {4, "8px", 0}, {5, "8px", 0}, {6, "8px", 0}, {67, "Georgia, serif", 2},
-     {2, "16px", 2}, {25, "1.5", 2}, {1, "#222", 2}, {53, "#fafafa", 2}},
+    {{0, "block", 0},
+     {3, "8px", 0},
+     {4, "8px", 0},
+     {5, "8px", 0},
+     {6, "8px", 0},
+     {67, "Georgia, serif", 2},
+     {2, "16px", 2},
+     {25, "1.5", 2},
+     {1, "#222", 2},
+     {53, "#fafafa", 2}},
     // div.container
-    {{0, "flex", 2}, {43, "column", 2}, {15, "calc(100% - 40px)", 2}, {18, "1200px", 2}, {4, "20px", 2},
-     {6, "20px", 2}, {50, "center", 2}, {88, "1em", 2}},
+    {{0, "flex", 2},
+     {43, "column", 2},
+     {15, "calc(100% - 40px)", 2},
+     {18, "1200px", 2},
+     {4, "20px", 2},
+     {6, "20px", 2},
+     {50, "center", 2},
+     {88, "1em", 2}},
     // p
     {{0, "block", 0}, {3, "1em", 0}, {5, "1em", 0}, {40, "justify", 2}, {117, "0.01em", 2}},
     // a
     {{1, "#0645ad", 2}, {70, "underline", 2}, {131, "pointer", 0}, {74, "color 0.2s ease-in", 2}},
     // span.badge
-    {{0, "inline-block", 2}, {7, "2px", 2}, {8, "6px", 2}, {9, "2px", 2}, {10, "6px", 2}, {54, "4px", 2},
-     {55, "4px", 2}, {56, "4px", 2}, {57, "4px", 2}, {53, "rgb(200, 220, 255)", 2}, {2, "0.8em", 2},
+    {{0, "inline-block", 2},
+     {7, "2px", 2},
+     {8, "6px", 2},
+     {9, "2px", 2},
+     {10, "6px", 2},
+     {54, "4px", 2},
+     {55, "4px", 2},
+     {56, "4px", 2},
+     {57, "4px", 2},
+     {53, "rgb(200, 220, 255)", 2},
+     {2, "0.8em", 2},
      {68, "bold", 2}},
     // ul / li
     {{0, "list-item", 0}, {71, "square inside", 2}, {6, "1.5em", 0}},
     // h2
-    {{0, "block", 0}, {2, "1.5em", 0}, {68, "bold", 0}, {3, "0.83em", 0}, {5, "0.83em", 0},
-     {116, "uppercase", 2}, {60, "1px 1px 2px rgba(0, 0, 0, 0.3)", 2}},
+    {{0, "block", 0},
+     {2, "1.5em", 0},
+     {68, "bold", 0},
+     {3, "0.83em", 0},
+     {5, "0.83em", 0},
+     {116, "uppercase", 2},
+     {60, "1px 1px 2px rgba(0, 0, 0, 0.3)", 2}},
     // button
-    {{0, "inline-block", 0}, {11, "2px", 0}, {12, "2px", 0}, {13, "2px", 0}, {14, "2px", 0},
-     {27, "outset", 0}, {28, "outset", 0}, {29, "outset", 0}, {30, "outset", 0}, {54, "3px", 0},
-     {53, "buttonface", 0}, {53, "#4a4", 2}, {120, "auto", 2}, {58, "0.9", 2}, {72, "translateY(-1px)", 2}},
+    {{0, "inline-block", 0},
+     {11, "2px", 0},
+     {12, "2px", 0},
+     {13, "2px", 0},
+     {14, "2px", 0},
+     {27, "outset", 0},
+     {28, "outset", 0},
+     {29, "outset", 0},
+     {30, "outset", 0},
+     {54, "3px", 0},
+     {53, "buttonface", 0},
+     {53, "#4a4", 2},
+     {120, "auto", 2},
+     {58, "0.9", 2},
+     {72, "translateY(-1px)", 2}},
     // table cell
-    {{0, "table-cell", 0}, {7, "1px", 0}, {9, "1px", 0}, {41, "middle", 0}, {11, "1px", 2}, {27, "solid", 2},
-     {31, "#ccc", 2}, {93, "collapse", 2}},
+    {{0, "table-cell", 0},
+     {7, "1px", 0},
+     {9, "1px", 0},
+     {41, "middle", 0},
+     {11, "1px", 2},
+     {27, "solid", 2},
+     {31, "#ccc", 2},
+     {93, "collapse", 2}},
     // grid
-    {{0, "grid", 2}, {78, "repeat(3, 1fr)", 2}, {88, "10px", 2}, {89, "10px", 2}, {84, "1", 2},
+    {{0, "grid", 2},
+     {78, "repeat(3, 1fr)", 2},
+     {88, "10px", 2},
+     {89, "10px", 2},
+     {84, "1", 2},
      {85, "span 2", 2}},
     // img
-    {{0, "inline", 0}, {15, "100%", 2}, {16, "auto", 2}, {127, "cover", 2}, {65, "16 / 9", 2},
+    {{0, "inline", 0},
+     {15, "100%", 2},
+     {16, "auto", 2},
+     {127, "cover", 2},
+     {65, "16 / 9", 2},
      {59, "0 2px 4px #0003", 2}},
     // plain inline element
     {},

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "css/syntax/parser.h"
 #include "css/syntax/parser_internal.h"
 #include "css/syntax/tokenizer.h"
-#include "bench_support.h"
 
 namespace {
 
@@ -35,7 +35,8 @@ std::string generated_text() {
     out += ".c" + std::to_string(k) + " > a:hover, #id" + std::to_string(k % 97) +
            " [data-x^=\"v\"] {\n  color: rgba(10, 20, 30, .5);\n  margin: 0 auto 1.5em -2px;\n"
            "  background: url(img/a.png) no-repeat !important;\n}\n";
-    if (k % 50 == 0) out += "@media (min-width: 768px) { .w" + std::to_string(k) + " { width: 50%; } }\n";
+    if (k % 50 == 0)
+      out += "@media (min-width: 768px) { .w" + std::to_string(k) + " { width: 50%; } }\n";
   }
   return out;
 }
@@ -48,7 +49,8 @@ std::vector<uint32_t> decode(const std::string& s) {
     uint8_t b = static_cast<uint8_t>(s[i++]);
     int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
     uint32_t v = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-    for (int k = 0; k < extra && i < s.size(); ++k) v = (v << 6) | (static_cast<uint8_t>(s[i++]) & 0x3F);
+    for (int k = 0; k < extra && i < s.size(); ++k)
+      v = (v << 6) | (static_cast<uint8_t>(s[i++]) & 0x3F);
     out.push_back(v);
   }
   return out;

@@ -9,19 +9,19 @@
 #include <cstdint>
 #include <string>
 
-#include "dom/parser/driver.h"
-#include "dom/node/names.h"
-#include "dom/node/node.h"
-#include "css/style/style.h"
-#include "css/cascade/rules.h"
-#include "css/syntax/parser.h"
-#include "css/selectors/selector.h"
-#include "css/selectors/rule_key.h"
-#include "css/syntax/tokenizer.h"
 #include "bench_support.h"
 #include "css/cascade/rule_index.h"
+#include "css/cascade/rules.h"
 #include "css/declarations/builder.h"
+#include "css/selectors/rule_key.h"
+#include "css/selectors/selector.h"
 #include "css/style/decl.h"
+#include "css/style/style.h"
+#include "css/syntax/parser.h"
+#include "css/syntax/tokenizer.h"
+#include "dom/node/names.h"
+#include "dom/node/node.h"
+#include "dom/parser/driver.h"
 
 namespace {
 
@@ -41,11 +41,21 @@ std::string generated_text() {
   for (int k = 0; k < 4000; ++k) {
     std::string n = std::to_string(k);
     switch (k % 5) {
-      case 0: out += ".btn-" + n + ", .btn-" + n + ":hover"; break;
-      case 1: out += "#main .card-" + n + " > p"; break;
-      case 2: out += "div.nav-" + n + " a[href]"; break;
-      case 3: out += ":is(h1, h2, h3).t" + n; break;
-      default: out += "[data-k" + n + "]"; break;
+      case 0:
+        out += ".btn-" + n + ", .btn-" + n + ":hover";
+        break;
+      case 1:
+        out += "#main .card-" + n + " > p";
+        break;
+      case 2:
+        out += "div.nav-" + n + " a[href]";
+        break;
+      case 3:
+        out += ":is(h1, h2, h3).t" + n;
+        break;
+      default:
+        out += "[data-k" + n + "]";
+        break;
     }
     out += " { color: red; margin: 0 auto; padding: 4px 8px; border: 1px solid #ccc; }\n";
   }
@@ -86,9 +96,12 @@ Fixture* fixture() {
   for (size_t i = 0; i < css.size();) {
     unsigned char b = css[i];
     uint32_t cp = b, n = 1;
-    if (b >= 0xF0) cp = b & 7, n = 4;
-    else if (b >= 0xE0) cp = b & 15, n = 3;
-    else if (b >= 0xC0) cp = b & 31, n = 2;
+    if (b >= 0xF0)
+      cp = b & 7, n = 4;
+    else if (b >= 0xE0)
+      cp = b & 15, n = 3;
+    else if (b >= 0xC0)
+      cp = b & 31, n = 2;
     for (uint32_t k = 1; k < n && i + k < css.size(); ++k) cp = (cp << 6) | (css[i + k] & 63);
     u += static_cast<char32_t>(cp);
     i += n;
@@ -113,11 +126,13 @@ Fixture* fixture() {
     ++f->rule_count;
     const sel::Cpd* cpd = r->sels->subject;
     std::string tag = "div", cls, id;
-    for (const sel::Sim* s = cpd == nullptr ? nullptr : cpd->first.get(); s != nullptr; s = s->next) {
+    for (const sel::Sim* s = cpd == nullptr ? nullptr : cpd->first.get(); s != nullptr;
+         s = s->next) {
       std::string text;
       for (uint64_t k = 0; k < node::chain_len(s->text); ++k) {
         uint32_t ch = node::chain_at(s->text, k);
-        if (ch < 0x80 && ch != '"' && ch != '<' && ch != '>' && ch != '&') text += static_cast<char>(ch);
+        if (ch < 0x80 && ch != '"' && ch != '<' && ch != '>' && ch != '&')
+          text += static_cast<char>(ch);
       }
       if (s->kind == sel::kType && !text.empty()) tag = text;
       if (s->kind == sel::kClass) cls += (cls.empty() ? "" : " ") + text;
@@ -126,7 +141,8 @@ Fixture* fixture() {
     if (tag == "html" || tag == "body" || tag == "head" ||
         tag.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") != std::string::npos)
       tag = "div";
-    page += "<" + tag + " class=\"" + cls + "\"" + (id.empty() ? "" : " id=\"" + id + "\"") + ">x</" + tag + ">";
+    page += "<" + tag + " class=\"" + cls + "\"" + (id.empty() ? "" : " id=\"" + id + "\"") +
+            ">x</" + tag + ">";
   }
   // The declaration blocks of the top-level style rules, for the block bench.
   uint64_t n = cv::cv_kids_count(sheet);
@@ -187,15 +203,19 @@ void BM_RuleIndexLookup(benchmark::State& state) {
       if (e->kind == node::kElement) {
         int64_t k = selkey::elem_key(e, &f->ctx, keys);
         for (int64_t j = 0; j < k; ++j) {
-          const rt::GcMap* map = (j == 0 && f->ctx.key_has_id) ? ix->by_id.get() : ix->by_class.get();
-          for (const cascade::RB* b = cascade::eimer_von(map, keys[j]); b != nullptr; b = b->next) ++candidates;
+          const rt::GcMap* map =
+              (j == 0 && f->ctx.key_has_id) ? ix->by_id.get() : ix->by_class.get();
+          for (const cascade::RB* b = cascade::eimer_von(map, keys[j]); b != nullptr; b = b->next)
+            ++candidates;
         }
-        for (const cascade::RB* b = cascade::eimer_von(ix->by_type, static_cast<node::Elem*>(e)->name);
+        for (const cascade::RB* b =
+                 cascade::eimer_von(ix->by_type, static_cast<node::Elem*>(e)->name);
              b != nullptr; b = b->next)
           ++candidates;
         int64_t a = selkey::elem_merkmale(e, attrs, 64);
         for (int64_t j = 0; j < a; ++j)
-          for (const cascade::RB* b = cascade::eimer_von(ix->by_attr, attrs[j]); b != nullptr; b = b->next)
+          for (const cascade::RB* b = cascade::eimer_von(ix->by_attr, attrs[j]); b != nullptr;
+               b = b->next)
             ++candidates;
         for (const cascade::RB* b = ix->universal; b != nullptr; b = b->next) ++candidates;
       }
@@ -223,7 +243,8 @@ void BM_DeclarationBlocks(benchmark::State& state) {
     records = 0;
     uint64_t n = rt::gcvec_length(*f->blocks);
     for (uint64_t i = 0; i < n; ++i) {
-      rt::GcVec* out = cascade::parse_block_declarations(rt::gcvec_read<cv::Cv>(*f->blocks, i)).value;
+      rt::GcVec* out =
+          cascade::parse_block_declarations(rt::gcvec_read<cv::Cv>(*f->blocks, i)).value;
       records += rt::gcvec_length(out);
     }
     benchmark::DoNotOptimize(records);

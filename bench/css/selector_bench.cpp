@@ -11,15 +11,15 @@
 #include <unordered_map>
 #include <vector>
 
-#include "support/css_text.h"
-#include "dom/parser/driver.h"
+#include "css/selectors/rule_key.h"
+#include "css/selectors/selector.h"
+#include "css/syntax/parser.h"
+#include "css/syntax/tokenizer.h"
 #include "dom/node/names.h"
 #include "dom/node/node.h"
-#include "css/syntax/parser.h"
-#include "css/selectors/selector.h"
-#include "css/selectors/rule_key.h"
-#include "css/syntax/tokenizer.h"
+#include "dom/parser/driver.h"
 #include "lib/gc/vec.h"
+#include "support/css_text.h"
 
 namespace {
 
@@ -43,18 +43,19 @@ struct Rng {
 };
 
 const char* const kWords[] = {
-    "nav",     "item",   "link",   "btn",     "primary", "card",   "body",    "title",  "header", "footer",
-    "sidebar", "widget", "post",   "meta",    "tag",     "active", "row",     "col",    "grid",   "list",
-    "media",   "icon",   "menu",   "dropdown", "toggle", "form",   "group",   "input",  "label",  "help",
-    "alert",   "badge",  "modal",  "content", "wrapper", "inner",  "outer",   "lead",   "muted",  "small",
-    "large",   "hidden", "visible", "left",   "right",   "center", "thumb",   "avatar", "author", "date",
-    "comment", "reply",  "share",  "social",  "search",  "result", "page",    "pager",  "next",   "prev",
+    "nav",    "item",    "link",   "btn",    "primary", "card",     "body",    "title",   "header",
+    "footer", "sidebar", "widget", "post",   "meta",    "tag",      "active",  "row",     "col",
+    "grid",   "list",    "media",  "icon",   "menu",    "dropdown", "toggle",  "form",    "group",
+    "input",  "label",   "help",   "alert",  "badge",   "modal",    "content", "wrapper", "inner",
+    "outer",  "lead",    "muted",  "small",  "large",   "hidden",   "visible", "left",    "right",
+    "center", "thumb",   "avatar", "author", "date",    "comment",  "reply",   "share",   "social",
+    "search", "result",  "page",   "pager",  "next",    "prev",
 };
-const char* const kTags[] = {"div", "div", "div", "section", "article", "header", "footer", "nav", "ul",
-                             "li",  "li",  "a",   "a",       "span",    "span",   "p",      "p",   "h2",
-                             "img", "input", "button", "table", "em"};
-const char* const kPairs[] = {"ul li", "nav a", "p a", "li a", "table td", "article p", "header h2",
-                              "footer a", "div span", "section p"};
+const char* const kTags[] = {"div", "div", "div", "section", "article", "header", "footer", "nav",
+                             "ul",  "li",  "li",  "a",       "a",       "span",   "span",   "p",
+                             "p",   "h2",  "img", "input",   "button",  "table",  "em"};
+const char* const kPairs[] = {"ul li",     "nav a",     "p a",      "li a",     "table td",
+                              "article p", "header h2", "footer a", "div span", "section p"};
 
 std::string class_name(Rng* r) {
   std::string c = r->pick(kWords);
@@ -64,7 +65,9 @@ std::string class_name(Rng* r) {
   return c;
 }
 
-std::string cls(Rng* r) { return "." + class_name(r); }
+std::string cls(Rng* r) {
+  return "." + class_name(r);
+}
 
 // A page of at least kElements elements: nested blocks with the same class
 // vocabulary the rules use.
@@ -108,29 +111,55 @@ std::string page(int* count) {
 
 std::string rule_text(Rng* r) {
   switch (r->below(26)) {
-    case 0: case 1: case 2: return cls(r);
-    case 3: case 4: return cls(r) + " " + cls(r);
-    case 5: return cls(r) + " > " + cls(r);
-    case 6: return std::string(r->pick(kTags)) + cls(r);
-    case 7: return "#i" + std::to_string(r->below(400)) + " " + cls(r);
-    case 8: return r->pick(kPairs);
-    case 9: return cls(r) + " " + r->pick(kTags);
-    case 10: return cls(r) + ":hover";
-    case 11: return std::string(r->pick(kTags)) + ":first-child";
-    case 12: return cls(r) + " " + cls(r) + " " + r->pick(kTags);
-    case 13: return "input[type=text]" + cls(r);
-    case 14: return "[data-role=" + std::string(r->pick(kWords)) + "]";
-    case 15: return cls(r) + " + " + cls(r);
-    case 16: return cls(r) + " ~ " + r->pick(kTags);
-    case 17: return ":is(" + cls(r) + ", " + cls(r) + ") " + r->pick(kTags);
-    case 18: return std::string(r->pick(kTags)) + ":not(" + cls(r) + ")";
-    case 19: return cls(r) + "::before";
-    case 20: return "li:nth-child(2n+1)" + cls(r);
-    case 21: return cls(r) + ":has(> img)";
-    case 22: return std::string(r->pick(kTags)) + cls(r) + cls(r);
-    case 23: return "#i" + std::to_string(r->below(400));
-    case 24: return cls(r) + " > " + r->pick(kTags) + " > " + cls(r);
-    default: return "a[href^=\"https:\"]" + cls(r);
+    case 0:
+    case 1:
+    case 2:
+      return cls(r);
+    case 3:
+    case 4:
+      return cls(r) + " " + cls(r);
+    case 5:
+      return cls(r) + " > " + cls(r);
+    case 6:
+      return std::string(r->pick(kTags)) + cls(r);
+    case 7:
+      return "#i" + std::to_string(r->below(400)) + " " + cls(r);
+    case 8:
+      return r->pick(kPairs);
+    case 9:
+      return cls(r) + " " + r->pick(kTags);
+    case 10:
+      return cls(r) + ":hover";
+    case 11:
+      return std::string(r->pick(kTags)) + ":first-child";
+    case 12:
+      return cls(r) + " " + cls(r) + " " + r->pick(kTags);
+    case 13:
+      return "input[type=text]" + cls(r);
+    case 14:
+      return "[data-role=" + std::string(r->pick(kWords)) + "]";
+    case 15:
+      return cls(r) + " + " + cls(r);
+    case 16:
+      return cls(r) + " ~ " + r->pick(kTags);
+    case 17:
+      return ":is(" + cls(r) + ", " + cls(r) + ") " + r->pick(kTags);
+    case 18:
+      return std::string(r->pick(kTags)) + ":not(" + cls(r) + ")";
+    case 19:
+      return cls(r) + "::before";
+    case 20:
+      return "li:nth-child(2n+1)" + cls(r);
+    case 21:
+      return cls(r) + ":has(> img)";
+    case 22:
+      return std::string(r->pick(kTags)) + cls(r) + cls(r);
+    case 23:
+      return "#i" + std::to_string(r->below(400));
+    case 24:
+      return cls(r) + " > " + r->pick(kTags) + " > " + cls(r);
+    default:
+      return "a[href^=\"https:\"]" + cls(r);
   }
 }
 
@@ -144,7 +173,9 @@ struct Fixture {
   int elements = 0;
 };
 
-uint64_t bucket_key(uint32_t kind, uint32_t atom) { return (static_cast<uint64_t>(kind) << 32) | atom; }
+uint64_t bucket_key(uint32_t kind, uint32_t atom) {
+  return (static_cast<uint64_t>(kind) << 32) | atom;
+}
 
 sel::Sel* parse_selector(const std::string& text, names::Names* names) {
   cv::Cv* list = css_text::parse(text, cv::parse_component_value_list).value;
@@ -186,7 +217,8 @@ Fixture* fixture() {
     for (sel::Sel* s = list; s != nullptr; s = s->next) {
       uint32_t atom = 0;
       uint32_t kind = selkey::sel_key(s, &c, &atom);
-      f->buckets[bucket_key(kind, atom)].push_back(static_cast<uint32_t>(rt::gcvec_length(f->sels)));
+      f->buckets[bucket_key(kind, atom)].push_back(
+          static_cast<uint32_t>(rt::gcvec_length(f->sels)));
       rt::gcvec_append_raw(f->sels, reinterpret_cast<uint64_t>(s));
     }
   }
@@ -223,11 +255,13 @@ void style_all(Fixture* f, sel::MatchCtx* c, Tally* t) {
         for (int64_t j = 0; j < i && !seen; ++j) seen = keys[j] == keys[i];
         if (seen) continue;
         bool is_id = i == 0 && c->key_has_id == 1;
-        test_bucket(f, bucket_key(is_id ? selkey::kIdBucket : selkey::kClassBucket, keys[i]), n, c, t);
+        test_bucket(f, bucket_key(is_id ? selkey::kIdBucket : selkey::kClassBucket, keys[i]), n, c,
+                    t);
       }
       test_bucket(f, bucket_key(selkey::kTypeBucket, node::elem_name(n)), n, c, t);
       int64_t a = selkey::elem_merkmale(n, attrs, 64);
-      for (int64_t i = 0; i < a; ++i) test_bucket(f, bucket_key(selkey::kAttrBucket, attrs[i]), n, c, t);
+      for (int64_t i = 0; i < a; ++i)
+        test_bucket(f, bucket_key(selkey::kAttrBucket, attrs[i]), n, c, t);
       test_bucket(f, bucket_key(selkey::kUniversal, 0), n, c, t);
     }
     // Pre-order over child links.
@@ -264,8 +298,12 @@ void run_styling(benchmark::State& state, bool filter) {
   state.counters["matched/elem"] = static_cast<double>(t.matched) / elems;
 }
 
-void BM_StyleWithAncestorFilter(benchmark::State& state) { run_styling(state, true); }
-void BM_StyleWithoutAncestorFilter(benchmark::State& state) { run_styling(state, false); }
+void BM_StyleWithAncestorFilter(benchmark::State& state) {
+  run_styling(state, true);
+}
+void BM_StyleWithoutAncestorFilter(benchmark::State& state) {
+  run_styling(state, false);
+}
 
 BENCHMARK(BM_StyleWithAncestorFilter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StyleWithoutAncestorFilter)->Unit(benchmark::kMillisecond);

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "dom/parser/driver.h"
 #include "bench_support.h"
+#include "dom/parser/driver.h"
 
 namespace {
 

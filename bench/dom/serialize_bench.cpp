@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "dom/api/api.h"
 #include "dom/node/names.h"
 #include "dom/node/node.h"
 #include "dom/node/write.h"
-#include "dom/api/api.h"
 
 using namespace node;
 
@@ -26,7 +26,9 @@ Elem* add(Node* parent, uint32_t name) {
   return e;
 }
 
-void add_text(Node* parent, const std::string& s) { append_child(parent, text_new(chain_of(s)).value); }
+void add_text(Node* parent, const std::string& s) {
+  append_child(parent, text_new(chain_of(s)).value);
+}
 
 // About 20 nodes per paragraph; `paragraphs` of them.
 Document* build(names::Names* t, int paragraphs) {
@@ -47,9 +49,11 @@ Document* build(names::Names* t, int paragraphs) {
     }
     Elem* p = add(section, names::kAtomP);
     attr_set(p, names::kAtomClass, kNsNone, chain_of("para lead text-" + std::to_string(i % 7)));
-    add_text(p, "Some ordinary running text of a paragraph, with <angle> brackets & an ampersand, ");
+    add_text(p,
+             "Some ordinary running text of a paragraph, with <angle> brackets & an ampersand, ");
     Elem* a = add(p, names::kAtomA);
-    attr_set(a, names::kAtomHref, kNsNone, chain_of("/path/to/page?id=" + std::to_string(i) + "&q=\"x\""));
+    attr_set(a, names::kAtomHref, kNsNone,
+             chain_of("/path/to/page?id=" + std::to_string(i) + "&q=\"x\""));
     add_text(a, "a link");
     add_text(p, " and more words after it\u00a0then ");
     add_text(add(add(p, names::kAtomEm), names::kAtomB), "nested emphasis");

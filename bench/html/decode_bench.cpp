@@ -23,9 +23,25 @@ struct Rng {
 
 // Markup-like ASCII words with a share of other characters that the
 // encoding can hold, encoded with encoding_encode_char.
-std::string make_text(uint32_t id, const uint32_t* extra, uint32_t extra_n, uint32_t extra_percent) {
-  static const char* words[] = {"<div class=\"item\">", "the", "quick", "brown", "fox", "</div>\n", "<a href=\"/x\">",
-                                "jumps", "over", "lazy", "dog", "</a>", "and", "then", "some", "more", "text"};
+std::string make_text(uint32_t id, const uint32_t* extra, uint32_t extra_n,
+                      uint32_t extra_percent) {
+  static const char* words[] = {"<div class=\"item\">",
+                                "the",
+                                "quick",
+                                "brown",
+                                "fox",
+                                "</div>\n",
+                                "<a href=\"/x\">",
+                                "jumps",
+                                "over",
+                                "lazy",
+                                "dog",
+                                "</a>",
+                                "and",
+                                "then",
+                                "some",
+                                "more",
+                                "text"};
   Rng r;
   std::string out;
   uint8_t buf[8];
@@ -75,7 +91,8 @@ void run(benchmark::State& state, uint32_t id, const std::string& text) {
   mem::CpBuf out;
   mem::cp_new(&out);
   for (auto _ : state) {
-    bool ok = charset::encoding_decode(id, reinterpret_cast<const uint8_t*>(text.data()), text.size(), false, &out);
+    bool ok = charset::encoding_decode(id, reinterpret_cast<const uint8_t*>(text.data()),
+                                       text.size(), false, &out);
     benchmark::DoNotOptimize(ok);
     benchmark::DoNotOptimize(out.data);
   }
@@ -84,9 +101,15 @@ void run(benchmark::State& state, uint32_t id, const std::string& text) {
   mem::cp_free(&out);
 }
 
-void BM_DecodeUtf8(benchmark::State& state) { run(state, 1, utf8_text()); }
-void BM_DecodeWindows1252(benchmark::State& state) { run(state, 22, windows1252_text()); }
-void BM_DecodeShiftJis(benchmark::State& state) { run(state, 34, sjis_text()); }
+void BM_DecodeUtf8(benchmark::State& state) {
+  run(state, 1, utf8_text());
+}
+void BM_DecodeWindows1252(benchmark::State& state) {
+  run(state, 22, windows1252_text());
+}
+void BM_DecodeShiftJis(benchmark::State& state) {
+  run(state, 34, sjis_text());
+}
 
 // The parser's UTF-8 decoder with newline normalisation.
 void BM_ParserDecodeUtf8(benchmark::State& state) {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "html/tokenizer/tokenizer.h"
 #include "html/tokenizer/tokens.h"
-#include "bench_support.h"
 
 namespace {
 
@@ -19,17 +19,20 @@ constexpr size_t kMinBytes = 5u << 20;
 
 std::string corpus_text() {
   std::string all;
-  for (const std::string& f : bench_support::corpus_files("html", ".html")) all += bench_support::read_file(f);
+  for (const std::string& f : bench_support::corpus_files("html", ".html"))
+    all += bench_support::read_file(f);
   return all;
 }
 
 std::string generated_page() {
   std::string page =
-      "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Report &amp; notes</title>\n"
+      "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Report &amp; "
+      "notes</title>\n"
       "<style>body { font: 14px sans-serif } .x > p { margin: 0 }</style>\n"
       "<script>var data = [1, 2, 3]; if (a < b && c) { go(\"</p>\"); }</script></head><body>\n";
   std::string block =
-      "<div class=\"entry\" id=\"e1\" data-kind='note'><h2>Caf\xc3\xa9 section &ndash; overview</h2>\n"
+      "<div class=\"entry\" id=\"e1\" data-kind='note'><h2>Caf\xc3\xa9 section &ndash; "
+      "overview</h2>\n"
       "<p>Some <b>bold</b>, <i>italic</i> and <a href=\"/path?q=1&amp;r=2\">linked</a> text with "
       "&lt;escapes&gt; and &#x2014; numeric references.</p>\n"
       "<ul><li>One<li>Two<li>Three</ul><!-- a comment -->\n"
@@ -84,7 +87,8 @@ const Doc& document() {
 // off, so noscript content is ordinary markup).
 uint32_t mode_after(const mem::CpBuf* name) {
   if (tokens::name_is(name, "script", 6)) return tokenizer::kModeScriptData;
-  if (tokens::name_is(name, "title", 5) || tokens::name_is(name, "textarea", 8)) return tokenizer::kModeRcdata;
+  if (tokens::name_is(name, "title", 5) || tokens::name_is(name, "textarea", 8))
+    return tokenizer::kModeRcdata;
   if (tokens::name_is(name, "plaintext", 9)) return tokenizer::kModePlaintext;
   if (tokens::name_is(name, "noscript", 8)) return tokenizer::kModeData;
   return tokenizer::kModeRawtext;

@@ -9,9 +9,9 @@
 
 #include <string>
 
-#include "support/layout_fixture.h"
-#include "layout/build/build.h"
 #include "bench_support.h"
+#include "layout/build/build.h"
+#include "support/layout_fixture.h"
 
 namespace {
 
@@ -49,13 +49,18 @@ void build_page(benchmark::State& state, const std::string& html) {
     benchmark::DoNotOptimize(r.value);
     boxes += box::box_alloc_n() - before;
   }
-  state.counters["boxes"] = benchmark::Counter(static_cast<double>(boxes), benchmark::Counter::kIsRate);
+  state.counters["boxes"] =
+      benchmark::Counter(static_cast<double>(boxes), benchmark::Counter::kIsRate);
   state.counters["boxes_per_build"] =
       static_cast<double>(boxes) / static_cast<double>(state.iterations());
 }
 
-void BM_BoxBuildLargest(benchmark::State& state) { build_page(state, largest_page()); }
-void BM_BoxBuildGenerated(benchmark::State& state) { build_page(state, generated_page()); }
+void BM_BoxBuildLargest(benchmark::State& state) {
+  build_page(state, largest_page());
+}
+void BM_BoxBuildGenerated(benchmark::State& state) {
+  build_page(state, generated_page());
+}
 
 BENCHMARK(BM_BoxBuildLargest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoxBuildGenerated)->Unit(benchmark::kMillisecond);

@@ -47,9 +47,11 @@ std::vector<uint8_t> make_text() {
   }
   if (text.size() < kSize) {
     // No corpus: words in a fixed pseudo-random order.
-    const char* words[] = {"the ", "of ", "<div class=\"", "\">", "</div>\n", "stream ", "color: ",
-                           "margin: 0 auto;\n", "window ", "table ", "<p>", "</p>\n", "and ",
-                           "document ", "parser ", "1.5em; ", "{ ", "}\n"};
+    const char* words[] = {"the ",     "of ",       "<div class=\"", "\">",
+                           "</div>\n", "stream ",   "color: ",       "margin: 0 auto;\n",
+                           "window ",  "table ",    "<p>",           "</p>\n",
+                           "and ",     "document ", "parser ",       "1.5em; ",
+                           "{ ",       "}\n"};
     uint32_t x = 1;
     while (text.size() < kSize) {
       x = x * 1103515245 + 12345;
@@ -88,7 +90,8 @@ void BM_Inflate6(benchmark::State& state) {
   for (auto _ : state) {
     rt::RtBuf out{};
     deflate::FlateResult r = deflate::inflate_into(packed.data, packed.len, &out);
-    if (r.status != deflate::FLATE_OK || out.len != in.size()) state.SkipWithError("inflate failed");
+    if (r.status != deflate::FLATE_OK || out.len != in.size())
+      state.SkipWithError("inflate failed");
     rt::buf_free(&out);
   }
   // Throughput counted in decoded bytes.

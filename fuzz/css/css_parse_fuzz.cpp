@@ -17,8 +17,8 @@ namespace {
 void check_tree(const cv::Cv* n, uint32_t depth) {
   if (n == nullptr || depth > 1000) abort();
   int32_t k = n->kind;
-  bool token = k >= 1 && k <= 27 && k != tok::kFunction && k != tok::kBadString && k != tok::kEofInString &&
-               k != tok::kBadUrl && k != tok::kEofInUrl;
+  bool token = k >= 1 && k <= 27 && k != tok::kFunction && k != tok::kBadString &&
+               k != tok::kEofInString && k != tok::kBadUrl && k != tok::kEofInUrl;
   if (!token && (k < cv::kCurlyBlock || k > cv::kList)) abort();
   if (k == cv::kError && (n->num_a < 1 || n->num_a > 10)) abort();
   for (uint64_t i = 0; i < cv::cv_kids_count(n); ++i) check_tree(cv::cv_kid(n, i), depth + 1);
@@ -31,9 +31,12 @@ bool same_chain(const node::Chain* a, const node::Chain* b) {
 }
 
 bool same_tree(const cv::Cv* a, const cv::Cv* b) {
-  if (a->kind != b->kind || a->flags != b->flags || a->num_a != b->num_a || a->num_b != b->num_b) return false;
+  if (a->kind != b->kind || a->flags != b->flags || a->num_a != b->num_a || a->num_b != b->num_b)
+    return false;
   if (!same_chain(a->text, b->text) || !same_chain(a->unit, b->unit)) return false;
-  if (cv::cv_kids_count(a) != cv::cv_kids_count(b) || cv::cv_extra_count(a) != cv::cv_extra_count(b)) return false;
+  if (cv::cv_kids_count(a) != cv::cv_kids_count(b) ||
+      cv::cv_extra_count(a) != cv::cv_extra_count(b))
+    return false;
   for (uint64_t i = 0; i < cv::cv_kids_count(a); ++i)
     if (!same_tree(cv::cv_kid(a, i), cv::cv_kid(b, i))) return false;
   for (uint64_t i = 0; i < cv::cv_extra_count(a); ++i)
@@ -74,7 +77,9 @@ cv::Cv* run(tok::Tokens* t, cv::Result<cv::Cv> (*entry)(cv::Cursor*), bool to_en
   return r.value;
 }
 
-cv::Result<cv::Cv> rule_list(cv::Cursor* c) { return cv::parse_rule_list(c); }
+cv::Result<cv::Cv> rule_list(cv::Cursor* c) {
+  return cv::parse_rule_list(c);
+}
 
 }  // namespace
 

@@ -13,8 +13,8 @@ namespace {
 
 void check(const tok::Tokens* t) {
   uint64_t n = tok::tok_count(t);
-  if (t->value_offs.len != n || t->value_lens.len != n || t->unit_offs.len != n || t->unit_lens.len != n ||
-      t->flags.len != n)
+  if (t->value_offs.len != n || t->value_lens.len != n || t->unit_offs.len != n ||
+      t->unit_lens.len != n || t->flags.len != n)
     abort();
   if (t->pool.len > t->source.len) abort();
   uint64_t end = 0;
@@ -33,7 +33,8 @@ void check(const tok::Tokens* t) {
       uint64_t uo = tok::tok_unit_off(t, i), ul = tok::tok_unit_len(t, i);
       if (uo + ul > t->pool.len || ul == 0 || uo < off + len) abort();
       end = uo + ul;
-    } else if (k != tok::kUnicodeRange && (tok::tok_unit_off(t, i) | tok::tok_unit_len(t, i)) != 0) {
+    } else if (k != tok::kUnicodeRange &&
+               (tok::tok_unit_off(t, i) | tok::tok_unit_len(t, i)) != 0) {
       abort();
     }
     if (k == tok::kDelim && len != 1) abort();

@@ -11,17 +11,17 @@
 #include <cstdint>
 #include <cstring>
 
-#include "css/style/style.h"
-#include "css/syntax/parser.h"
-#include "css/syntax/tokenizer.h"
-#include "fuzz_support.h"
-#include "lib/gc/heap.h"
 #include "css/declarations/builder.h"
 #include "css/declarations/builder_internal.h"
 #include "css/style/decl.h"
-#include "css/values/image.h"
 #include "css/style/props.h"
+#include "css/style/style.h"
+#include "css/syntax/parser.h"
+#include "css/syntax/tokenizer.h"
 #include "css/values/cursor.h"
+#include "css/values/image.h"
+#include "fuzz_support.h"
+#include "lib/gc/heap.h"
 
 namespace {
 
@@ -31,14 +31,58 @@ mem::CpBuf g_input = {nullptr, 0, 0};
 tok::Tokens g_tokens;
 
 const char* const kNames[] = {
-    "all", "background", "border", "border-top", "border-right", "border-bottom", "border-left",
-    "border-width", "border-style", "border-color", "border-radius", "inset", "margin", "padding",
-    "flex", "flex-flow", "overflow", "place-content", "place-items", "place-self", "gap",
-    "grid-gap", "grid", "grid-template", "grid-area", "grid-row", "grid-column", "font", "outline",
-    "container", "border-spacing", "margin-block", "margin-inline", "padding-block",
-    "padding-inline", "inset-block", "inset-inline", "color", "display", "cursor",
-    "pointer-events", "content", "background-image", "margin-inline-start", "--x", "--", "x",
-    "text-decoration", "animation", "-webkit-mask", "border-start-end-radius", "transition",
+    "all",
+    "background",
+    "border",
+    "border-top",
+    "border-right",
+    "border-bottom",
+    "border-left",
+    "border-width",
+    "border-style",
+    "border-color",
+    "border-radius",
+    "inset",
+    "margin",
+    "padding",
+    "flex",
+    "flex-flow",
+    "overflow",
+    "place-content",
+    "place-items",
+    "place-self",
+    "gap",
+    "grid-gap",
+    "grid",
+    "grid-template",
+    "grid-area",
+    "grid-row",
+    "grid-column",
+    "font",
+    "outline",
+    "container",
+    "border-spacing",
+    "margin-block",
+    "margin-inline",
+    "padding-block",
+    "padding-inline",
+    "inset-block",
+    "inset-inline",
+    "color",
+    "display",
+    "cursor",
+    "pointer-events",
+    "content",
+    "background-image",
+    "margin-inline-start",
+    "--x",
+    "--",
+    "x",
+    "text-decoration",
+    "animation",
+    "-webkit-mask",
+    "border-start-end-radius",
+    "transition",
 };
 constexpr size_t kNameCount = sizeof(kNames) / sizeof(kNames[0]);
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "css/cascade/fontface.h"
+#include "css/queries/media.h"
 #include "css/syntax/parser.h"
 #include "css/syntax/tokenizer.h"
-#include "lib/gc/heap.h"
 #include "fuzz_support.h"
-#include "css/queries/media.h"
+#include "lib/gc/heap.h"
 
 namespace {
 
@@ -19,7 +19,9 @@ tok::Tokens g_tokens;
 
 using fuzz::trap_unless;
 
-void decode(const uint8_t* data, size_t size) { fuzz::decode_permissive(data, size, &g_input); }
+void decode(const uint8_t* data, size_t size) {
+  fuzz::decode_permissive(data, size, &g_input);
+}
 
 }  // namespace
 
@@ -45,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cascade::Media m;
     cascade::media_new(&m, 1280, 800);
     cascade::media_set_print(&m, print != 0);
-    cascade::CountResult r = cascade::collect_font_faces(sheet.value, table.data(), room, &text, &m);
+    cascade::CountResult r =
+        cascade::collect_font_faces(sheet.value, table.data(), room, &text, &m);
     if (r.status == 0) {
       trap_unless(r.count <= room);
       for (uint64_t i = 0; i < r.count; ++i) {

@@ -8,15 +8,15 @@
 #include <cstring>
 #include <string>
 
-#include "dom/parser/driver.h"
+#include "css/selectors/rule_key.h"
+#include "css/selectors/selector.h"
+#include "css/selectors/weight.h"
+#include "css/syntax/parser.h"
+#include "css/syntax/tokenizer.h"
 #include "dom/node/names.h"
 #include "dom/node/node.h"
 #include "dom/node/shadow.h"
-#include "css/syntax/parser.h"
-#include "css/selectors/selector.h"
-#include "css/selectors/rule_key.h"
-#include "css/selectors/weight.h"
-#include "css/syntax/tokenizer.h"
+#include "dom/parser/driver.h"
 #include "fuzz_support.h"
 #include "lib/gc/heap.h"
 
@@ -34,7 +34,8 @@ node::Node* by_id(node::Node* root, const char* id) {
   names::Names* t = driver::run_names(&g_run);
   uint32_t id_atom = names::names_of_bytes(t, "id", 2);
   for (node::Node* n = root; n != nullptr;) {
-    if (node::node_is_elem(n) && node::chain_equal_ascii(node::attr_value(n, id_atom, 0), id, std::strlen(id)))
+    if (node::node_is_elem(n) &&
+        node::chain_equal_ascii(node::attr_value(n, id_atom, 0), id, std::strlen(id)))
       return n;
     if (n->first_child.get() != nullptr) {
       n = n->first_child;
@@ -115,10 +116,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   driver::run_new(&g_run);
   driver::run_init(&g_run);
   static const char kPage[] =
-      "<!DOCTYPE html><html lang=en><body class=\"a b\"><div id=outer class=\"o x\" title=\"hello world\">"
-      "<div id=host class=h><span id=l1 slot=s class=\"s x\">t</span><em id=l2 lang=fr-CA></em></div>"
+      "<!DOCTYPE html><html lang=en><body class=\"a b\"><div id=outer class=\"o x\" title=\"hello "
+      "world\">"
+      "<div id=host class=h><span id=l1 slot=s class=\"s x\">t</span><em id=l2 "
+      "lang=fr-CA></em></div>"
       "<ul><li id=h class=x><a id=f href=\"\">x</a></li><li></li><li class=y></li></ul>"
-      "<form><fieldset disabled><legend><input id=i1></legend><input type=checkbox checked></fieldset>"
+      "<form><fieldset disabled><legend><input id=i1></legend><input type=checkbox "
+      "checked></fieldset>"
       "<select><option selected>1<option>2</select><textarea placeholder=p></textarea></form>"
       "<p><!--c--></p><svg><foreignObject></foreignObject></svg></div>"
       "<div id=src><p class=o><slot id=slot1 name=s class=sl></slot></p><slot></slot><b></b></div>"
@@ -177,7 +181,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The same text as the selectors of a rule nested in @scope (.o) to (.x).
   sel::Result<sel::Sel> limits = sel::scope_parse(l.value, t, &g_scratch, nullptr);
   trap_unless(limits.status == 0 && sel::nesting_amp == 0);
-  sel::Result<sel::ScopeRule> rule = sel::scope_new(r.value, limits.value, nullptr, r.value != nullptr ? 1 : 0);
+  sel::Result<sel::ScopeRule> rule =
+      sel::scope_new(r.value, limits.value, nullptr, r.value != nullptr ? 1 : 0);
   if (rule.status != 0) return 0;
   sel::Result<sel::Sel> nested = sel::scope_parse(l.value, t, &g_scratch, rule.value);
   trap_unless(nested.status == 0);

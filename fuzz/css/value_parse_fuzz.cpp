@@ -9,19 +9,19 @@
 #include <cstdint>
 #include <cstring>
 
+#include "css/declarations/validate.h"
 #include "css/style/style.h"
-#include "css/values/values.h"
+#include "css/syntax/parser.h"
+#include "css/syntax/tokenizer.h"
 #include "css/values/color.h"
 #include "css/values/effects.h"
 #include "css/values/font.h"
 #include "css/values/gradient.h"
 #include "css/values/grid.h"
 #include "css/values/transform.h"
-#include "css/declarations/validate.h"
-#include "css/syntax/parser.h"
-#include "css/syntax/tokenizer.h"
-#include "lib/gc/heap.h"
+#include "css/values/values.h"
 #include "fuzz_support.h"
+#include "lib/gc/heap.h"
 
 namespace {
 
@@ -30,7 +30,9 @@ tok::Tokens g_tokens;
 
 using fuzz::trap_unless;
 
-void decode(const uint8_t* data, size_t size) { fuzz::decode_permissive(data, size, &g_input); }
+void decode(const uint8_t* data, size_t size) {
+  fuzz::decode_permissive(data, size, &g_input);
+}
 
 cv::Cv* parse_values() {
   tok::tokenize_ptr(&g_tokens, g_input.data, g_input.len);
@@ -136,7 +138,8 @@ void effects(cv::Cv* value, cascade::Style* s) {
 void fonts(cv::Cv* value, cascade::Style* s) {
   cascade::value_font_family(value, s);
   uint32_t w = 0;
-  if (cascade::value_font_weight(cascade::vals_nws_at(value, 0), 400, &w)) trap_unless(w >= 100 && w <= 900);
+  if (cascade::value_font_weight(cascade::vals_nws_at(value, 0), 400, &w))
+    trap_unless(w >= 100 && w <= 900);
   cascade::family_value_is_mono(value);
   uint32_t bits = 0;
   if (cascade::value_decoration(value, &bits)) trap_unless(bits <= 7);
@@ -160,14 +163,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cascade::Style* s = cascade::style_new().value;
   if (s == nullptr) return 0;
   switch (mode) {
-    case 0: colours(value); break;
-    case 1: gradients(value, s); break;
-    case 2: transforms(value, s); break;
-    case 3: track_lists(value); break;
-    case 4: grid_places(value); break;
-    case 5: effects(value, s); break;
-    case 6: cascade::value_valid(data[1] % 150, value); break;
-    default: fonts(value, s); break;
+    case 0:
+      colours(value);
+      break;
+    case 1:
+      gradients(value, s);
+      break;
+    case 2:
+      transforms(value, s);
+      break;
+    case 3:
+      track_lists(value);
+      break;
+    case 4:
+      grid_places(value);
+      break;
+    case 5:
+      effects(value, s);
+      break;
+    case 6:
+      cascade::value_valid(data[1] % 150, value);
+      break;
+    default:
+      fonts(value, s);
+      break;
   }
   return 0;
 }

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dom/parser/driver.h"
 #include "dom/node/write.h"
+#include "dom/parser/driver.h"
 #include "lib/gc/heap.h"
 
 namespace {
@@ -16,11 +16,38 @@ namespace {
 driver::ParseRun g_run;
 
 const char* const kContexts[] = {
-    "body",     "div",      "table",    "tbody",    "tr",       "td",      "select",
-    "template", "textarea", "title",    "script",   "style",    "noscript", "plaintext",
-    "html",     "head",     "colgroup", "caption",  "frameset", "svg svg", "svg path",
-    "svg foreignObject", "math math", "math mi", "math annotation-xml", "svg title",
-    "p",        "ul",       "option",   "iframe",   "xmp",      "a",
+    "body",
+    "div",
+    "table",
+    "tbody",
+    "tr",
+    "td",
+    "select",
+    "template",
+    "textarea",
+    "title",
+    "script",
+    "style",
+    "noscript",
+    "plaintext",
+    "html",
+    "head",
+    "colgroup",
+    "caption",
+    "frameset",
+    "svg svg",
+    "svg path",
+    "svg foreignObject",
+    "math math",
+    "math mi",
+    "math annotation-xml",
+    "svg title",
+    "p",
+    "ul",
+    "option",
+    "iframe",
+    "xmp",
+    "a",
 };
 
 void check(bool ok) {

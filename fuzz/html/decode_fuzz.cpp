@@ -21,7 +21,9 @@ void check(bool ok) {
 }
 
 // Every code point the WHATWG decoders give is a Unicode scalar value.
-bool scalar(uint32_t cp) { return cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF); }
+bool scalar(uint32_t cp) {
+  return cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+}
 
 }  // namespace
 

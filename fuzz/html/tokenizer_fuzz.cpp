@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "fuzz_support.h"
 #include "html/tokenizer/tokenizer.h"
 #include "html/tokenizer/tokens.h"
-#include "fuzz_support.h"
 #include "lib/gc/heap.h"
 
 namespace {
@@ -84,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tokens::Sink* s = &g_sinks[ctl & 3];
   uint32_t mode = (ctl >> 2) & 7;  // 6 and 7 behave as 0
   bool raw = (ctl & 0x20) != 0;
-  static const char* const kLast[] = {"", "script", "textarea", "style", "title", "xmp", "plaintext", "a"};
+  static const char* const kLast[] = {"",      "script", "textarea",  "style",
+                                      "title", "xmp",    "plaintext", "a"};
   const char* last = kLast[data[1] & 7];
   decode(data + 2, size - 2, raw);
 

@@ -34,8 +34,12 @@ void breath_set(Callback callback, uint64_t budget_us) {
   state.last_us = br_clock();
 }
 
-uint64_t breath_budget() { return state.budget_us; }
-uint64_t breath_calls() { return state.calls; }
+uint64_t breath_budget() {
+  return state.budget_us;
+}
+uint64_t breath_calls() {
+  return state.calls;
+}
 
 void breath_now() {
   if (checks_off()) return;
@@ -61,7 +65,9 @@ void breath_tick_s(uint32_t site) {
   if ((state.tick_counter & state.stride_mask) == 0) breath_check_s(site);
 }
 
-void breath_tick() { breath_tick_s(0); }
+void breath_tick() {
+  breath_tick_s(0);
+}
 
 void breath_row_s(uint32_t site) {
   if (state.budget_us == 0) return;
@@ -91,8 +97,12 @@ void breath_row_s(uint32_t site) {
   }
 }
 
-void breath_row_set(uint32_t mode) { state.row_mode = mode; }
-void breath_site_set(uint32_t site) { state.site = site; }
+void breath_row_set(uint32_t mode) {
+  state.row_mode = mode;
+}
+void breath_site_set(uint32_t site) {
+  state.site = site;
+}
 
 uint32_t breath_site_take() {
   uint32_t s = state.site;
@@ -112,7 +122,9 @@ KindNote breath_kind_take() {
   return k;
 }
 
-uint64_t br_clock() { return vclock::vclock_mono_us(); }
+uint64_t br_clock() {
+  return vclock::vclock_mono_us();
+}
 
 void br_call(Callback fn) {
   if (fn != nullptr) fn();

@@ -13,21 +13,21 @@ using Callback = void (*)();
 
 // Module state, one per process (exposed for inline ticks and tests).
 struct BreathState {
-  Callback callback;        // none disables every checkpoint
-  uint64_t budget_us;       // 0 disables every checkpoint
-  uint64_t last_us;         // when the last breath ended (or breath_set ran)
-  uint32_t in_callback;     // 1 while the callback runs
-  uint32_t site;            // site of the last breath; 0 = none
-  uint64_t calls;           // callbacks made since start
-  uint32_t tick_counter;    // strided ticks, wrapping
-  uint32_t stride_mask;     // clock read when tick_counter & stride_mask == 0; 2^k - 1, <= 255
-  uint64_t stride_clock_us; // previous clock read on the strided path; 0 = none
-  uint32_t row_mode;        // 1 = per-row checkpoints use their own stride
+  Callback callback;         // none disables every checkpoint
+  uint64_t budget_us;        // 0 disables every checkpoint
+  uint64_t last_us;          // when the last breath ended (or breath_set ran)
+  uint32_t in_callback;      // 1 while the callback runs
+  uint32_t site;             // site of the last breath; 0 = none
+  uint64_t calls;            // callbacks made since start
+  uint32_t tick_counter;     // strided ticks, wrapping
+  uint32_t stride_mask;      // clock read when tick_counter & stride_mask == 0; 2^k - 1, <= 255
+  uint64_t stride_clock_us;  // previous clock read on the strided path; 0 = none
+  uint32_t row_mode;         // 1 = per-row checkpoints use their own stride
   uint32_t row_counter;
-  uint32_t row_mask;        // 0, 1 or 3
+  uint32_t row_mask;  // 0, 1 or 3
   uint32_t pad;
   uint64_t row_clock_us;
-  uint64_t noted_kind;      // kind noted by the painter plus 1; 0 = nothing
+  uint64_t noted_kind;  // kind noted by the painter plus 1; 0 = nothing
   uint64_t noted_value;
 };
 

@@ -59,7 +59,8 @@ constexpr int64_t kDtNull = 0, kDtHash = 4, kDtStrtab = 5, kDtSymtab = 6, kDtStr
 // there is none or the file cannot be read.
 uint64_t image_address() {
   static const char kPath[] = "/proc/self/auxv";
-  int64_t fd = rt::win_syscall(rt::SYS_open, reinterpret_cast<uint64_t>(kPath), 0x80000 /* O_CLOEXEC */);
+  int64_t fd =
+      rt::win_syscall(rt::SYS_open, reinterpret_cast<uint64_t>(kPath), 0x80000 /* O_CLOEXEC */);
   if (rt::sys_failed(fd)) return 0;
   uint64_t words[512];  // pairs of (type, value); the vector is far smaller
   uint64_t got = 0;
@@ -149,8 +150,8 @@ uint64_t find_entry() {
   const auto* eh = reinterpret_cast<const Ehdr*>(addr);
   if (eh->ident[0] != 0x7f || eh->ident[1] != 'E' || eh->ident[2] != 'L' || eh->ident[3] != 'F' ||
       eh->ident[4] != 2 /* 64-bit */ || eh->ident[5] != 1 /* little-endian */ ||
-      eh->phentsize != sizeof(Phdr) || eh->phnum == 0 || eh->phoff % 8 != 0 ||
-      eh->phoff > 4096 || eh->phoff + eh->phnum * sizeof(Phdr) > 4096)
+      eh->phentsize != sizeof(Phdr) || eh->phnum == 0 || eh->phoff % 8 != 0 || eh->phoff > 4096 ||
+      eh->phoff + eh->phnum * sizeof(Phdr) > 4096)
     return 1;  // the program headers must lie in the first page, which is mapped
   const auto* ph = reinterpret_cast<const Phdr*>(addr + eh->phoff);
   // The image's extent and bias come from its loadable segment.
@@ -177,15 +178,32 @@ uint64_t find_entry() {
   for (uint64_t i = 0; i < dynamic->filesz / sizeof(Dyn) && dyn[i].tag != kDtNull; ++i) {
     uint64_t v = dyn[i].val;
     switch (dyn[i].tag) {
-      case kDtSymtab: has_sym = img.vaddr_to_off(v, &symtab); break;
-      case kDtStrtab: has_str = img.vaddr_to_off(v, &strtab); break;
-      case kDtStrsz: strsz = v; break;
-      case kDtHash: has_hash = img.vaddr_to_off(v, &hash); break;
-      case kDtGnuHash: has_gnu = img.vaddr_to_off(v, &gnu); break;
-      case kDtVersym: has_versym = img.vaddr_to_off(v, &versym); break;
-      case kDtVerdef: has_verdef = img.vaddr_to_off(v, &verdef); break;
-      case kDtVerdefnum: verdefnum = v; break;
-      default: break;
+      case kDtSymtab:
+        has_sym = img.vaddr_to_off(v, &symtab);
+        break;
+      case kDtStrtab:
+        has_str = img.vaddr_to_off(v, &strtab);
+        break;
+      case kDtStrsz:
+        strsz = v;
+        break;
+      case kDtHash:
+        has_hash = img.vaddr_to_off(v, &hash);
+        break;
+      case kDtGnuHash:
+        has_gnu = img.vaddr_to_off(v, &gnu);
+        break;
+      case kDtVersym:
+        has_versym = img.vaddr_to_off(v, &versym);
+        break;
+      case kDtVerdef:
+        has_verdef = img.vaddr_to_off(v, &verdef);
+        break;
+      case kDtVerdefnum:
+        verdefnum = v;
+        break;
+      default:
+        break;
     }
   }
   if (!has_sym || !has_str || strtab + strsz > img.size || strsz > img.size) return 1;
@@ -230,7 +248,9 @@ uint64_t find_entry() {
 
 }  // namespace
 
-uint64_t vc_find() { return find_entry(); }
+uint64_t vc_find() {
+  return find_entry();
+}
 
 void clock_read(uint64_t id, uint64_t ts[2]) {
   uint64_t entry = __atomic_load_n(&g_entry, __ATOMIC_RELAXED);

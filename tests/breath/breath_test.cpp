@@ -7,7 +7,9 @@ namespace {
 int g_calls_seen = 0;
 uint64_t g_spin_us = 0;
 
-void count_call() { ++g_calls_seen; }
+void count_call() {
+  ++g_calls_seen;
+}
 
 // A callback that reaches checkpoints itself: they must do nothing.
 void reentrant_call() {
@@ -101,11 +103,9 @@ TEST_F(Breath, SiteRulesPerCheckpoint) {
     uint32_t site;
     uint32_t expect;  // recorded site after breathing, with 9 recorded before
   } cases[] = {
-      {breath::breath_check_s, 0, 9},  // keeps an earlier site
-      {breath::breath_check_s, 4, 4},
-      {breath::breath_now_s, 0, 0},    // always stores, 0 included
-      {breath::breath_row_s, 0, 0},
-      {breath::breath_row_s, 10, 10},
+      {breath::breath_check_s, 0, 9},                                // keeps an earlier site
+      {breath::breath_check_s, 4, 4}, {breath::breath_now_s, 0, 0},  // always stores, 0 included
+      {breath::breath_row_s, 0, 0},   {breath::breath_row_s, 10, 10},
   };
   for (const Case& c : cases) {
     breath::breath_site_set(9);

@@ -7,16 +7,16 @@
 
 #include <string>
 
-#include "dom/parser/driver.h"
-#include "dom/node/names.h"
-#include "dom/node/node.h"
-#include "css/style/style.h"
 #include "css/cascade/rules.h"
-#include "css/syntax/parser.h"
-#include "css/selectors/selector.h"
-#include "css/syntax/tokenizer.h"
 #include "css/cascade/ua_sheet.h"
 #include "css/cascade/ua_textarea.h"
+#include "css/selectors/selector.h"
+#include "css/style/style.h"
+#include "css/syntax/parser.h"
+#include "css/syntax/tokenizer.h"
+#include "dom/node/names.h"
+#include "dom/node/node.h"
+#include "dom/parser/driver.h"
 #include "std/text/mem.h"
 #include "support/css_text.h"
 
@@ -38,7 +38,9 @@ inline driver::ParseRun* run() {
   return &r;
 }
 
-inline names::Names* names() { return driver::run_names(run()); }
+inline names::Names* names() {
+  return driver::run_names(run());
+}
 
 inline Cv* parse_with(const std::string& text, css_text::Entry parser) {
   cv::Result<Cv> l = css_text::parse(text, parser);
@@ -47,7 +49,9 @@ inline Cv* parse_with(const std::string& text, css_text::Entry parser) {
 }
 
 // A list node of the text's component values.
-inline Cv* cv_list(const std::string& text) { return parse_with(text, cv::parse_component_value_list); }
+inline Cv* cv_list(const std::string& text) {
+  return parse_with(text, cv::parse_component_value_list);
+}
 
 // The first non-whitespace component value of the text.
 inline Cv* cv_one(const std::string& text) {
@@ -59,7 +63,9 @@ inline Cv* cv_one(const std::string& text) {
   return nullptr;
 }
 
-inline Cv* sheet(const std::string& text) { return parse_with(text, cv::parse_stylesheet); }
+inline Cv* sheet(const std::string& text) {
+  return parse_with(text, cv::parse_stylesheet);
+}
 
 inline node::Chain* chain(const std::string& s) {
   node::Result<node::Chain> c = cv::chain_from_ascii(s.data(), s.size());
@@ -84,18 +90,30 @@ inline std::string show(const Cv* v) {
     return s;
   };
   switch (v->kind) {
-    case tok::kWhitespace: return " ";
-    case tok::kComma: return ",";
-    case tok::kColon: return ":";
-    case tok::kSemicolon: return ";";
-    case tok::kPercentage: return text_of(v->text) + "%";
-    case tok::kAtKeyword: return "@" + text_of(v->text);
-    case tok::kDimension: return text_of(v->text) + text_of(v->unit);
-    case cv::kFunction: return text_of(v->text) + "(" + kids(v) + ")";
-    case cv::kParenBlock: return "(" + kids(v) + ")";
-    case cv::kCurlyBlock: return "{" + kids(v) + "}";
-    case cv::kList: return kids(v);
-    default: return text_of(v->text);
+    case tok::kWhitespace:
+      return " ";
+    case tok::kComma:
+      return ",";
+    case tok::kColon:
+      return ":";
+    case tok::kSemicolon:
+      return ";";
+    case tok::kPercentage:
+      return text_of(v->text) + "%";
+    case tok::kAtKeyword:
+      return "@" + text_of(v->text);
+    case tok::kDimension:
+      return text_of(v->text) + text_of(v->unit);
+    case cv::kFunction:
+      return text_of(v->text) + "(" + kids(v) + ")";
+    case cv::kParenBlock:
+      return "(" + kids(v) + ")";
+    case cv::kCurlyBlock:
+      return "{" + kids(v) + "}";
+    case cv::kList:
+      return kids(v);
+    default:
+      return text_of(v->text);
   }
 }
 
@@ -115,7 +133,9 @@ inline Node* next_all(Node* n, Node* root) {
   return nullptr;
 }
 
-inline uint32_t atom(const char* name) { return names::names_of_bytes(names(), name, std::char_traits<char>::length(name)); }
+inline uint32_t atom(const char* name) {
+  return names::names_of_bytes(names(), name, std::char_traits<char>::length(name));
+}
 
 inline Node* by_id(Node* root, const std::string& id) {
   uint32_t a = atom("id");
@@ -129,16 +149,17 @@ inline Node* by_id(Node* root, const std::string& id) {
 
 // Collects the rules of sheet text with the given origin and media record,
 // starting at `order`; *next receives the advanced order.
-inline cascade::Rule* collect(const std::string& css, int32_t origin = 2, const cascade::Media* media = nullptr,
-                              uint32_t order = 0, uint32_t* next = nullptr) {
+inline cascade::Rule* collect(const std::string& css, int32_t origin = 2,
+                              const cascade::Media* media = nullptr, uint32_t order = 0,
+                              uint32_t* next = nullptr) {
   Cv* s = sheet(css);
   mem::CpBuf scratch;
   mem::cp_init(&scratch);
   uint32_t out = 0;
   cascade::Media m;
   cascade::media_new(&m, 800, 600);
-  cascade::Result<cascade::Rule> r =
-      cascade::collect_rules_media(s, origin, order, names(), &scratch, &out, media != nullptr ? media : &m);
+  cascade::Result<cascade::Rule> r = cascade::collect_rules_media(
+      s, origin, order, names(), &scratch, &out, media != nullptr ? media : &m);
   mem::cp_free(&scratch);
   EXPECT_EQ(r.status, 0u);
   if (next != nullptr) *next = out;
@@ -149,7 +170,8 @@ inline cascade::Rule* collect(const std::string& css, int32_t origin = 2, const 
 // joining text, form-control text.
 inline constexpr char kUaJoin[] =
     "input,select,textarea{overflow:hidden;white-space:nowrap} input[type=hidden]{display:none} "
-    "select{max-width:100%} details:not([open])>*{display:none} details:not([open])>summary{display:block} "
+    "select{max-width:100%} details:not([open])>*{display:none} "
+    "details:not([open])>summary{display:block} "
     "dialog:not([open]){display:none}";
 
 inline std::string ua_sheet_text() {
@@ -163,6 +185,8 @@ inline std::string ua_sheet_text() {
   return s;
 }
 
-inline uint32_t prop(const char* name) { return cascade::property_id(chain(name)); }
+inline uint32_t prop(const char* name) {
+  return cascade::property_id(chain(name));
+}
 
 }  // namespace castest

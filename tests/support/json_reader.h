@@ -59,11 +59,21 @@ struct Reader {
         char e = s.at(i + 1);
         i += 2;
         switch (e) {
-          case 'n': out += u'\n'; break;
-          case 't': out += u'\t'; break;
-          case 'r': out += u'\r'; break;
-          case 'b': out += u'\b'; break;
-          case 'f': out += u'\f'; break;
+          case 'n':
+            out += u'\n';
+            break;
+          case 't':
+            out += u'\t';
+            break;
+          case 'r':
+            out += u'\r';
+            break;
+          case 'b':
+            out += u'\b';
+            break;
+          case 'f':
+            out += u'\f';
+            break;
           case 'u': {
             unsigned v = 0;
             for (int k = 0; k < 4; k++) v = v * 16 + hex(s.at(i + k));
@@ -71,7 +81,9 @@ struct Reader {
             out += static_cast<char16_t>(v);
             break;
           }
-          default: out += static_cast<char16_t>(e); break;
+          default:
+            out += static_cast<char16_t>(e);
+            break;
         }
         continue;
       }
@@ -152,7 +164,8 @@ inline std::u32string utf32(const std::u16string& s) {
   std::u32string out;
   for (size_t i = 0; i < s.size(); i++) {
     char32_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+        s[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
       i++;
     }

@@ -13,11 +13,11 @@
 #include <cstring>
 #include <string>
 
-#include "dom/parser/driver.h"
-#include "dom/node/names.h"
-#include "dom/node/node.h"
 #include "css/style/style.h"
 #include "css/syntax/parser.h"
+#include "dom/node/names.h"
+#include "dom/node/node.h"
+#include "dom/parser/driver.h"
 #include "layout/box/box.h"
 #include "lib/gc/vec.h"
 
@@ -38,7 +38,9 @@ inline driver::ParseRun* parse_run() {
   return &run;
 }
 
-inline names::Names* names_of() { return driver::run_names(parse_run()); }
+inline names::Names* names_of() {
+  return driver::run_names(parse_run());
+}
 
 inline node::Document* parse(const std::string& html) {
   driver::ParseRun* r = parse_run();
@@ -50,8 +52,9 @@ inline node::Document* parse(const std::string& html) {
 inline std::string tag_of(const Node* n) {
   uint32_t atom = node::elem_name(n);
   const uint8_t* p = names::names_ptr(names_of(), atom);
-  return p == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(p),
-                                                    names::names_length(names_of(), atom));
+  return p == nullptr
+             ? std::string()
+             : std::string(reinterpret_cast<const char*>(p), names::names_length(names_of(), atom));
 }
 
 inline std::string text_of(const node::Chain* c) {
@@ -93,12 +96,26 @@ inline node::Chain* attr_text(const Node* e, const char* name) {
 
 // Display code of a display keyword; 99 for an unknown one.
 inline uint32_t display_code(const std::string& v) {
-  static const char* const kNames[] = {
-      "inline",       "block",          "inline-block",    "none",          "list-item",
-      "flex",         "inline-flex",    "grid",            "table",         "table-row",
-      "table-cell",   "inline-table",   "table-row-group", "table-header-group",
-      "table-footer-group", "table-column", "table-column-group", "table-caption",
-      "inline-grid",  "contents"};
+  static const char* const kNames[] = {"inline",
+                                       "block",
+                                       "inline-block",
+                                       "none",
+                                       "list-item",
+                                       "flex",
+                                       "inline-flex",
+                                       "grid",
+                                       "table",
+                                       "table-row",
+                                       "table-cell",
+                                       "inline-table",
+                                       "table-row-group",
+                                       "table-header-group",
+                                       "table-footer-group",
+                                       "table-column",
+                                       "table-column-group",
+                                       "table-caption",
+                                       "inline-grid",
+                                       "contents"};
   for (uint32_t i = 0; i < 20; ++i) {
     if (v == kNames[i]) return i;
   }
@@ -106,8 +123,9 @@ inline uint32_t display_code(const std::string& v) {
 }
 
 inline uint32_t default_display(const std::string& tag) {
-  static const char* const kBlock[] = {"html", "body", "div", "p", "ul", "ol", "section",
-                                       "h1", "h2", "article", "header", "footer", "nav", "main"};
+  static const char* const kBlock[] = {"html",   "body",    "div", "p",   "ul",
+                                       "ol",     "section", "h1",  "h2",  "article",
+                                       "header", "footer",  "nav", "main"};
   for (const char* t : kBlock) {
     if (tag == t) return 1;
   }
@@ -158,22 +176,34 @@ inline void apply_decls(Style* s, const std::string& decls) {
     std::string k = d.substr(0, colon);
     std::string v = d.substr(colon + 1);
     double num = std::atof(v.c_str());
-    if (k == "display") s->display = display_code(v);
+    if (k == "display")
+      s->display = display_code(v);
     else if (k == "position")
-      s->position = v == "relative" ? 1 : v == "absolute" ? 2 : v == "fixed" ? 3 : v == "sticky" ? 4 : 0;
-    else if (k == "float") s->float_ = v == "left" ? 1 : v == "right" ? 2 : 0;
+      s->position = v == "relative"   ? 1
+                    : v == "absolute" ? 2
+                    : v == "fixed"    ? 3
+                    : v == "sticky"   ? 4
+                                      : 0;
+    else if (k == "float")
+      s->float_ = v == "left" ? 1 : v == "right" ? 2 : 0;
     else if (k == "z") {
       s->z_index = num;
       s->z_index_auto = 0;
-    } else if (k == "opacity") s->opacity = num;
-    else if (k == "overflow") s->overflow = v == "hidden" ? 1 : v == "scroll" ? 2 : v == "auto" ? 3 : 0;
-    else if (k == "contain") s->contain = static_cast<uint32_t>(num);
-    else if (k == "blend") s->blend_mode = static_cast<uint32_t>(num);
-    else if (k == "tt") s->text_transform = v == "upper" ? 1 : v == "lower" ? 2 : v == "cap" ? 3 : 0;
+    } else if (k == "opacity")
+      s->opacity = num;
+    else if (k == "overflow")
+      s->overflow = v == "hidden" ? 1 : v == "scroll" ? 2 : v == "auto" ? 3 : 0;
+    else if (k == "contain")
+      s->contain = static_cast<uint32_t>(num);
+    else if (k == "blend")
+      s->blend_mode = static_cast<uint32_t>(num);
+    else if (k == "tt")
+      s->text_transform = v == "upper" ? 1 : v == "lower" ? 2 : v == "cap" ? 3 : 0;
     else if (k == "height-pct") {
       s->lengths[13] = num;
       s->units[13] = cascade::kUnitPercent;
-    } else if (k == "font-size") s->font_size = num;
+    } else if (k == "font-size")
+      s->font_size = num;
     else if (k == "scale") {
       cascade::TxSide* t = cascade::style_tx_fresh(s);
       t->kinds[0] = 2;

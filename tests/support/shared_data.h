@@ -2,8 +2,9 @@
 // them skip with a message when the folder is absent.
 #pragma once
 
-#include <string>
 #include <sys/stat.h>
+
+#include <string>
 
 namespace testdata {
 
@@ -18,7 +19,7 @@ inline bool present(const std::string& rel) {
 
 }  // namespace testdata
 
-#define SKIP_WITHOUT_SHARED_DATA(rel)                                              \
-  do {                                                                             \
+#define SKIP_WITHOUT_SHARED_DATA(rel)                                             \
+  do {                                                                            \
     if (!testdata::present(rel)) GTEST_SKIP() << "shared data absent: " << (rel); \
   } while (0)

@@ -6,14 +6,15 @@
 #include <cstdint>
 #include <string>
 
-#include "std/text/mem.h"
 #include "html/tokenizer/tokens.h"
+#include "std/text/mem.h"
 
 namespace sink_support {
 
 // A CpBuf over the string's code points, borrowed: never grown or freed.
 inline mem::CpBuf view(const std::u32string& s) {
-  return mem::CpBuf{reinterpret_cast<uint32_t*>(const_cast<char32_t*>(s.data())), s.size(), s.size()};
+  return mem::CpBuf{reinterpret_cast<uint32_t*>(const_cast<char32_t*>(s.data())), s.size(),
+                    s.size()};
 }
 
 // A token sink in JSON (0), tree (1) or count (2) mode.

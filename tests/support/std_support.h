@@ -5,10 +5,7 @@
 // must come before system headers that define SYS_* macros.
 #pragma once
 
-#include "lib/gc/rt.h"
-
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <filesystem>
@@ -16,9 +13,13 @@
 #include <system_error>
 #include <vector>
 
+#include "lib/gc/rt.h"
+
 namespace std_support {
 
-inline const uint8_t* U(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+inline const uint8_t* U(const std::string& s) {
+  return reinterpret_cast<const uint8_t*>(s.data());
+}
 
 inline std::string str(const rt::RtBuf& b) {
   return std::string(reinterpret_cast<const char*>(b.data), b.len);

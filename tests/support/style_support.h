@@ -92,7 +92,8 @@ inline std::string decls(const rt::GcVec* v) {
 }
 
 // The builder's records for one declaration, or "rejected".
-inline std::string expand(const std::string& name, const std::string& value, bool important = false) {
+inline std::string expand(const std::string& name, const std::string& value,
+                          bool important = false) {
   rt::GcVec* out = rt::gcvec_new().vec;
   node::OkResult r = cascade::append_declaration(chain(name), parse(value), important, out);
   if (r.status != 0) return "oom";

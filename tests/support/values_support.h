@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "css/values/values.h"
 #include "css/syntax/parser.h"
 #include "css/syntax/tokenizer.h"
+#include "css/values/values.h"
 
 namespace vt {
 
@@ -24,7 +24,9 @@ inline cv::Cv* parse(const std::string& text) {
 }
 
 // The first non-whitespace component value of the text.
-inline cv::Cv* one(const std::string& text) { return cascade::vals_nws_at(parse(text), 0); }
+inline cv::Cv* one(const std::string& text) {
+  return cascade::vals_nws_at(parse(text), 0);
+}
 
 // The text as a declaration keeps it: a list of one item becomes the item.
 inline cv::Cv* value(const std::string& text) {

@@ -1,10 +1,11 @@
 // rt.h comes before the system headers, which define the call numbers as
 // macros.
-#include "lib/gc/rt.h"
 #include "vclock/vclock.h"
 
 #include <gtest/gtest.h>
 #include <sys/auxv.h>
+
+#include "lib/gc/rt.h"
 
 namespace {
 

@@ -2,12 +2,13 @@
 // to the inherited map, fingerprints of the names, an open-addressing index
 // for large maps, and the shared scratch map with its process-wide slot
 // table that the cascade fills while it works on one element.
+#include "css/cascade/custom_props.h"
+
 #include <cstddef>
 #include <cstring>
 
-#include "css/style/style.h"
-#include "css/cascade/custom_props.h"
 #include "css/cascade/custom_props_internal.h"
+#include "css/style/style.h"
 
 namespace cascade {
 
@@ -23,7 +24,9 @@ constexpr uint64_t kIndexMinCap = 128;
 
 VsRoot* vs_root = nullptr;
 
-inline uint64_t fp_at(const VarMap* m, uint64_t i) { return rt::gcvec_read_raw(m->fps, i); }
+inline uint64_t fp_at(const VarMap* m, uint64_t i) {
+  return rt::gcvec_read_raw(m->fps, i);
+}
 
 }  // namespace
 
@@ -50,12 +53,22 @@ Result<VarMap> varmap_new(VarMap* parent) {
   return {0, m};
 }
 
-uint64_t varmap_count(const VarMap* m) { return rt::gcvec_length(m->names); }
-uint64_t vars_count(const VarMap* m) { return m == nullptr ? 0 : varmap_count(m); }
+uint64_t varmap_count(const VarMap* m) {
+  return rt::gcvec_length(m->names);
+}
+uint64_t vars_count(const VarMap* m) {
+  return m == nullptr ? 0 : varmap_count(m);
+}
 
-Chain* varmap_name(const VarMap* m, uint64_t i) { return rt::gcvec_read<Chain>(m->names, i); }
-Cv* varmap_value(const VarMap* m, uint64_t i) { return rt::gcvec_read<Cv>(m->values, i); }
-VarMap* varmap_up(const VarMap* m) { return m->parent; }
+Chain* varmap_name(const VarMap* m, uint64_t i) {
+  return rt::gcvec_read<Chain>(m->names, i);
+}
+Cv* varmap_value(const VarMap* m, uint64_t i) {
+  return rt::gcvec_read<Cv>(m->values, i);
+}
+VarMap* varmap_up(const VarMap* m) {
+  return m->parent;
+}
 
 uint64_t chain_fp(const Chain* name) {
   uint64_t n = node::chain_len(name);
@@ -71,8 +84,12 @@ uint64_t chain_fp(const Chain* name) {
   return h;
 }
 
-uint64_t vs_slot(uint64_t fp, uint64_t mask) { return (fp ^ (fp >> 17) ^ (fp >> 31)) & mask; }
-uint64_t vm_ix_slot(uint64_t fp, uint64_t mask) { return vs_slot(fp, mask); }
+uint64_t vs_slot(uint64_t fp, uint64_t mask) {
+  return (fp ^ (fp >> 17) ^ (fp >> 31)) & mask;
+}
+uint64_t vm_ix_slot(uint64_t fp, uint64_t mask) {
+  return vs_slot(fp, mask);
+}
 
 int64_t fp_find(const rt::GcVec* fps, uint64_t fp, uint64_t from) {
   uint64_t n = rt::gcvec_length(fps);
@@ -198,9 +215,13 @@ VsRoot* vs_block() {
   return block;
 }
 
-VarMap* vs_map() { return vs_root == nullptr ? nullptr : vs_root->map; }
+VarMap* vs_map() {
+  return vs_root == nullptr ? nullptr : vs_root->map;
+}
 
-bool vs_is_scratch(const VarMap* m) { return vs_active == 1 && m != nullptr && m == vs_map(); }
+bool vs_is_scratch(const VarMap* m) {
+  return vs_active == 1 && m != nullptr && m == vs_map();
+}
 
 Result<VarMap> varmap_begin(VarMap* parent, rt::GcVec** companion) {
   VsRoot* block = nullptr;
@@ -240,7 +261,8 @@ Result<VarMap> varmap_begin(VarMap* parent, rt::GcVec** companion) {
 
 int64_t vs_find(const VarMap* m, uint64_t fp, uint64_t from) {
   uint64_t n = varmap_count(m);
-  if (n <= kVsScanUpTo || vs_abandoned == 1 || vs_table == nullptr) return fp_find(m->fps, fp, from);
+  if (n <= kVsScanUpTo || vs_abandoned == 1 || vs_table == nullptr)
+    return fp_find(m->fps, fp, from);
   uint64_t s = vs_slot(fp, kVsSlots - 1);
   for (uint64_t step = 0; step < kVsSlots; ++step) {
     uint64_t w = vs_table[s];
@@ -284,7 +306,11 @@ Result<VarMap> varmap_detach(const VarMap* m) {
   return {0, d};
 }
 
-void vscratch_set(bool on) { vscratch_off = on ? 0 : 1; }
-void cascade_var_hash(bool on) { varhash_off = on ? 0 : 1; }
+void vscratch_set(bool on) {
+  vscratch_off = on ? 0 : 1;
+}
+void cascade_var_hash(bool on) {
+  varhash_off = on ? 0 : 1;
+}
 
 }  // namespace cascade

@@ -1,14 +1,14 @@
 #include "css/cascade/element.h"
 
-#include "css/compute/compute.h"
+#include "css/cascade/custom_props.h"
 #include "css/cascade/layers.h"
+#include "css/cascade/rule_index.h"
 #include "css/cascade/var.h"
 #include "css/cascade/winner.h"
+#include "css/compute/compute.h"
+#include "css/declarations/builder.h"
 #include "css/queries/container.h"
 #include "css/selectors/rule_key.h"
-#include "css/cascade/custom_props.h"
-#include "css/cascade/rule_index.h"
-#include "css/declarations/builder.h"
 #include "css/style/containers.h"
 #include "css/style/decl.h"
 #include "css/style/env.h"
@@ -27,9 +27,13 @@ constexpr uint32_t kPackedMax = 0x3FFFFFF;
 constexpr uint32_t kWeakLevel = 0x200;
 constexpr uint32_t kDisplayNone = 3;
 
-inline void count(uint32_t i) { ++cascade_counters[i]; }
+inline void count(uint32_t i) {
+  ++cascade_counters[i];
+}
 
-bool matches(const sel::Sel* s, node::Node* e, sel::MatchCtx* m) { return sel::sel_matches_one(s, e, m); }
+bool matches(const sel::Sel* s, node::Node* e, sel::MatchCtx* m) {
+  return sel::sel_matches_one(s, e, m);
+}
 
 bool append_word(rt::GcVec* v, uint64_t w) {
   rt::AppendResult r = rt::gcvec_append_raw(v, w);
@@ -124,8 +128,8 @@ uint32_t walk(const RIndex* x, node::Node* e, const Keys& k, bool set_kind, F vi
 }
 
 // Runs a pseudo-element walk with the target set, restoring it afterwards.
-uint32_t walk_target(const RIndex* x, node::Node* e, const Keys& k, uint32_t target, sel::MatchCtx* m,
-                     Style* parent, WinnerTable* t, RunCells* c) {
+uint32_t walk_target(const RIndex* x, node::Node* e, const Keys& k, uint32_t target,
+                     sel::MatchCtx* m, Style* parent, WinnerTable* t, RunCells* c) {
   uint32_t saved = cascade_state.pe_target;
   cascade_state.pe_target = target;
   uint32_t st = walk(x, e, k, false, [&](RB* b) {
@@ -141,7 +145,8 @@ uint32_t walk_target(const RIndex* x, node::Node* e, const Keys& k, uint32_t tar
 // Per-element cascade
 // ---------------------------------------------------------------------------
 
-Result<Style> cascade_elem(Rule* chain, node::Node* elem, Style* parent, sel::MatchCtx* ctx, WinnerTable* table) {
+Result<Style> cascade_elem(Rule* chain, node::Node* elem, Style* parent, sel::MatchCtx* ctx,
+                           WinnerTable* table) {
   return cascade_elem_inline(chain, elem, parent, ctx, table, nullptr);
 }
 
@@ -175,7 +180,8 @@ Result<Style> cascade_elem_inline(Rule* chain, node::Node* elem, Style* parent, 
       if (st != 0) return {st, nullptr};
     }
   }
-  Result<Style> s = cascade_final(parent, table, c.map, c.ranks, c.defer, c.defer_ranks, inline_decls);
+  Result<Style> s =
+      cascade_final(parent, table, c.map, c.ranks, c.defer, c.defer_ranks, inline_decls);
   if (s.status != 0) return s;
   if (elem == nullptr) return s;
   uint32_t st = placeholder_full(chain, elem, s.value, ctx, table);
@@ -185,8 +191,8 @@ Result<Style> cascade_elem_inline(Rule* chain, node::Node* elem, Style* parent, 
   return s;
 }
 
-uint32_t rule_apply(Rule* rule, uint32_t spec, Style* parent, WinnerTable* table, VarMap** map, rt::GcVec** ranks,
-                    rt::GcVec** defer, rt::GcVec** defer_ranks) {
+uint32_t rule_apply(Rule* rule, uint32_t spec, Style* parent, WinnerTable* table, VarMap** map,
+                    rt::GcVec** ranks, rt::GcVec** defer, rt::GcVec** defer_ranks) {
   if (rule->cq.get() != nullptr) {
     if (container::cq_dbg(container::kDbgRulesOff) || !cq_rule_ok(rule->cq)) return 0;
   }
@@ -198,7 +204,8 @@ uint32_t rule_apply(Rule* rule, uint32_t spec, Style* parent, WinnerTable* table
     Decl* d = rt::gcvec_read<Decl>(rule->decls, i);
     if (d == nullptr) continue;
     bool important = (d->flags & kDeclImportant) != 0;
-    uint32_t level = origin_level_layer(static_cast<uint32_t>(rule->origin), important, rule->layer_id);
+    uint32_t level =
+        origin_level_layer(static_cast<uint32_t>(rule->origin), important, rule->layer_id);
     uint32_t order = rule->order;
     if (order < kOrderPlain) {
       order = order * 64 + static_cast<uint32_t>(i < 63 ? i : 63);
@@ -221,8 +228,8 @@ uint32_t rule_apply(Rule* rule, uint32_t spec, Style* parent, WinnerTable* table
   return st;
 }
 
-Result<Style> cascade_final(Style* parent, WinnerTable* table, VarMap* map, rt::GcVec* ranks, rt::GcVec* defer,
-                            rt::GcVec* defer_ranks, rt::GcVec* inline_decls) {
+Result<Style> cascade_final(Style* parent, WinnerTable* table, VarMap* map, rt::GcVec* ranks,
+                            rt::GcVec* defer, rt::GcVec* defer_ranks, rt::GcVec* inline_decls) {
   uint32_t st = 0;
   uint64_t n = rt::gcvec_length(inline_decls);
   for (uint64_t i = 0; i < n && st == 0; ++i) {
@@ -310,7 +317,8 @@ Result<Style> cascade_final(Style* parent, WinnerTable* table, VarMap* map, rt::
   return s;
 }
 
-uint32_t placeholder_full(Rule* chain, node::Node* elem, Style* style, sel::MatchCtx* ctx, WinnerTable* table) {
+uint32_t placeholder_full(Rule* chain, node::Node* elem, Style* style, sel::MatchCtx* ctx,
+                          WinnerTable* table) {
   if (style == nullptr || !sel::elem_has_placeholder(ctx, elem)) return 0;
   winner_clear(table);
   RunCells c{nullptr, nullptr, nullptr, nullptr};
@@ -336,7 +344,9 @@ uint32_t placeholder_full(Rule* chain, node::Node* elem, Style* style, sel::Matc
   return 0;
 }
 
-Result<rt::GcVec> parse_inline_declarations(Cv* block) { return parse_block_declarations(block); }
+Result<rt::GcVec> parse_inline_declarations(Cv* block) {
+  return parse_block_declarations(block);
+}
 
 // ---------------------------------------------------------------------------
 // ::before and ::after
@@ -347,7 +357,8 @@ Style* pseudo_keep(Style* p) {
   return p;
 }
 
-uint32_t pseudo_gen_full(Rule* chain, node::Node* elem, Style* style, sel::MatchCtx* ctx, WinnerTable* table) {
+uint32_t pseudo_gen_full(Rule* chain, node::Node* elem, Style* style, sel::MatchCtx* ctx,
+                         WinnerTable* table) {
   uint32_t bits = cascade_state.pe_bits;
   cascade_state.pe_bits = 0;
   if (style == nullptr || bits == 0) return 0;
@@ -364,8 +375,8 @@ uint32_t pseudo_gen_full(Rule* chain, node::Node* elem, Style* style, sel::Match
   return 0;
 }
 
-Result<Style> pseudo_one_full(Rule* chain, node::Node* elem, Style* parent, sel::MatchCtx* ctx, WinnerTable* table,
-                              int32_t kind) {
+Result<Style> pseudo_one_full(Rule* chain, node::Node* elem, Style* parent, sel::MatchCtx* ctx,
+                              WinnerTable* table, int32_t kind) {
   winner_clear(table);
   RunCells c{nullptr, nullptr, nullptr, nullptr};
   for (Rule* r = chain; r != nullptr; r = r->next) {
@@ -388,8 +399,9 @@ Result<Style> pseudo_one_full(Rule* chain, node::Node* elem, Style* parent, sel:
 // Indexed cascade
 // ---------------------------------------------------------------------------
 
-uint32_t bucket_check(RB* bucket, node::Node* elem, sel::MatchCtx* ctx, Style* parent, WinnerTable* table,
-                      VarMap** map, rt::GcVec** ranks, rt::GcVec** defer, rt::GcVec** defer_ranks) {
+uint32_t bucket_check(RB* bucket, node::Node* elem, sel::MatchCtx* ctx, Style* parent,
+                      WinnerTable* table, VarMap** map, rt::GcVec** ranks, rt::GcVec** defer,
+                      rt::GcVec** defer_ranks) {
   uint32_t target = cascade_state.pe_target;
   uint64_t kind = cascade_state.bucket_kind;
   for (RB* b = bucket; b != nullptr; b = b->next) {
@@ -412,14 +424,15 @@ uint32_t bucket_check(RB* bucket, node::Node* elem, sel::MatchCtx* ctx, Style* p
   return 0;
 }
 
-Result<Style> cascade_elem_index(RIndex* index, Rule* chain, node::Node* n, Style* parent, sel::MatchCtx* ctx,
-                                 WinnerTable* table, rt::GcVec* inline_decls) {
+Result<Style> cascade_elem_index(RIndex* index, Rule* chain, node::Node* n, Style* parent,
+                                 sel::MatchCtx* ctx, WinnerTable* table, rt::GcVec* inline_decls) {
   winner_clear(table);
   container::cq_elem_set(n);
   cascade_state.pe_bits = 0;
   mark_root_element(n, parent);
   RunCells c{nullptr, nullptr, nullptr, nullptr};
-  if (!node::node_is_elem(n)) return cascade_final(parent, table, nullptr, nullptr, nullptr, nullptr, inline_decls);
+  if (!node::node_is_elem(n))
+    return cascade_final(parent, table, nullptr, nullptr, nullptr, nullptr, inline_decls);
   Keys k;
   k.nkeys = selkey::elem_key(n, ctx, k.keys);
   if (k.nkeys < 0) {
@@ -436,7 +449,8 @@ Result<Style> cascade_elem_index(RIndex* index, Rule* chain, node::Node* n, Styl
     return bucket_check(b, n, ctx, parent, table, &c.map, &c.ranks, &c.defer, &c.defer_ranks);
   });
   if (st != 0) return {st, nullptr};
-  Result<Style> s = cascade_final(parent, table, c.map, c.ranks, c.defer, c.defer_ranks, inline_decls);
+  Result<Style> s =
+      cascade_final(parent, table, c.map, c.ranks, c.defer, c.defer_ranks, inline_decls);
   if (s.status != 0) return s;
   st = placeholder_index(index, n, s.value, ctx, table);
   if (st != 0) return {st, nullptr};
@@ -445,7 +459,8 @@ Result<Style> cascade_elem_index(RIndex* index, Rule* chain, node::Node* n, Styl
   return s;
 }
 
-uint32_t placeholder_index(RIndex* index, node::Node* elem, Style* style, sel::MatchCtx* ctx, WinnerTable* table) {
+uint32_t placeholder_index(RIndex* index, node::Node* elem, Style* style, sel::MatchCtx* ctx,
+                           WinnerTable* table) {
   if (style == nullptr || !sel::elem_has_placeholder(ctx, elem)) return 0;
   Keys k;
   if (!keys_of(elem, ctx, &k, false)) return 0;
@@ -463,7 +478,8 @@ uint32_t placeholder_index(RIndex* index, node::Node* elem, Style* style, sel::M
   return 0;
 }
 
-uint32_t pseudo_gen_index(RIndex* index, node::Node* elem, Style* style, sel::MatchCtx* ctx, WinnerTable* table) {
+uint32_t pseudo_gen_index(RIndex* index, node::Node* elem, Style* style, sel::MatchCtx* ctx,
+                          WinnerTable* table) {
   uint32_t bits = cascade_state.pe_bits;
   cascade_state.pe_bits = 0;
   if (style == nullptr || bits == 0) return 0;
@@ -572,15 +588,24 @@ uint64_t rindex_eimer(const RIndex* index, uint32_t figure) {
   if (index == nullptr) return 0;
   auto live = [](const rt::GcMap* m) -> uint64_t { return m == nullptr ? 0 : m->live; };
   switch (figure) {
-    case 0: return rb_length(index->universal);
-    case 1: return live(index->by_type_exact);
-    case 2: return live(index->by_type);
-    case 3: return live(index->by_class);
-    case 4: return live(index->by_id);
-    case 5: return live(index->by_attr);
-    case 6: return rb_length(index->type_rest);
-    case 7: return rb_length(index->root_rules);
-    default: return index->sel_count;
+    case 0:
+      return rb_length(index->universal);
+    case 1:
+      return live(index->by_type_exact);
+    case 2:
+      return live(index->by_type);
+    case 3:
+      return live(index->by_class);
+    case 4:
+      return live(index->by_id);
+    case 5:
+      return live(index->by_attr);
+    case 6:
+      return rb_length(index->type_rest);
+    case 7:
+      return rb_length(index->root_rules);
+    default:
+      return index->sel_count;
   }
 }
 

@@ -13,23 +13,23 @@
 
 #include <cstdint>
 
-#include "css/style/style.h"
-#include "css/selectors/selector.h"
 #include "css/cascade/custom_props.h"
 #include "css/cascade/rule_index.h"
+#include "css/selectors/selector.h"
 #include "css/style/decl.h"
+#include "css/style/style.h"
 
 namespace cascade {
 
 // Cascade counters the cascade adds to (indexes into cascade_counters).
 enum CascadeCounter : uint32_t {
-  kCntRules = 0,    // rules examined / bucket entries visited
-  kCntProbes = 1,   // N_PROBEN
-  kCntHits = 2,     // N_TREFFR
+  kCntRules = 0,      // rules examined / bucket entries visited
+  kCntProbes = 1,     // N_PROBEN
+  kCntHits = 2,       // N_TREFFR
   kCntProbeKind = 4,  // 4 + bucket kind: P_REST P_TAG P_CLS P_IDS P_TYPS P_ATTR
   kCntHitKind = 10,   // 10 + bucket kind below 4: T_REST T_TAG T_CLS T_IDS
-  kCntFull = 14,    // E_VOLL
-  kCntIndexed = 15, // E_IDX
+  kCntFull = 14,      // E_VOLL
+  kCntIndexed = 15,   // E_IDX
   kCntSelectors = 16,
 };
 
@@ -63,26 +63,32 @@ struct RunCells {
 // ---- Per-element cascade ----
 Result<Style> cascade_elem_inline(Rule* chain, node::Node* elem, Style* parent, sel::MatchCtx* ctx,
                                   WinnerTable* table, rt::GcVec* inline_decls);
-Result<Style> cascade_elem(Rule* chain, node::Node* elem, Style* parent, sel::MatchCtx* ctx, WinnerTable* table);
-uint32_t rule_apply(Rule* rule, uint32_t spec, Style* parent, WinnerTable* table, VarMap** map, rt::GcVec** ranks,
-                    rt::GcVec** defer, rt::GcVec** defer_ranks);
-Result<Style> cascade_final(Style* parent, WinnerTable* table, VarMap* map, rt::GcVec* ranks, rt::GcVec* defer,
-                            rt::GcVec* defer_ranks, rt::GcVec* inline_decls);
-uint32_t placeholder_full(Rule* chain, node::Node* elem, Style* style, sel::MatchCtx* ctx, WinnerTable* table);
+Result<Style> cascade_elem(Rule* chain, node::Node* elem, Style* parent, sel::MatchCtx* ctx,
+                           WinnerTable* table);
+uint32_t rule_apply(Rule* rule, uint32_t spec, Style* parent, WinnerTable* table, VarMap** map,
+                    rt::GcVec** ranks, rt::GcVec** defer, rt::GcVec** defer_ranks);
+Result<Style> cascade_final(Style* parent, WinnerTable* table, VarMap* map, rt::GcVec* ranks,
+                            rt::GcVec* defer, rt::GcVec* defer_ranks, rt::GcVec* inline_decls);
+uint32_t placeholder_full(Rule* chain, node::Node* elem, Style* style, sel::MatchCtx* ctx,
+                          WinnerTable* table);
 Result<rt::GcVec> parse_inline_declarations(Cv* block);
 
 // ---- Indexed cascade ----
-Result<Style> cascade_elem_index(RIndex* index, Rule* chain, node::Node* n, Style* parent, sel::MatchCtx* ctx,
-                                 WinnerTable* table, rt::GcVec* inline_decls);
-uint32_t bucket_check(RB* bucket, node::Node* elem, sel::MatchCtx* ctx, Style* parent, WinnerTable* table,
-                      VarMap** map, rt::GcVec** ranks, rt::GcVec** defer, rt::GcVec** defer_ranks);
-uint32_t placeholder_index(RIndex* index, node::Node* elem, Style* style, sel::MatchCtx* ctx, WinnerTable* table);
-uint32_t pseudo_gen_index(RIndex* index, node::Node* elem, Style* style, sel::MatchCtx* ctx, WinnerTable* table);
+Result<Style> cascade_elem_index(RIndex* index, Rule* chain, node::Node* n, Style* parent,
+                                 sel::MatchCtx* ctx, WinnerTable* table, rt::GcVec* inline_decls);
+uint32_t bucket_check(RB* bucket, node::Node* elem, sel::MatchCtx* ctx, Style* parent,
+                      WinnerTable* table, VarMap** map, rt::GcVec** ranks, rt::GcVec** defer,
+                      rt::GcVec** defer_ranks);
+uint32_t placeholder_index(RIndex* index, node::Node* elem, Style* style, sel::MatchCtx* ctx,
+                           WinnerTable* table);
+uint32_t pseudo_gen_index(RIndex* index, node::Node* elem, Style* style, sel::MatchCtx* ctx,
+                          WinnerTable* table);
 Result<Style> pseudo_one_index(RIndex* index, node::Node* elem, Style* parent, sel::MatchCtx* ctx,
                                WinnerTable* table, int32_t kind);
-uint32_t pseudo_gen_full(Rule* chain, node::Node* elem, Style* style, sel::MatchCtx* ctx, WinnerTable* table);
-Result<Style> pseudo_one_full(Rule* chain, node::Node* elem, Style* parent, sel::MatchCtx* ctx, WinnerTable* table,
-                              int32_t kind);
+uint32_t pseudo_gen_full(Rule* chain, node::Node* elem, Style* style, sel::MatchCtx* ctx,
+                         WinnerTable* table);
+Result<Style> pseudo_one_full(Rule* chain, node::Node* elem, Style* parent, sel::MatchCtx* ctx,
+                              WinnerTable* table, int32_t kind);
 Style* pseudo_keep(Style* p);
 
 // ---- Rule-match tests and index figures ----

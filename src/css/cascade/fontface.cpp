@@ -1,10 +1,10 @@
 #include "css/cascade/fontface.h"
 
-#include "css/values/values.h"
-#include "css/values/font.h"
-#include "css/syntax/tokenizer.h"
-#include "std/text/math.h"
 #include "css/queries/media.h"
+#include "css/syntax/tokenizer.h"
+#include "css/values/font.h"
+#include "css/values/values.h"
+#include "std/text/math.h"
 
 namespace cascade {
 
@@ -12,7 +12,9 @@ namespace {
 
 constexpr uint32_t kMaxDepth = 4;
 
-const cv::Cv* kid(const cv::Cv* v, uint64_t i) { return cv::cv_kid(v, i); }
+const cv::Cv* kid(const cv::Cv* v, uint64_t i) {
+  return cv::cv_kid(v, i);
+}
 
 bool is_at_rule_named(const cv::Cv* rule, const char* name, uint64_t n) {
   return rule != nullptr && rule->kind == cv::kAtRule && (rule->flags & cv::kFlagHasBlock) != 0 &&
@@ -29,7 +31,8 @@ const node::Chain* first_word_arg(const cv::Cv* fn) {
   return nullptr;
 }
 
-bool read_face_slot(const cv::Cv* block, void* base, uint64_t room, uint64_t* count, mem::MemBuf* buffer) {
+bool read_face_slot(const cv::Cv* block, void* base, uint64_t room, uint64_t* count,
+                    mem::MemBuf* buffer) {
   if (*count >= room) return false;
   Face* face = face_new(face_at(base, *count));
   if (one_face(block, face, buffer)) ++*count;
@@ -47,14 +50,16 @@ Face* face_new(Face* face) {
   return face;
 }
 
-uint64_t face_stride() { return 1024; }
+uint64_t face_stride() {
+  return 1024;
+}
 
 Face* face_at(void* base, uint64_t i) {
   return reinterpret_cast<Face*>(static_cast<uint8_t*>(base) + i * face_stride());
 }
 
-uint32_t faces_in(const cv::Cv* rules, void* base, uint64_t room, uint64_t* count, mem::MemBuf* buffer,
-                  const Media* media, uint32_t depth) {
+uint32_t faces_in(const cv::Cv* rules, void* base, uint64_t room, uint64_t* count,
+                  mem::MemBuf* buffer, const Media* media, uint32_t depth) {
   if (depth > kMaxDepth) return 0;
   uint64_t n = cv::cv_kids_count(rules);
   for (uint64_t i = 0; i < n; ++i) {
@@ -84,8 +89,8 @@ CountResult collect_font_faces(const cv::Cv* rules, void* base, uint64_t room, m
   return {st, count};
 }
 
-uint32_t faces_in_block(const cv::Cv* block, void* base, uint64_t room, uint64_t* count, mem::MemBuf* buffer,
-                        const Media*, uint32_t depth) {
+uint32_t faces_in_block(const cv::Cv* block, void* base, uint64_t room, uint64_t* count,
+                        mem::MemBuf* buffer, const Media*, uint32_t depth) {
   if (depth > kMaxDepth) return 0;
   uint64_t n = cv::cv_kids_count(block);
   const node::Chain* pending = nullptr;
@@ -97,7 +102,8 @@ uint32_t faces_in_block(const cv::Cv* block, void* base, uint64_t room, uint64_t
     } else if (k->kind == tok::kSemicolon) {
       pending = nullptr;
     } else if (k->kind == cv::kCurlyBlock) {
-      if (pending != nullptr && chain_word(pending, "font-face")) read_face_slot(k, base, room, count, buffer);
+      if (pending != nullptr && chain_word(pending, "font-face"))
+        read_face_slot(k, base, room, count, buffer);
       pending = nullptr;
     }
   }
@@ -134,8 +140,8 @@ bool one_face(const cv::Cv* block, Face* face, mem::MemBuf* buffer) {
   return face->family != 0 && face->source_count > 0;
 }
 
-void face_decl(Face* face, const node::Chain* name, const cv::Cv* values, uint64_t start, uint64_t end,
-               mem::MemBuf* buffer) {
+void face_decl(Face* face, const node::Chain* name, const cv::Cv* values, uint64_t start,
+               uint64_t end, mem::MemBuf* buffer) {
   if (chain_word(name, "font-family")) {
     uint32_t hash = fam_hash_start();
     uint64_t words = 0;
@@ -157,9 +163,12 @@ void face_decl(Face* face, const node::Chain* name, const cv::Cv* values, uint64
       if (k->kind == tok::kNumber) {
         double t = math::trunc(chain_number(k->text));
         uint32_t w = !(t > 0) ? 0 : t > 4e9 ? 4000000000u : static_cast<uint32_t>(t);
-        if (read == 0) lo = hi = w;
-        else if (read == 1) hi = w;
-        else continue;
+        if (read == 0)
+          lo = hi = w;
+        else if (read == 1)
+          hi = w;
+        else
+          continue;
         ++read;
       } else if (is_word(k, "normal") || is_word(k, "bold")) {
         lo = hi = is_word(k, "bold") ? 700 : 400;
@@ -183,9 +192,12 @@ void face_decl(Face* face, const node::Chain* name, const cv::Cv* values, uint64
         v = stretch_keyword(k);
       }
       if (v == 0) continue;
-      if (read == 0) a = b = v;
-      else if (read == 1) b = v;
-      else continue;
+      if (read == 0)
+        a = b = v;
+      else if (read == 1)
+        b = v;
+      else
+        continue;
       ++read;
     }
     if (read > 0) {
@@ -195,8 +207,10 @@ void face_decl(Face* face, const node::Chain* name, const cv::Cv* values, uint64
   } else if (chain_word(name, "font-style")) {
     for (uint64_t i = start; i < end; ++i) {
       const cv::Cv* k = kid(values, i);
-      if (is_word(k, "italic")) face->style = 1;
-      else if (is_word(k, "oblique")) face->style = 2;
+      if (is_word(k, "italic"))
+        face->style = 1;
+      else if (is_word(k, "oblique"))
+        face->style = 2;
     }
   } else if (chain_word(name, "unicode-range")) {
     for (uint64_t i = start; i < end; ++i) {
@@ -209,10 +223,14 @@ void face_decl(Face* face, const node::Chain* name, const cv::Cv* values, uint64
   } else if (chain_word(name, "font-display")) {
     for (uint64_t i = start; i < end; ++i) {
       const cv::Cv* k = kid(values, i);
-      if (is_word(k, "block")) face->display = 1;
-      else if (is_word(k, "swap")) face->display = 2;
-      else if (is_word(k, "fallback")) face->display = 3;
-      else if (is_word(k, "optional")) face->display = 4;
+      if (is_word(k, "block"))
+        face->display = 1;
+      else if (is_word(k, "swap"))
+        face->display = 2;
+      else if (is_word(k, "fallback"))
+        face->display = 3;
+      else if (is_word(k, "optional"))
+        face->display = 4;
     }
   }
 }
@@ -270,15 +288,17 @@ uint32_t stretch_keyword(const cv::Cv* value) {
     const char* word;
     uint32_t len;
     uint32_t value;
-  } kWords[] = {{"ultra-condensed", 15, 500}, {"extra-condensed", 15, 625}, {"condensed", 9, 750},
-                {"semi-condensed", 14, 875},  {"normal", 6, 1000},          {"semi-expanded", 13, 1125},
-                {"expanded", 8, 1250},        {"extra-expanded", 14, 1500}, {"ultra-expanded", 14, 2000}};
+  } kWords[] = {
+      {"ultra-condensed", 15, 500}, {"extra-condensed", 15, 625}, {"condensed", 9, 750},
+      {"semi-condensed", 14, 875},  {"normal", 6, 1000},          {"semi-expanded", 13, 1125},
+      {"expanded", 8, 1250},        {"extra-expanded", 14, 1500}, {"ultra-expanded", 14, 2000}};
   for (const auto& w : kWords)
     if (is_ident_word(value, w.word, w.len)) return w.value;
   return 0;
 }
 
-bool text_put(mem::MemBuf* buffer, const node::Chain* text, uint64_t* out_offset, uint64_t* out_length) {
+bool text_put(mem::MemBuf* buffer, const node::Chain* text, uint64_t* out_offset,
+              uint64_t* out_length) {
   uint64_t n = node::chain_len(text), bytes = 0;
   node::ChainReader r;
   node::run_start(&r, const_cast<node::Chain*>(text));

@@ -57,9 +57,11 @@ bool layer_path_build(const cv::Cv* at_rule, uint64_t first, uint64_t end, uint6
     if (k == nullptr) continue;
     if (k->kind == tok::kIdent) {
       uint64_t m = node::chain_len(k->text);
-      for (uint64_t j = 0; j < m && p < kLayerPathLimit; ++j) path_put_cp(&p, node::chain_at(k->text, j));
+      for (uint64_t j = 0; j < m && p < kLayerPathLimit; ++j)
+        path_put_cp(&p, node::chain_at(k->text, j));
       seen = true;
-    } else if (k->kind == tok::kDelim && node::chain_len(k->text) == 1 && node::chain_at(k->text, 0) == '.') {
+    } else if (k->kind == tok::kDelim && node::chain_len(k->text) == 1 &&
+               node::chain_at(k->text, 0) == '.') {
       if (p < kLayerPathLimit) r.layer_path[p++] = '.';
     }
   }
@@ -100,7 +102,8 @@ uint32_t layer_anon() {
 uint32_t layer_name_find(const uint8_t* name, uint64_t length) {
   const LayerRegistry& r = layer_reg;
   for (uint64_t i = 0; i < r.layer_count; ++i) {
-    if (r.layer_name_len[i] == length && bytes_equal(r.layer_pool + r.layer_name_off[i], name, length)) {
+    if (r.layer_name_len[i] == length &&
+        bytes_equal(r.layer_pool + r.layer_name_off[i], name, length)) {
       return static_cast<uint32_t>(i + 1);
     }
   }
@@ -169,7 +172,9 @@ uint32_t origin_level_layer(uint32_t origin, bool important, uint32_t layer_id) 
   return origin * 256 + rank;
 }
 
-uint32_t origin_level(uint32_t origin, bool important) { return important ? 5 - origin : origin; }
+uint32_t origin_level(uint32_t origin, bool important) {
+  return important ? 5 - origin : origin;
+}
 
 // ---- Snapshot ----
 
@@ -181,7 +186,9 @@ constexpr uint64_t kSnapOrder = 3120;
 constexpr uint64_t kSnapBytes = 3632;
 }  // namespace
 
-uint64_t layer_snap_bytes() { return kSnapBytes; }
+uint64_t layer_snap_bytes() {
+  return kSnapBytes;
+}
 
 void snap_put(uint8_t* block, uint64_t offset, uint64_t word) {
   for (uint64_t i = 0; i < 8; ++i) block[offset + i] = static_cast<uint8_t>(word >> (8 * i));
@@ -227,7 +234,8 @@ void layer_snap_load(const uint8_t* block) {
 
 uint64_t layer_sig() {
   const LayerRegistry& r = layer_reg;
-  return (r.layer_count << 32) | r.layer_order_len | (static_cast<uint64_t>(r.layer_anon_count) << 48);
+  return (r.layer_count << 32) | r.layer_order_len |
+         (static_cast<uint64_t>(r.layer_anon_count) << 48);
 }
 
 }  // namespace cascade

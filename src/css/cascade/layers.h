@@ -21,8 +21,8 @@ inline constexpr uint64_t kLayerPathLimit = 255;  // bytes ever written into lay
 inline constexpr uint32_t kLayerOuter = 0xFFFFFFFEu;
 
 struct LayerRegistry {
-  uint32_t layer_current;      // id given to each collected rule; 0 outside any layer
-  uint32_t layer_anon_count;   // anonymous @layer blocks met since the last reset
+  uint32_t layer_current;     // id given to each collected rule; 0 outside any layer
+  uint32_t layer_anon_count;  // anonymous @layer blocks met since the last reset
   uint8_t layer_pool[kLayerPoolBytes];
   uint64_t layer_pool_used;
   uint64_t layer_name_off[kLayerMax];

@@ -1,7 +1,7 @@
 #include "css/cascade/restyle.h"
 
-#include "vclock/vclock.h"
 #include "css/queries/media.h"
+#include "vclock/vclock.h"
 
 namespace cascade {
 
@@ -28,10 +28,18 @@ void med_rec_an(rt::GcVec* recorder) {
   med.count = 0;
 }
 
-void med_rec_aus() { med_vec = nullptr; }
-uint64_t med_bits() { return med.bits; }
-uint64_t med_count() { return med.count; }
-rt::GcVec* med_recorder() { return med_vec; }
+void med_rec_aus() {
+  med_vec = nullptr;
+}
+uint64_t med_bits() {
+  return med.bits;
+}
+uint64_t med_count() {
+  return med.count;
+}
+rt::GcVec* med_recorder() {
+  return med_vec;
+}
 
 void med_notieren(cv::Cv* at_rule, bool result) {
   rt::GcVec* v = med_vec;
@@ -90,10 +98,18 @@ bool med_equal(const rt::GcVec* record, uint64_t bits, uint64_t count, const Med
 
 CollectCounters collect_counters;
 
-uint64_t discarded_sel() { return collect_counters.discarded_sel; }
-uint64_t discarded_atfremd() { return collect_counters.discarded_atfremd; }
-uint64_t discarded_media() { return collect_counters.discarded_media; }
-uint64_t rules_ok() { return collect_counters.rules_ok; }
+uint64_t discarded_sel() {
+  return collect_counters.discarded_sel;
+}
+uint64_t discarded_atfremd() {
+  return collect_counters.discarded_atfremd;
+}
+uint64_t discarded_media() {
+  return collect_counters.discarded_media;
+}
+uint64_t rules_ok() {
+  return collect_counters.rules_ok;
+}
 
 // ---- Time slicing ----
 

@@ -1,13 +1,14 @@
 // The rule index: every selector of a page's style rules filed under one
 // bucket (id, class, type name, attribute name) or in one of three lists,
 // so that styling an element examines only the buckets its keys name.
+#include "css/cascade/rule_index.h"
+
 #include <cstddef>
 
-#include "css/style/style.h"
-#include "css/selectors/selector.h"
 #include "css/selectors/rule_key.h"
-#include "css/cascade/rule_index.h"
+#include "css/selectors/selector.h"
 #include "css/style/decl.h"
+#include "css/style/style.h"
 
 namespace cascade {
 
@@ -42,7 +43,8 @@ bool filed_already(const rt::GcMap* map, uint32_t atom, const Rule* rule, const 
 // A subject that is one :is()/:where() whose alternatives all key to ids,
 // or all to types: filed under each distinct key. False when the shape does
 // not allow it (nothing filed then).
-bool file_is_alternatives(RIndex* ix, Rule* rule, sel::Sel* s, sel::MatchCtx* ctx, uint32_t* status) {
+bool file_is_alternatives(RIndex* ix, Rule* rule, sel::Sel* s, sel::MatchCtx* ctx,
+                          uint32_t* status) {
   uint32_t n = selkey::sel_is_n(s);
   if (n == 0) return false;
   uint32_t common = 0;
@@ -146,7 +148,11 @@ uint32_t rindex_add(RIndex* ix, Rule* rules, sel::MatchCtx* ctx) {
   return 0;
 }
 
-void selindex_set(uint32_t on) { selindex_on = on; }
-uint32_t selindex_an() { return selindex_on; }
+void selindex_set(uint32_t on) {
+  selindex_on = on;
+}
+uint32_t selindex_an() {
+  return selindex_on;
+}
 
 }  // namespace cascade

@@ -3,14 +3,14 @@
 #include <cstddef>
 
 #include "css/cascade/layers.h"
-#include "css/queries/media.h"
 #include "css/cascade/restyle.h"
-#include "css/syntax/scan.h"
-#include "css/syntax/tokenizer.h"
 #include "css/declarations/builder.h"
 #include "css/queries/container.h"
+#include "css/queries/media.h"
 #include "css/style/containers.h"
 #include "css/style/decl.h"
+#include "css/syntax/scan.h"
+#include "css/syntax/tokenizer.h"
 
 namespace cascade {
 
@@ -24,7 +24,8 @@ int32_t implicit_scope_seen = 0;
 
 inline constexpr uint64_t kBreathEvery = 64;
 
-Result<Rule> rule_make(sel::Sel* sels, rt::GcVec* decls, int32_t origin, uint32_t order, uint32_t layer_id) {
+Result<Rule> rule_make(sel::Sel* sels, rt::GcVec* decls, int32_t origin, uint32_t order,
+                       uint32_t layer_id) {
   Rule* r = rt::gc_new<Rule>(gc::kTypeRule);
   if (r == nullptr) return {1, nullptr};
   r->sels = sels;
@@ -49,14 +50,24 @@ bool name_is(const Cv* node, const char* word, uint64_t n) {
   return node::chain_equal_ascii_small(node->text, word, n);
 }
 
-void set_parse_scope_for(int32_t origin) { sel::set_parse_scope(origin == 2 ? rule_scope : -1); }
+void set_parse_scope_for(int32_t origin) {
+  sel::set_parse_scope(origin == 2 ? rule_scope : -1);
+}
 
 }  // namespace
 
-void set_rule_scope(int32_t scope) { rule_scope = scope; }
-int32_t rule_scope_get() { return rule_scope; }
-void set_scope_owner(node::Node* owner) { scope_owner = owner; }
-sel::ScopeRule* scope_cur_get() { return scope_cur; }
+void set_rule_scope(int32_t scope) {
+  rule_scope = scope;
+}
+int32_t rule_scope_get() {
+  return rule_scope;
+}
+void set_scope_owner(node::Node* owner) {
+  scope_owner = owner;
+}
+sel::ScopeRule* scope_cur_get() {
+  return scope_cur;
+}
 
 bool scope_implicit_take() {
   bool seen = implicit_scope_seen != 0;
@@ -103,19 +114,20 @@ Result<Rule> collect_rules_media(Cv* sheet, int32_t origin, uint32_t order, name
   return {0, head};
 }
 
-Result<Rule> collect_rules(Cv* sheet, int32_t origin, uint32_t order, names::Names* names, mem::CpBuf* scratch,
-                           uint32_t* order_out) {
+Result<Rule> collect_rules(Cv* sheet, int32_t origin, uint32_t order, names::Names* names,
+                           mem::CpBuf* scratch, uint32_t* order_out) {
   Media m;
   media_new(&m, 0, 0);
   return collect_rules_media(sheet, origin, order, names, scratch, order_out, &m);
 }
 
-Result<Rule> one_rule(Cv* node, int32_t origin, uint32_t order, names::Names* names, mem::CpBuf* scratch,
-                      uint32_t* order_out) {
+Result<Rule> one_rule(Cv* node, int32_t origin, uint32_t order, names::Names* names,
+                      mem::CpBuf* scratch, uint32_t* order_out) {
   *order_out = order;
   set_parse_scope_for(origin);
-  Result<sel::Sel> sels = scope_cur.ptr != nullptr ? sel::scope_parse(node, names, scratch, scope_cur)
-                                                   : sel::sel_parse(node, names, scratch);
+  Result<sel::Sel> sels = scope_cur.ptr != nullptr
+                              ? sel::scope_parse(node, names, scratch, scope_cur)
+                              : sel::sel_parse(node, names, scratch);
   if (sels.status != 0) return {sels.status, nullptr};
   if (sels.value == nullptr) {
     ++collect_counters.discarded_sel;
@@ -134,8 +146,8 @@ Result<Rule> one_rule(Cv* node, int32_t origin, uint32_t order, names::Names* na
   return r;
 }
 
-Result<Rule> at_rule_rules(Cv* node, int32_t origin, uint32_t order, names::Names* names, mem::CpBuf* scratch,
-                           uint32_t* order_out, const Media* media) {
+Result<Rule> at_rule_rules(Cv* node, int32_t origin, uint32_t order, names::Names* names,
+                           mem::CpBuf* scratch, uint32_t* order_out, const Media* media) {
   *order_out = order;
   if ((node->flags & cv::kFlagHasBlock) == 0) {
     if (name_is(node, "layer", 5)) layer_statement(node);
@@ -158,7 +170,8 @@ Result<Rule> at_rule_rules(Cv* node, int32_t origin, uint32_t order, names::Name
   }
   Result<Cv> list = cv::cv_extra_as_list(node);
   if (list.status != 0) return {list.status, nullptr};
-  if (is_scope) return scope_block(node, list.value, origin, order, names, scratch, order_out, media);
+  if (is_scope)
+    return scope_block(node, list.value, origin, order, names, scratch, order_out, media);
   if (is_container) {
     CQ* kept = container::cq_cur_get();
     uint64_t n = cv::cv_kids_count(node);
@@ -198,8 +211,8 @@ Result<Rule> at_rule_rules(Cv* node, int32_t origin, uint32_t order, names::Name
   return block_rules(list.value, origin, order, names, scratch, order_out, media);
 }
 
-Result<Rule> block_rules(Cv* list, int32_t origin, uint32_t order, names::Names* names, mem::CpBuf* scratch,
-                         uint32_t* order_out, const Media* media) {
+Result<Rule> block_rules(Cv* list, int32_t origin, uint32_t order, names::Names* names,
+                         mem::CpBuf* scratch, uint32_t* order_out, const Media* media) {
   Rule* head = nullptr;
   Rule* tail = nullptr;
   uint32_t running = order;
@@ -220,8 +233,9 @@ Result<Rule> block_rules(Cv* list, int32_t origin, uint32_t order, names::Names*
       rule.value->flags = cv::kFlagHasBlock;
       if (has_pending) rule.value->text = pending;
       uint32_t next = running;
-      Result<Rule> r = has_pending ? at_rule_rules(rule.value, origin, running, names, scratch, &next, media)
-                                   : one_rule(rule.value, origin, running, names, scratch, &next);
+      Result<Rule> r =
+          has_pending ? at_rule_rules(rule.value, origin, running, names, scratch, &next, media)
+                      : one_rule(rule.value, origin, running, names, scratch, &next);
       if (r.status != 0) return r;
       running = next;
       append_chain(&head, &tail, r.value);

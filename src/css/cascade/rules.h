@@ -17,13 +17,13 @@
 
 #include <cstdint>
 
-#include "dom/node/names.h"
-#include "css/style/style.h"
-#include "css/queries/media.h"
 #include "css/queries/container.h"
+#include "css/queries/media.h"
 #include "css/selectors/selector.h"
-#include "std/text/mem.h"
 #include "css/style/decl.h"
+#include "css/style/style.h"
+#include "dom/node/names.h"
+#include "std/text/mem.h"
 
 namespace cascade {
 
@@ -31,14 +31,14 @@ namespace cascade {
 Result<Rule> collect_rules_media(Cv* sheet, int32_t origin, uint32_t order, names::Names* names,
                                  mem::CpBuf* scratch, uint32_t* order_out, const Media* media);
 // Against a media record of width and height 0.
-Result<Rule> collect_rules(Cv* sheet, int32_t origin, uint32_t order, names::Names* names, mem::CpBuf* scratch,
-                           uint32_t* order_out);
-Result<Rule> one_rule(Cv* node, int32_t origin, uint32_t order, names::Names* names, mem::CpBuf* scratch,
-                      uint32_t* order_out);
-Result<Rule> at_rule_rules(Cv* node, int32_t origin, uint32_t order, names::Names* names, mem::CpBuf* scratch,
-                           uint32_t* order_out, const Media* media);
-Result<Rule> block_rules(Cv* list, int32_t origin, uint32_t order, names::Names* names, mem::CpBuf* scratch,
-                         uint32_t* order_out, const Media* media);
+Result<Rule> collect_rules(Cv* sheet, int32_t origin, uint32_t order, names::Names* names,
+                           mem::CpBuf* scratch, uint32_t* order_out);
+Result<Rule> one_rule(Cv* node, int32_t origin, uint32_t order, names::Names* names,
+                      mem::CpBuf* scratch, uint32_t* order_out);
+Result<Rule> at_rule_rules(Cv* node, int32_t origin, uint32_t order, names::Names* names,
+                           mem::CpBuf* scratch, uint32_t* order_out, const Media* media);
+Result<Rule> block_rules(Cv* list, int32_t origin, uint32_t order, names::Names* names,
+                         mem::CpBuf* scratch, uint32_t* order_out, const Media* media);
 void append_chain(Rule** head, Rule** tail, Rule* chain);
 void set_rule_scope(int32_t scope);
 int32_t rule_scope_get();
@@ -46,7 +46,16 @@ uint32_t rules_count(const Rule* chain);
 
 // Value-tree measures: nodes, colons, identifiers, whitespace, greatest
 // depth, declarations, rules.
-enum Measure : uint32_t { kVtNodes, kVtColons, kVtIdents, kVtSpaces, kVtDepth, kVtDecls, kVtRules, kVtCount };
+enum Measure : uint32_t {
+  kVtNodes,
+  kVtColons,
+  kVtIdents,
+  kVtSpaces,
+  kVtDepth,
+  kVtDecls,
+  kVtRules,
+  kVtCount
+};
 void valuetree_measure(const Rule* chain, uint64_t measures[kVtCount]);
 void value_node_count(const Cv* node, uint64_t measures[kVtCount], uint64_t depth);
 

@@ -138,7 +138,9 @@ static_assert(sizeof(kBase) - 1 == 6375);
 
 }  // namespace
 
-uint64_t ua_base_length() { return sizeof(kBase) - 1; }
+uint64_t ua_base_length() {
+  return sizeof(kBase) - 1;
+}
 
 void ua_bytes(mem::MemBuf* buffer) {
   uint64_t n = sizeof(kBase) - 1;

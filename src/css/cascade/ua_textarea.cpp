@@ -38,7 +38,8 @@ void put_fixed(mem::MemBuf* b, uint64_t units, uint32_t places) {
 void ua_textarea_bytes(mem::MemBuf* buffer) {
   put(buffer, "input::placeholder,textarea::placeholder{color:#757575} ");
   put(buffer,
-      "textarea{font-family:monospace;font-size:13.3333px;white-space:pre-wrap;width:calc(12em + 15px);"
+      "textarea{font-family:monospace;font-size:13.3333px;white-space:pre-wrap;width:calc(12em + "
+      "15px);"
       "height:2.3em}");
   for (uint64_t n = 1; n <= 200; ++n) {
     put(buffer, " textarea[cols=\"");

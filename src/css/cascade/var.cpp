@@ -1,9 +1,9 @@
 #include "css/cascade/var.h"
 
-#include "css/syntax/scan.h"
-#include "css/syntax/tokenizer.h"
 #include "css/cascade/custom_props.h"
 #include "css/style/decl.h"
+#include "css/syntax/scan.h"
+#include "css/syntax/tokenizer.h"
 
 namespace cascade {
 
@@ -40,8 +40,8 @@ uint64_t comma_after(const Cv* node, uint64_t j, uint64_t n) {
 
 // Substitutes the kids after the comma at `comma` (a fallback) into out.
 // Returns status; *stop is set when the caller must stop at once.
-uint32_t fallback(Cv* out, const Cv* x, uint64_t comma, uint64_t n, const VarMap* map, uint32_t depth, bool* flag,
-                  const Cv* trail, bool* stop) {
+uint32_t fallback(Cv* out, const Cv* x, uint64_t comma, uint64_t n, const VarMap* map,
+                  uint32_t depth, bool* flag, const Cv* trail, bool* stop) {
   *stop = false;
   if (comma >= n) {
     *flag = false;
@@ -60,7 +60,9 @@ uint32_t fallback(Cv* out, const Cv* x, uint64_t comma, uint64_t n, const VarMap
   return 0;
 }
 
-rt::GcVec* vec_of(const gc::Field<rt::GcVec>& f) { return f.get(); }
+rt::GcVec* vec_of(const gc::Field<rt::GcVec>& f) {
+  return f.get();
+}
 
 bool append_word(rt::GcVec* v, uint64_t w) {
   rt::AppendResult r = rt::gcvec_append_raw(v, w);
@@ -127,7 +129,8 @@ Result<Cv> trail_with(const Cv* trail, Cv* ident) {
 // Substitution
 // ---------------------------------------------------------------------------
 
-OkResult subst_into(Cv* out, const Cv* value, const VarMap* map, uint32_t depth, bool* flag, const Cv* trail) {
+OkResult subst_into(Cv* out, const Cv* value, const VarMap* map, uint32_t depth, bool* flag,
+                    const Cv* trail) {
   if (depth == 0) subst_budget = kSubstBudget;
   uint64_t count = cv::cv_kids_count(value);
   for (uint64_t c = 0; c < count; ++c) {
@@ -157,7 +160,8 @@ OkResult subst_into(Cv* out, const Cv* value, const VarMap* map, uint32_t depth,
       uint64_t n = cv::cv_kids_count(x);
       uint64_t j = m_skip_ws(x, 0, n);
       Cv* name_node = j < n ? cv::cv_kid(x, j) : nullptr;
-      if (name_node == nullptr || name_node->kind != tok::kIdent || !is_custom_name(name_node->text)) {
+      if (name_node == nullptr || name_node->kind != tok::kIdent ||
+          !is_custom_name(name_node->text)) {
         *flag = false;
         return {0, false};
       }
@@ -238,7 +242,8 @@ OkResult var_offer(VarMap* map, rt::GcVec* ranks, Decl* decl, uint64_t rank) {
       int64_t c = scratch ? vs_find(map, f, start) : vm_find(map, f, start);
       if (c < 0 || static_cast<uint64_t>(c) >= n) break;
       uint64_t i = static_cast<uint64_t>(c);
-      if (rt::gcvec_read_raw(map->fps, i) == f && node::chain_equal(varmap_name(map, i), decl->name)) {
+      if (rt::gcvec_read_raw(map->fps, i) == f &&
+          node::chain_equal(varmap_name(map, i), decl->name)) {
         found = c;
         break;
       }
@@ -248,7 +253,8 @@ OkResult var_offer(VarMap* map, rt::GcVec* ranks, Decl* decl, uint64_t rank) {
   if (found >= 0) {
     uint64_t i = static_cast<uint64_t>(found);
     if (rt::gcvec_read_raw(ranks, i) > rank) return {0, true};
-    if (!rt::gcvec_set_raw(map->values, i, reinterpret_cast<uint64_t>(decl->value.get()))) return {1, false};
+    if (!rt::gcvec_set_raw(map->values, i, reinterpret_cast<uint64_t>(decl->value.get())))
+      return {1, false};
     rt::gcvec_set_raw(ranks, i, rank);
     return {0, true};
   }
@@ -320,7 +326,11 @@ Result<VarMap> vm_canonical(VarMap* map, VarMap* parent) {
   return {0, red ? parent : k};
 }
 
-void vm_collapse_enable(bool on) { collapse_off = on ? 0 : 1; }
-bool vm_collapse_off() { return collapse_off != 0; }
+void vm_collapse_enable(bool on) {
+  collapse_off = on ? 0 : 1;
+}
+bool vm_collapse_off() {
+  return collapse_off != 0;
+}
 
 }  // namespace cascade

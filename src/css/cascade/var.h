@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-#include "css/style/style.h"
 #include "css/cascade/custom_props.h"
 #include "css/style/decl.h"
+#include "css/style/style.h"
 
 namespace cascade {
 
@@ -30,7 +30,8 @@ Result<Cv> trail_with(const Cv* trail, Cv* ident);
 // Substitutes the children of `value` into `out`. One substitution (from a
 // call at depth 0) appends at most 65,536 items in all; past that it fails. ok is the completion
 // value (false: stopped early); *flag is cleared on failure.
-OkResult subst_into(Cv* out, const Cv* value, const VarMap* map, uint32_t depth, bool* flag, const Cv* trail);
+OkResult subst_into(Cv* out, const Cv* value, const VarMap* map, uint32_t depth, bool* flag,
+                    const Cv* trail);
 // Fresh output list, flag and empty trail, then subst_into at depth 0.
 Result<Cv> substitute_vars(const Cv* value, const VarMap* map, bool* flag);
 

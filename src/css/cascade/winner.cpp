@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "css/syntax/tokenizer.h"
 #include "css/style/decl.h"
 #include "css/style/props.h"
+#include "css/syntax/tokenizer.h"
 #include "css/values/cursor.h"
 #include "css/values/values.h"
 
@@ -73,19 +73,23 @@ bool decl_is_revert(const Decl* decl) {
   return k == 4 || k == 5;
 }
 
-bool decl_ist_revert_layer(const Decl* decl) { return kind_of(decl) == 5; }
+bool decl_ist_revert_layer(const Decl* decl) {
+  return kind_of(decl) == 5;
+}
 
 uint64_t cascade_rank(uint32_t level, uint32_t spec, uint32_t order) {
-  return (static_cast<uint64_t>(level & 0xFFF) << 52) | (static_cast<uint64_t>(spec & 0x3FFFFFF) << 26) |
-         (order & 0x3FFFFFF);
+  return (static_cast<uint64_t>(level & 0xFFF) << 52) |
+         (static_cast<uint64_t>(spec & 0x3FFFFFF) << 26) | (order & 0x3FFFFFF);
 }
 
 void winner_offer_rank(WinnerTable* t, uint32_t prop, Decl* decl, uint64_t rank) {
-  winner_offer(t, prop, decl, static_cast<uint32_t>(rank >> 52), static_cast<uint32_t>((rank >> 26) & 0x3FFFFFF),
+  winner_offer(t, prop, decl, static_cast<uint32_t>(rank >> 52),
+               static_cast<uint32_t>((rank >> 26) & 0x3FFFFFF),
                static_cast<uint32_t>(rank & 0x3FFFFFF));
 }
 
-void winner_offer(WinnerTable* t, uint32_t prop, Decl* decl, uint32_t level, uint32_t spec, uint32_t order) {
+void winner_offer(WinnerTable* t, uint32_t prop, Decl* decl, uint32_t level, uint32_t spec,
+                  uint32_t order) {
   if (dropped(prop, decl)) return;
   if (t->touched[prop] == 0) {
     t->touched[prop] = 1;

@@ -9,15 +9,16 @@
 
 #include <cstdint>
 
-#include "css/style/style.h"
 #include "css/style/decl.h"
+#include "css/style/style.h"
 
 namespace cascade {
 
 inline constexpr uint32_t kLevels = 6;
 
 void winner_clear(WinnerTable* t);
-void winner_offer(WinnerTable* t, uint32_t prop, Decl* decl, uint32_t level, uint32_t spec, uint32_t order);
+void winner_offer(WinnerTable* t, uint32_t prop, Decl* decl, uint32_t level, uint32_t spec,
+                  uint32_t order);
 void winner_offer_rank(WinnerTable* t, uint32_t prop, Decl* decl, uint64_t rank);
 // Level word's low 12 bits in 52-63, specificity's low 26 bits in 26-51,
 // order's low 26 bits in 0-25.

@@ -5,12 +5,12 @@
 #include "css/compute/compute.h"
 
 #include "css/compute/stage_internal.h"
-#include "css/values/values.h"
+#include "css/style/decl.h"
+#include "css/style/style.h"
 #include "css/values/calc.h"
 #include "css/values/color.h"
 #include "css/values/font.h"
-#include "css/style/decl.h"
-#include "css/style/style.h"
+#include "css/values/values.h"
 
 namespace cascade {
 
@@ -30,7 +30,9 @@ constexpr uint32_t kSlotLineHeight = 22;
 // Helpers of the interface
 // ---------------------------------------------------------------------------
 
-Cv* first_value(const Decl* decl) { return decl == nullptr ? nullptr : non_ws_at(decl->value, 0); }
+Cv* first_value(const Decl* decl) {
+  return decl == nullptr ? nullptr : non_ws_at(decl->value, 0);
+}
 
 bool is_ident_word_any_unit_em(const Cv* node) {
   if (node == nullptr) return false;
@@ -223,7 +225,8 @@ void compute_paint_colors(const WinnerTable* w, Style* s, const Style* parent, d
       value = number_of(v);
       ok = value >= 0;
     }
-    if (!ok && parse_length(v, &value, &unit, s->font_size, rem)) ok = unit == kUnitPx && value >= 0;
+    if (!ok && parse_length(v, &value, &unit, s->font_size, rem))
+      ok = unit == kUnitPx && value >= 0;
     if (ok) {
       s->stroke_width = value;
       s->stroke_width_set = 2;
@@ -275,8 +278,8 @@ void compute_paint_colors(const WinnerTable* w, Style* s, const Style* parent, d
 using KeywordParser = bool (*)(const Cv*, uint32_t*);
 
 // One single-keyword row: inherit, initial, or the parser's code.
-void keyword_row(const WinnerTable* w, uint32_t id, uint32_t* field, uint32_t parent_value, uint32_t initial,
-                 KeywordParser parse) {
+void keyword_row(const WinnerTable* w, uint32_t id, uint32_t* field, uint32_t parent_value,
+                 uint32_t initial, KeywordParser parse) {
   Decl* d = win_decl_of(w, id);
   if (d == nullptr) return;
   Cv* v = first_value(d);
@@ -303,7 +306,8 @@ bool whole_number(const Cv* v, double* out) {
 }
 
 // A number token not below 0 (flex-grow, flex-shrink).
-void factor_row(const WinnerTable* w, uint32_t id, double* field, double parent_value, double initial) {
+void factor_row(const WinnerTable* w, uint32_t id, double* field, double parent_value,
+                double initial) {
   Decl* d = win_decl_of(w, id);
   if (d == nullptr) return;
   Cv* v = first_value(d);
@@ -320,8 +324,8 @@ void factor_row(const WinnerTable* w, uint32_t id, double* field, double parent_
 
 // justify-content, align-items, align-self, align-content: the two-word
 // forms first, then the single keyword.
-void align_row(const WinnerTable* w, uint32_t id, uint32_t* field, uint32_t parent_value, uint32_t initial,
-               KeywordParser parse, bool auto_zero) {
+void align_row(const WinnerTable* w, uint32_t id, uint32_t* field, uint32_t parent_value,
+               uint32_t initial, KeywordParser parse, bool auto_zero) {
   Decl* d = win_decl_of(w, id);
   if (d == nullptr) return;
   Cv* v = first_value(d);
@@ -483,9 +487,11 @@ void compute_keywords(const WinnerTable* w, Style* s, const Style* parent) {
     overflow_resolve(s);
   }
   keyword_row(w, kPropTextAlign, &s->text_align, parent->text_align, 0, value_text_align);
-  keyword_row(w, kPropVerticalAlign, &s->vertical_align, parent->vertical_align, 0, value_vertical_align);
+  keyword_row(w, kPropVerticalAlign, &s->vertical_align, parent->vertical_align, 0,
+              value_vertical_align);
   keyword_row(w, kPropWhiteSpace, &s->white_space, parent->white_space, 0, value_white_space);
-  keyword_row(w, kPropFlexDirection, &s->flex_direction, parent->flex_direction, 0, value_flex_direction);
+  keyword_row(w, kPropFlexDirection, &s->flex_direction, parent->flex_direction, 0,
+              value_flex_direction);
   keyword_row(w, kPropFlexWrap, &s->flex_wrap, parent->flex_wrap, 0, value_flex_wrap);
   factor_row(w, kPropFlexGrow, &s->flex_grow, parent->flex_grow, 0);
   factor_row(w, kPropFlexShrink, &s->flex_shrink, parent->flex_shrink, 1);
@@ -493,10 +499,12 @@ void compute_keywords(const WinnerTable* w, Style* s, const Style* parent) {
   compute_margin_trim(w, s, parent);
   compute_z_index(w, s, parent);
   compute_order(w, s, parent);
-  align_row(w, kPropJustifyContent, &s->justify_content, parent->justify_content, 13, value_justify_content, false);
+  align_row(w, kPropJustifyContent, &s->justify_content, parent->justify_content, 13,
+            value_justify_content, false);
   align_row(w, kPropAlignItems, &s->align_items, parent->align_items, 7, value_align_items, false);
   align_row(w, kPropAlignSelf, &s->align_self, parent->align_self, 0, value_align_items, true);
-  align_row(w, kPropAlignContent, &s->align_content, parent->align_content, 7, value_align_content, false);
+  align_row(w, kPropAlignContent, &s->align_content, parent->align_content, 7, value_align_content,
+            false);
 }
 
 }  // namespace
@@ -558,7 +566,8 @@ void border_width_value(Style* s, uint32_t slot, const Cv* v, double fs, double 
 
 }  // namespace
 
-void compute_box_lengths(const WinnerTable* w, Style* s, const Style* parent, double fs, double rem) {
+void compute_box_lengths(const WinnerTable* w, Style* s, const Style* parent, double fs,
+                         double rem) {
   for (uint32_t id = kPropMarginTop; id <= kPropFlexBasis; ++id) {
     const uint32_t slot = id - kPropMarginTop;
     Decl* d = win_decl_of(w, id);

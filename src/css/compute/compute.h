@@ -22,8 +22,8 @@
 
 #include <cstdint>
 
-#include "css/style/style.h"
 #include "css/style/decl.h"
+#include "css/style/style.h"
 
 namespace cascade {
 
@@ -50,8 +50,8 @@ bool is_ident_word_any_unit_em(const Cv* node);
 
 // Margins, paddings, border widths, sizes, insets, line-height and
 // flex-basis (length slots 0-23), the border styles and border colours.
-void compute_box_lengths(const WinnerTable* winners, Style* s, const Style* parent, double font_size,
-                         double rem);
+void compute_box_lengths(const WinnerTable* winners, Style* s, const Style* parent,
+                         double font_size, double rem);
 // Backgrounds, radii, opacity, visibility, blend mode, filters, shadows,
 // masks, clips, object-fit and -position, line clamp.
 uint32_t compute_paint(const WinnerTable* winners, Style* s, const Style* parent);
@@ -67,7 +67,7 @@ uint32_t compute_css2(const WinnerTable* winners, Style* s, const Style* parent,
                       double rem);
 // Grid templates and placement, gaps, border spacing, justify-items and
 // justify-self, table properties.
-uint32_t compute_layout2(const WinnerTable* winners, Style* s, const Style* parent, double font_size,
-                         double rem);
+uint32_t compute_layout2(const WinnerTable* winners, Style* s, const Style* parent,
+                         double font_size, double rem);
 
 }  // namespace cascade

@@ -2,13 +2,14 @@
 // weight and style, text-decoration and the list-style type (all
 // inherited), transform and transform-origin, the transition longhands, and
 // the record of the element's animation and transition declarations.
+#include "css/values/font.h"
+
 #include "css/compute/compute.h"
 #include "css/compute/stage_internal.h"
-#include "css/values/values.h"
-#include "css/values/font.h"
-#include "css/values/transform.h"
 #include "css/style/decl.h"
 #include "css/style/style.h"
+#include "css/values/transform.h"
+#include "css/values/values.h"
 
 namespace cascade {
 
@@ -16,13 +17,23 @@ using namespace cstage;
 
 namespace {
 
-
 constexpr uint32_t kKwInherit = 1;
 constexpr uint32_t kKwInitial = 2;
 
 // The properties an AnimDecls record holds, in its slot order.
-constexpr uint32_t kAnimIds[kAnimProps] = {
-    kPropTransitionProperty, kPropTransitionDuration, kPropTransitionDelay, kPropTransitionTimingFunction, kPropAnimationName, kPropAnimationDuration, kPropAnimationTimingFunction, kPropAnimationDelay, kPropAnimationIterationCount, kPropAnimationDirection, kPropAnimationFillMode, kPropAnimationPlayState, kPropAnimation};
+constexpr uint32_t kAnimIds[kAnimProps] = {kPropTransitionProperty,
+                                           kPropTransitionDuration,
+                                           kPropTransitionDelay,
+                                           kPropTransitionTimingFunction,
+                                           kPropAnimationName,
+                                           kPropAnimationDuration,
+                                           kPropAnimationTimingFunction,
+                                           kPropAnimationDelay,
+                                           kPropAnimationIterationCount,
+                                           kPropAnimationDirection,
+                                           kPropAnimationFillMode,
+                                           kPropAnimationPlayState,
+                                           kPropAnimation};
 
 void compute_fonts(const WinnerTable* w, Style* s, const Style* parent) {
   for (uint32_t i = 0; i < 16; ++i) s->families[i] = parent->families[i];

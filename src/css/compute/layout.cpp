@@ -3,10 +3,10 @@
 // justify-self; and the table properties.
 #include "css/compute/compute.h"
 #include "css/compute/stage_internal.h"
-#include "css/values/values.h"
-#include "css/values/grid.h"
 #include "css/style/decl.h"
 #include "css/style/style.h"
+#include "css/values/grid.h"
+#include "css/values/values.h"
 
 namespace cascade {
 
@@ -14,14 +14,13 @@ using namespace cstage;
 
 namespace {
 
-
 constexpr uint32_t kKwInherit = 1;
 constexpr uint32_t kKwInitial = 2;
 
 // grid-template-columns and -rows: inherit shares the parent's list,
 // initial leaves none, anything else is read (null when rejected).
-uint32_t template_row(const WinnerTable* w, uint32_t id, gc::Field<void>* field, void* parent_value, double fs,
-                      double rem) {
+uint32_t template_row(const WinnerTable* w, uint32_t id, gc::Field<void>* field, void* parent_value,
+                      double fs, double rem) {
   Decl* d = win_decl_of(w, id);
   if (d == nullptr) return 0;
   uint32_t kind = keyword_kind(first_value(d));
@@ -36,7 +35,8 @@ uint32_t template_row(const WinnerTable* w, uint32_t id, gc::Field<void>* field,
   return 0;
 }
 
-uint32_t auto_tracks(const WinnerTable* w, uint32_t id, gc::Field<void>* field, double fs, double rem) {
+uint32_t auto_tracks(const WinnerTable* w, uint32_t id, gc::Field<void>* field, double fs,
+                     double rem) {
   Cv* v = win_whole(w, id);
   if (v == nullptr) return 0;
   Result<track::TrackList> r = parse_track_list(v, fs, rem);
@@ -68,8 +68,8 @@ uint32_t compute_grid_place(const WinnerTable* w, Style* s) {
   return 0;
 }
 
-void gap_row(const WinnerTable* w, uint32_t id, uint32_t slot, Style* s, const Style* parent, double fs,
-             double rem) {
+void gap_row(const WinnerTable* w, uint32_t id, uint32_t slot, Style* s, const Style* parent,
+             double fs, double rem) {
   Decl* d = win_decl_of(w, id);
   if (d == nullptr) return;
   Cv* v = first_value(d);
@@ -105,8 +105,10 @@ bool justify_value(const Decl* d, uint32_t* out) {
 
 }  // namespace
 
-uint32_t compute_layout2(const WinnerTable* w, Style* s, const Style* parent, double fs, double rem) {
-  uint32_t status = template_row(w, kPropGridTemplateColumns, &s->grid_columns, parent->grid_columns.get(), fs, rem);
+uint32_t compute_layout2(const WinnerTable* w, Style* s, const Style* parent, double fs,
+                         double rem) {
+  uint32_t status = template_row(w, kPropGridTemplateColumns, &s->grid_columns,
+                                 parent->grid_columns.get(), fs, rem);
   if (status != 0) return status;
   status = template_row(w, kPropGridTemplateRows, &s->grid_rows, parent->grid_rows.get(), fs, rem);
   if (status != 0) return status;

@@ -5,24 +5,23 @@
 // compute_leap_paint, text-overflow and the outline.
 #include <cstddef>
 
-#include "css/compute/compute.h"
 #include "css/compute/clip.h"
+#include "css/compute/compute.h"
 #include "css/compute/stage_internal.h"
-#include "css/values/values.h"
+#include "css/style/decl.h"
+#include "css/style/style.h"
 #include "css/values/calc.h"
 #include "css/values/color.h"
 #include "css/values/effects.h"
 #include "css/values/gradient.h"
-#include "css/style/decl.h"
 #include "css/values/image.h"
-#include "css/style/style.h"
+#include "css/values/values.h"
 
 namespace cascade {
 
 using namespace cstage;
 
 namespace {
-
 
 constexpr uint32_t kKwInherit = 1;
 constexpr uint32_t kKwInitial = 2;
@@ -35,7 +34,9 @@ constexpr uint32_t kRankUserAgentEnd = 256;
 // The author styled the element's box: a background colour, or any border
 // width, style or colour.
 bool author_styled_box(const WinnerTable* w) {
-  auto authored = [w](uint32_t id) { return win_decl_of(w, id) != nullptr && w->win_level[id] >= kRankAuthor; };
+  auto authored = [w](uint32_t id) {
+    return win_decl_of(w, id) != nullptr && w->win_level[id] >= kRankAuthor;
+  };
   if (authored(kPropBackgroundColor)) return true;
   for (uint32_t id = kPropBorderTopWidth; id <= kPropBorderLeftWidth; ++id) {
     if (authored(id)) return true;
@@ -68,7 +69,8 @@ void compute_radii(const WinnerTable* w, Style* s, double fs, double rem) {
   // that only the user-agent stylesheet rounds are squared once the author
   // paints the box.
   Decl* top_left = win_decl_of(w, kPropBorderTopLeftRadius);
-  if (top_left != nullptr && w->win_level[kPropBorderTopLeftRadius] < kRankUserAgentEnd && author_styled_box(w)) {
+  if (top_left != nullptr && w->win_level[kPropBorderTopLeftRadius] < kRankUserAgentEnd &&
+      author_styled_box(w)) {
     for (uint32_t i = 0; i < 8; ++i) {
       s->radii[i] = 0;
       s->radius_units[i] = kUnitPx;
@@ -76,7 +78,8 @@ void compute_radii(const WinnerTable* w, Style* s, double fs, double rem) {
   }
 }
 
-void compute_background_image(const WinnerTable* w, Style* s, double fs, double rem, uint32_t* status) {
+void compute_background_image(const WinnerTable* w, Style* s, double fs, double rem,
+                              uint32_t* status) {
   Decl* d = win_decl_of(w, kPropBackgroundImage);
   if (d == nullptr) return;
   s->bg_img_above = 0;
@@ -320,8 +323,9 @@ uint32_t compute_leap_paint(const WinnerTable* w, Style* s) {
   if (Cv* v = win_first(w, kPropOutlineWidth)) {
     double value = 0, pct = 0;
     uint32_t unit = 0;
-    bool ok = (is_calc_function(v) || tk_dimension(v)) ? parse_length_full(v, &value, &pct, &unit, fs, kOutlineRem)
-                                                        : parse_border_width(v, &value, &unit);
+    bool ok = (is_calc_function(v) || tk_dimension(v))
+                  ? parse_length_full(v, &value, &pct, &unit, fs, kOutlineRem)
+                  : parse_border_width(v, &value, &unit);
     // A negative width draws no outline ring; it is not stored.
     if (ok && unit == kUnitPx && value >= 0) s->outline_width = value;
   }
@@ -335,7 +339,8 @@ uint32_t compute_leap_paint(const WinnerTable* w, Style* s) {
   if (Cv* v = win_first(w, kPropOutlineOffset)) {
     double value = 0, pct = 0;
     uint32_t unit = 0;
-    if (parse_length_full(v, &value, &pct, &unit, fs, kOutlineRem) && unit == kUnitPx) s->outline_offset = value;
+    if (parse_length_full(v, &value, &pct, &unit, fs, kOutlineRem) && unit == kUnitPx)
+      s->outline_offset = value;
   }
   return 0;
 }

@@ -5,12 +5,12 @@
 
 #include <cstdint>
 
-#include "css/style/style.h"
 #include "css/compute/compute.h"
-#include "css/values/values.h"
-#include "css/syntax/tokenizer.h"
 #include "css/style/decl.h"
 #include "css/style/props.h"
+#include "css/style/style.h"
+#include "css/syntax/tokenizer.h"
+#include "css/values/values.h"
 
 namespace cascade::cstage {
 
@@ -24,13 +24,25 @@ inline Cv* win_whole(const WinnerTable* w, uint32_t id) {
   return d == nullptr ? nullptr : d->value.get();
 }
 // The first non-whitespace item of the winner's value, or null.
-inline Cv* win_first(const WinnerTable* w, uint32_t id) { return first_value(win_decl_of(w, id)); }
+inline Cv* win_first(const WinnerTable* w, uint32_t id) {
+  return first_value(win_decl_of(w, id));
+}
 
-inline bool tk_is(const Cv* v, int32_t kind) { return v != nullptr && v->kind == kind; }
-inline bool tk_number(const Cv* v) { return tk_is(v, tok::kNumber); }
-inline bool tk_percent(const Cv* v) { return tk_is(v, tok::kPercentage); }
-inline bool tk_dimension(const Cv* v) { return tk_is(v, tok::kDimension); }
-inline bool tk_ident(const Cv* v) { return tk_is(v, tok::kIdent); }
+inline bool tk_is(const Cv* v, int32_t kind) {
+  return v != nullptr && v->kind == kind;
+}
+inline bool tk_number(const Cv* v) {
+  return tk_is(v, tok::kNumber);
+}
+inline bool tk_percent(const Cv* v) {
+  return tk_is(v, tok::kPercentage);
+}
+inline bool tk_dimension(const Cv* v) {
+  return tk_is(v, tok::kDimension);
+}
+inline bool tk_ident(const Cv* v) {
+  return tk_is(v, tok::kIdent);
+}
 
 // x limited to 0..1; NaN gives 0.
 inline double clamp_unit(double x) {

@@ -5,22 +5,21 @@
 // with the container names.
 #include "css/compute/compute.h"
 #include "css/compute/stage_internal.h"
-#include "css/values/values.h"
-#include "css/values/calc.h"
-#include "css/values/gradient.h"
 #include "css/queries/container.h"
 #include "css/style/containers.h"
 #include "css/style/decl.h"
-#include "css/values/image.h"
 #include "css/style/style.h"
+#include "css/values/calc.h"
 #include "css/values/cursor.h"
+#include "css/values/gradient.h"
+#include "css/values/image.h"
+#include "css/values/values.h"
 
 namespace cascade {
 
 using namespace cstage;
 
 namespace {
-
 
 constexpr uint32_t kKwInitial = 2;
 
@@ -164,7 +163,8 @@ uint32_t compute_leap_text(const WinnerTable* w, Style* s, const Style* parent, 
   s->content = nullptr;
   if (Decl* d = win_decl_of(w, kPropContent)) {
     Cv* v = first_value(d);
-    if (keyword_kind(v) == 0 && !is_word(v, "none") && !is_word(v, "normal")) s->content = d->value.get();
+    if (keyword_kind(v) == 0 && !is_word(v, "none") && !is_word(v, "normal"))
+      s->content = d->value.get();
   }
   return 0;
 }

@@ -235,7 +235,8 @@ OkResult append_declaration(Chain* name, Cv* value, bool important, rt::GcVec* o
   if (is_overflow_shorthand(name)) return expand_overflow(value, important, out);
   if (name_is(name, "gap") || name_is(name, "grid-gap"))
     return expand_two(kPropRowGap, kPropColumnGap, value, important, out);
-  if (name_is(name, "border-spacing")) return expand_two(kPropBorderSpacingH, kPropBorderSpacingV, value, important, out);
+  if (name_is(name, "border-spacing"))
+    return expand_two(kPropBorderSpacingH, kPropBorderSpacingV, value, important, out);
   bool column = name_is(name, "grid-column"), row = name_is(name, "grid-row");
   if (column || row || name_is(name, "grid-area"))
     return grid_place_shorthand(value, important, column, row, out);

@@ -6,14 +6,14 @@
 // compaction reduces to the item.
 #include <cstring>
 
-#include "css/style/style.h"
-#include "css/values/values.h"
-#include "css/values/color.h"
-#include "css/values/font.h"
 #include "css/declarations/builder.h"
 #include "css/declarations/builder_internal.h"
 #include "css/style/decl.h"
 #include "css/style/props.h"
+#include "css/style/style.h"
+#include "css/values/color.h"
+#include "css/values/font.h"
+#include "css/values/values.h"
 
 namespace cascade {
 
@@ -62,7 +62,9 @@ OkResult append_item(uint32_t id, Cv* item, bool important, rt::GcVec* out) {
 // Name tests and helpers
 // ---------------------------------------------------------------------------
 
-bool is_inset_shorthand(const Chain* name) { return name_is(name, "inset"); }
+bool is_inset_shorthand(const Chain* name) {
+  return name_is(name, "inset");
+}
 
 uint32_t shorthand_group(const Chain* name) {
   if (name_is(name, "margin")) return kPropMarginTop;
@@ -73,7 +75,9 @@ uint32_t shorthand_group(const Chain* name) {
   return property_unknown;
 }
 
-bool is_border_shorthand(const Chain* name) { return name_is(name, "border"); }
+bool is_border_shorthand(const Chain* name) {
+  return name_is(name, "border");
+}
 
 uint32_t border_side_shorthand(const Chain* name) {
   if (name_is(name, "border-top")) return 0;
@@ -83,8 +87,12 @@ uint32_t border_side_shorthand(const Chain* name) {
   return 4;
 }
 
-bool is_flex_shorthand(const Chain* name) { return name_is(name, "flex"); }
-bool is_flex_flow_shorthand(const Chain* name) { return name_is(name, "flex-flow"); }
+bool is_flex_shorthand(const Chain* name) {
+  return name_is(name, "flex");
+}
+bool is_flex_flow_shorthand(const Chain* name) {
+  return name_is(name, "flex-flow");
+}
 
 uint32_t place_shorthand(const Chain* name) {
   if (name_is(name, "place-content")) return kPropAlignContent;
@@ -93,7 +101,9 @@ uint32_t place_shorthand(const Chain* name) {
   return property_unknown;
 }
 
-bool is_overflow_shorthand(const Chain* name) { return name_is(name, "overflow"); }
+bool is_overflow_shorthand(const Chain* name) {
+  return name_is(name, "overflow");
+}
 
 uint64_t box_index(uint64_t n, uint64_t side) {
   if (n == 1) return 0;
@@ -107,9 +117,15 @@ Result<Cv> made_up_value(int32_t kind, uint32_t digit) {
   return made_up(kind, &c, 1);
 }
 
-Result<Cv> made_up_initial() { return made_up(tok::kIdent, "initial", 7); }
-Result<Cv> made_up_word(const char* text, uint64_t n) { return made_up(tok::kIdent, text, n); }
-Result<Cv> made_up_medium() { return made_up(tok::kIdent, "medium", 6); }
+Result<Cv> made_up_initial() {
+  return made_up(tok::kIdent, "initial", 7);
+}
+Result<Cv> made_up_word(const char* text, uint64_t n) {
+  return made_up(tok::kIdent, text, n);
+}
+Result<Cv> made_up_medium() {
+  return made_up(tok::kIdent, "medium", 6);
+}
 
 // ---------------------------------------------------------------------------
 // Four-sided groups, overflow, place-, flex, flex-flow
@@ -147,7 +163,9 @@ OkResult expand_overflow(Cv* value, bool important, rt::GcVec* out) {
 }
 
 OkResult expand_place(uint32_t first_id, Cv* value, bool important, rt::GcVec* out) {
-  uint32_t second = first_id == kPropAlignContent ? kPropJustifyContent : first_id == kPropAlignItems ? kPropJustifyItems : kPropJustifySelf;
+  uint32_t second = first_id == kPropAlignContent ? kPropJustifyContent
+                    : first_id == kPropAlignItems ? kPropJustifyItems
+                                                  : kPropJustifySelf;
   return expand_pair(first_id, second, value, important, out);
 }
 
@@ -186,7 +204,8 @@ OkResult expand_flex(Cv* value, bool important, rt::GcVec* out) {
       }
     }
     g = grow != nullptr ? single_value(grow) : made_up_value(tok::kNumber, 1);
-    if (g.status == 0) s = shrink != nullptr ? single_value(shrink) : made_up_value(tok::kNumber, 1);
+    if (g.status == 0)
+      s = shrink != nullptr ? single_value(shrink) : made_up_value(tok::kNumber, 1);
     if (g.status == 0 && s.status == 0)
       b = basis != nullptr ? single_value(basis) : made_up_value(tok::kPercentage, 0);
   }
@@ -233,11 +252,15 @@ Part border_part(const Cv* item) {
 }
 
 uint32_t part_first_id(Part p) {
-  return p == kPartWidth ? kPropBorderTopWidth : p == kPartStyle ? kPropBorderTopStyle : kPropBorderTopColor;
+  return p == kPartWidth   ? kPropBorderTopWidth
+         : p == kPartStyle ? kPropBorderTopStyle
+                           : kPropBorderTopColor;
 }
 
 // The made-up value of a missing part.
-Result<Cv> missing_value(Part p) { return p == kPartWidth ? made_up_medium() : made_up_initial(); }
+Result<Cv> missing_value(Part p) {
+  return p == kPartWidth ? made_up_medium() : made_up_initial();
+}
 
 // sides: 1 for a border side shorthand (first side `side`), 4 for border.
 OkResult expand_border_sides(uint32_t side, uint32_t sides, Cv* value, bool important,
@@ -290,17 +313,17 @@ OkResult expand_border(Cv* value, bool important, rt::GcVec* out) {
 // ---------------------------------------------------------------------------
 
 bool font_system_keyword(const Cv* item) {
-  static const char* const kWords[] = {"caption", "icon", "menu", "message-box", "small-caption",
-                                       "status-bar"};
+  static const char* const kWords[] = {"caption",     "icon",          "menu",
+                                       "message-box", "small-caption", "status-bar"};
   for (const char* w : kWords)
     if (is_ident_word(item, w, std::strlen(w))) return true;
   return false;
 }
 
 bool font_variant_or_width_word(const Cv* item) {
-  static const char* const kWords[] = {"small-caps",     "ultra-condensed", "extra-condensed",
-                                       "condensed",      "semi-condensed",  "semi-expanded",
-                                       "expanded",       "extra-expanded",  "ultra-expanded"};
+  static const char* const kWords[] = {"small-caps", "ultra-condensed", "extra-condensed",
+                                       "condensed",  "semi-condensed",  "semi-expanded",
+                                       "expanded",   "extra-expanded",  "ultra-expanded"};
   for (const char* w : kWords)
     if (is_ident_word(item, w, std::strlen(w))) return true;
   return false;
@@ -324,7 +347,8 @@ bool is_angle_token(const Cv* item) {
 }
 
 OkResult font_shorthand(Cv* value, bool important, rt::GcVec* out) {
-  static const uint32_t kIds[5] = {kPropFontStyle, kPropFontWeight, kPropFontSize, kPropLineHeight, kPropFontFamily};
+  static const uint32_t kIds[5] = {kPropFontStyle, kPropFontWeight, kPropFontSize, kPropLineHeight,
+                                   kPropFontFamily};
   uint64_t n = non_ws_count(value);
   if (n == 0) return kReject;
   if (n == 1) {
@@ -393,7 +417,8 @@ OkResult font_shorthand(Cv* value, bool important, rt::GcVec* out) {
   if (size == nullptr) return kReject;
 
   auto skip_ws = [&](uint64_t j) {
-    while (j < count && (value_at(value, j) == nullptr || value_at(value, j)->kind == tok::kWhitespace))
+    while (j < count &&
+           (value_at(value, j) == nullptr || value_at(value, j)->kind == tok::kWhitespace))
       ++j;
     return j;
   };
@@ -524,9 +549,11 @@ OkResult radius_shorthand(Cv* value, bool important, rt::GcVec* out) {
       Result<Cv> ws = cv::cv_new(tok::kWhitespace);
       if (ws.status != 0) return kNoMemory;
       if (cv::kids_append(l.value, ws.value) != 0) return kNoMemory;
-      if (cv::kids_append(l.value, radius_pick(value, box_index(v, c), true)) != 0) return kNoMemory;
+      if (cv::kids_append(l.value, radius_pick(value, box_index(v, c), true)) != 0)
+        return kNoMemory;
     }
-    OkResult r = append_one(kPropBorderTopLeftRadius + static_cast<uint32_t>(c), l.value, important, out);
+    OkResult r =
+        append_one(kPropBorderTopLeftRadius + static_cast<uint32_t>(c), l.value, important, out);
     if (r.status != 0) return r;
   }
   return kOk;

@@ -1,13 +1,13 @@
 #include "css/declarations/validate.h"
 
-#include "css/style/style.h"
-#include "css/values/values.h"
-#include "css/values/calc.h"
-#include "css/values/grid.h"
 #include "css/shapes/shape.h"
 #include "css/style/decl.h"
 #include "css/style/props.h"
+#include "css/style/style.h"
+#include "css/values/calc.h"
 #include "css/values/cursor.h"
+#include "css/values/grid.h"
+#include "css/values/values.h"
 
 namespace cascade {
 
@@ -25,8 +25,8 @@ bool integral(const Cv* v) {
 // Sizes: width, height and the min/max sizes.
 bool size_valid(const Cv* item, bool max_size) {
   if (max_size ? is_ident_none(item) : is_word(item, "auto")) return true;
-  if (is_word(item, "min-content") || is_word(item, "max-content") || is_word(item, "fit-content") ||
-      is_word(item, "stretch"))
+  if (is_word(item, "min-content") || is_word(item, "max-content") ||
+      is_word(item, "fit-content") || is_word(item, "stretch"))
     return true;
   if (is_fn(item, "fit-content")) {
     if (fn_arg_count(item) != 1 || fn_parts(item, 0) != 1) return false;
@@ -44,12 +44,15 @@ bool size_valid(const Cv* item, bool max_size) {
 
 }  // namespace
 
-OkResult value_valid_text(tok::Tokens* store, const Chain* name, const uint32_t* text, uint64_t count) {
+OkResult value_valid_text(tok::Tokens* store, const Chain* name, const uint32_t* text,
+                          uint64_t count) {
   if (is_custom_name(name)) return {0, true};
   uint32_t id = property_id(name);
-  uint32_t shorthand = chain_word(name, "grid") ? 1 : chain_word(name, "grid-template") ? 2
-                     : (chain_word(name, "grid-column") || chain_word(name, "grid-row")) ? 3
-                     : chain_word(name, "grid-area") ? 4 : 0;
+  uint32_t shorthand = chain_word(name, "grid")                                            ? 1
+                       : chain_word(name, "grid-template")                                 ? 2
+                       : (chain_word(name, "grid-column") || chain_word(name, "grid-row")) ? 3
+                       : chain_word(name, "grid-area")                                     ? 4
+                                                                                           : 0;
   if (id == property_unknown && shorthand == 0) return {0, true};
   tok::tokenize_ptr(store, text, count);
   cv::Cursor c;
@@ -57,11 +60,16 @@ OkResult value_valid_text(tok::Tokens* store, const Chain* name, const uint32_t*
   cv::Result<Cv> list = cv::parse_component_value_list(&c);
   if (list.status != 0 || list.value == nullptr) return {0, false};
   switch (shorthand) {
-    case 1: return value_valid_grid_short(list.value, true);
-    case 2: return value_valid_grid_short(list.value, false);
-    case 3: return value_valid_grid_lines(list.value, 2);
-    case 4: return value_valid_grid_lines(list.value, 4);
-    default: return value_valid(id, list.value);
+    case 1:
+      return value_valid_grid_short(list.value, true);
+    case 2:
+      return value_valid_grid_short(list.value, false);
+    case 3:
+      return value_valid_grid_lines(list.value, 2);
+    case 4:
+      return value_valid_grid_lines(list.value, 4);
+    default:
+      return value_valid(id, list.value);
   }
 }
 
@@ -74,8 +82,10 @@ OkResult value_valid(uint32_t prop, const Cv* value) {
   if (n == 1 && keyword_kind(first) != 0) return {0, true};
   uint32_t code = 0;
   switch (prop) {
-    case kPropCursor: return {0, cursor_value_valid(value)};
-    case kPropPointerEvents: return {0, pevents_value_valid(value)};
+    case kPropCursor:
+      return {0, cursor_value_valid(value)};
+    case kPropPointerEvents:
+      return {0, pevents_value_valid(value)};
     case kPropClipPath: {
       clip::FormResult f = clip::form_read(value, 16, 16);
       return {f.status, f.value != nullptr};
@@ -84,7 +94,8 @@ OkResult value_valid(uint32_t prop, const Cv* value) {
       clip::FormResult f = clip::form_read_clip(value, 16, 16);
       return {f.status, f.value != nullptr};
     }
-    case kPropClipRule: return {0, clip::rule_read(value) <= 1};
+    case kPropClipRule:
+      return {0, clip::rule_read(value) <= 1};
     case kPropGridTemplateColumns:
     case kPropGridTemplateRows: {
       if (n == 1 && is_ident_none(first)) return {0, true};
@@ -112,8 +123,10 @@ OkResult value_valid(uint32_t prop, const Cv* value) {
       uint32_t directions = 0, dense = 0;
       for (uint64_t i = 0; i < n; ++i) {
         const Cv* item = vals_nws_at(value, i);
-        if (is_word(item, "row") || is_word(item, "column")) ++directions;
-        else if (is_word(item, "dense")) ++dense;
+        if (is_word(item, "row") || is_word(item, "column"))
+          ++directions;
+        else if (is_word(item, "dense"))
+          ++dense;
       }
       return {0, directions <= 1 && dense <= 1 && value_grid_flow(value, &code)};
     }
@@ -150,18 +163,29 @@ OkResult value_valid(uint32_t prop, const Cv* value) {
     case kPropMaxWidth:
     case kPropMaxHeight:
       return {0, one && size_valid(first, true)};
-    case kPropZIndex: return {0, one && (is_word(first, "auto") || integral(first))};
-    case kPropOrder: return {0, one && integral(first)};
+    case kPropZIndex:
+      return {0, one && (is_word(first, "auto") || integral(first))};
+    case kPropOrder:
+      return {0, one && integral(first)};
     case kPropFlexGrow:
-    case kPropFlexShrink: return {0, one && first->kind == tok::kNumber && chain_number(first->text) >= 0};
-    case kPropDisplay: return {0, one && value_display(first, &code)};
-    case kPropPosition: return {0, one && value_position(first, &code)};
-    case kPropFloat: return {0, one && value_float(first, &code)};
-    case kPropClear: return {0, one && value_clear(first, &code)};
-    case kPropBoxSizing: return {0, one && value_box_sizing(first, &code)};
-    case kPropFlexDirection: return {0, one && value_flex_direction(first, &code)};
-    case kPropFlexWrap: return {0, one && value_flex_wrap(first, &code)};
-    default: return {0, true};
+    case kPropFlexShrink:
+      return {0, one && first->kind == tok::kNumber && chain_number(first->text) >= 0};
+    case kPropDisplay:
+      return {0, one && value_display(first, &code)};
+    case kPropPosition:
+      return {0, one && value_position(first, &code)};
+    case kPropFloat:
+      return {0, one && value_float(first, &code)};
+    case kPropClear:
+      return {0, one && value_clear(first, &code)};
+    case kPropBoxSizing:
+      return {0, one && value_box_sizing(first, &code)};
+    case kPropFlexDirection:
+      return {0, one && value_flex_direction(first, &code)};
+    case kPropFlexWrap:
+      return {0, one && value_flex_wrap(first, &code)};
+    default:
+      return {0, true};
   }
 }
 

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "dom/node/node.h"
 #include "css/syntax/parser.h"
 #include "css/syntax/tokenizer.h"
+#include "dom/node/node.h"
 
 namespace cascade {
 

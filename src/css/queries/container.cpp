@@ -17,8 +17,12 @@ gc::Global<CQ> open_cq;
 
 }  // namespace
 
-void cq_cur_set(CQ* cq) { open_cq = cq; }
-CQ* cq_cur_get() { return open_cq; }
+void cq_cur_set(CQ* cq) {
+  open_cq = cq;
+}
+CQ* cq_cur_get() {
+  return open_cq;
+}
 
 void cq_reset() {
   open_cq = nullptr;
@@ -50,7 +54,8 @@ namespace cascade {
 bool cq_rule_ok(const CQ* cq) {
   for (const CQ* q = cq; q != nullptr; q = q->outer) {
     double w = 0, b = 0;
-    if (!container::cq_find_container(container::cq_elem_get(), q->name_hash, false, &w, &b)) return false;
+    if (!container::cq_find_container(container::cq_elem_get(), q->name_hash, false, &w, &b))
+      return false;
     Media m;
     media_new(&m, w, b);
     uint64_t pos = q->cond_at;

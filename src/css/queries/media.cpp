@@ -1,11 +1,11 @@
 #include "css/queries/media.h"
 
-#include "css/values/values.h"
-#include "css/syntax/tokenizer.h"
 #include "css/queries/media_internal.h"
 #include "css/style/env.h"
 #include "css/syntax/scan.h"
+#include "css/syntax/tokenizer.h"
 #include "css/values/calc.h"
+#include "css/values/values.h"
 
 namespace cascade {
 
@@ -38,9 +38,15 @@ Media* media_new(Media* m, double width, double height) {
   return m;
 }
 
-void media_set_dark(Media* m, bool on) { m->dark = on ? 1 : 0; }
-void media_set_print(Media* m, bool on) { m->type = on ? 2 : 1; }
-void media_set_reduced(Media* m, bool on) { m->reduced_motion = on ? 1 : 0; }
+void media_set_dark(Media* m, bool on) {
+  m->dark = on ? 1 : 0;
+}
+void media_set_print(Media* m, bool on) {
+  m->type = on ? 2 : 1;
+}
+void media_set_reduced(Media* m, bool on) {
+  m->reduced_motion = on ? 1 : 0;
+}
 
 bool media_matches(const Cv* list, const Media* media) {
   uint64_t n = cv::cv_kids_count(list);
@@ -160,13 +166,18 @@ bool m_feature(const Cv* block, const Media* media) {
   uint32_t axis = m_axis(name);
   uint32_t mode = kModeExact;
   if (axis == 0) {
-    if (word(name, "min-width")) axis = 1, mode = kModeMin;
-    else if (word(name, "max-width")) axis = 1, mode = kModeMax;
-    else if (word(name, "min-height")) axis = 2, mode = kModeMin;
-    else if (word(name, "max-height")) axis = 2, mode = kModeMax;
+    if (word(name, "min-width"))
+      axis = 1, mode = kModeMin;
+    else if (word(name, "max-width"))
+      axis = 1, mode = kModeMax;
+    else if (word(name, "min-height"))
+      axis = 2, mode = kModeMin;
+    else if (word(name, "max-height"))
+      axis = 2, mode = kModeMax;
   }
   uint64_t j = m_skip_ws(block, i0 + 1, n);
-  bool colon = j < n && cv::cv_kid(block, j) != nullptr && cv::cv_kid(block, j)->kind == tok::kColon;
+  bool colon =
+      j < n && cv::cv_kid(block, j) != nullptr && cv::cv_kid(block, j)->kind == tok::kColon;
   uint64_t k = colon ? m_skip_ws(block, j + 1, n) : j;
 
   if (axis != 0) {
@@ -305,12 +316,18 @@ uint32_t m_cmp_at(const Cv* node, uint64_t i, uint64_t end, uint64_t* next) {
 
 bool m_hold(uint32_t op, double a, double b) {
   switch (op) {
-    case kCmpLt: return a < b;
-    case kCmpLe: return a <= b;
-    case kCmpGt: return a > b;
-    case kCmpGe: return a >= b;
-    case kCmpEq: return a == b;
-    default: return false;
+    case kCmpLt:
+      return a < b;
+    case kCmpLe:
+      return a <= b;
+    case kCmpGt:
+      return a > b;
+    case kCmpGe:
+      return a >= b;
+    case kCmpEq:
+      return a == b;
+    default:
+      return false;
   }
 }
 
@@ -320,6 +337,8 @@ uint32_t m_axis(const Cv* c) {
   return 0;
 }
 
-double m_axis_value(uint32_t axis, const Media* media) { return axis == 1 ? media->width : media->height; }
+double m_axis_value(uint32_t axis, const Media* media) {
+  return axis == 1 ? media->width : media->height;
+}
 
 }  // namespace cascade

@@ -29,7 +29,9 @@ bool same(const uint32_t* a, uint64_t alen, const uint32_t* b, uint64_t blen) {
   return true;
 }
 
-bool is_star(const uint32_t* p, uint64_t len) { return len == 1 && p[0] == '*'; }
+bool is_star(const uint32_t* p, uint64_t len) {
+  return len == 1 && p[0] == '*';
+}
 
 }  // namespace
 

@@ -21,9 +21,9 @@ bool is_name(const node::Chain* name, const char* text, uint64_t n) {
 
 bool never_pseudo(const node::Chain* name) {
   static const char* const kNames[] = {
-      "host",          "fullscreen",         "-webkit-full-screen", "-webkit-autofill",
-      "autofill",      "modal",              "popover-open",        "picture-in-picture",
-      "user-invalid",  "user-valid",         "indeterminate",
+      "host",         "fullscreen", "-webkit-full-screen", "-webkit-autofill",
+      "autofill",     "modal",      "popover-open",        "picture-in-picture",
+      "user-invalid", "user-valid", "indeterminate",
   };
   return in_list(name, kNames, sizeof kNames / sizeof kNames[0]);
 }

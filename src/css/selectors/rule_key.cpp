@@ -45,7 +45,8 @@ uint32_t sel_key(const sel::Sel* s, sel::MatchCtx* c, uint32_t* atom) {
       case sel::kAttribute:
         if (attr == 0 && k->atom != 0) attr = k->atom;
         break;
-      default: break;
+      default:
+        break;
     }
   }
   if (kind == kUniversal && attr != 0) {
@@ -60,21 +61,27 @@ uint32_t sel_restart(const sel::Sel* s) {
   const sel::Sim* k = first_of_subject(s);
   if (k == nullptr) return 0;
   switch (k->kind) {
-    case sel::kUniversal: return 1;
+    case sel::kUniversal:
+      return 1;
     case sel::kIs:
-    case sel::kWhere: return 2;
-    case sel::kNot: return 3;
+    case sel::kWhere:
+      return 2;
+    case sel::kNot:
+      return 3;
     case sel::kType:
     case sel::kClass:
     case sel::kId:
-    case sel::kAttribute: return 5;
-    default: return 4;
+    case sel::kAttribute:
+      return 5;
+    default:
+      return 4;
   }
 }
 
 uint32_t sel_is_n(const sel::Sel* s) {
   const sel::Sim* k = first_of_subject(s);
-  if (k == nullptr || k->next.get() != nullptr || (k->kind != sel::kIs && k->kind != sel::kWhere)) return 0;
+  if (k == nullptr || k->next.get() != nullptr || (k->kind != sel::kIs && k->kind != sel::kWhere))
+    return 0;
   uint32_t n = 0;
   for (const sel::Sel* a = k->args; a != nullptr; a = a->next) ++n;
   return n;

@@ -5,13 +5,19 @@
 
 #include <cstdint>
 
-#include "dom/node/node.h"
 #include "css/selectors/selector.h"
+#include "dom/node/node.h"
 
 namespace selkey {
 
 // Bucket kinds of sel_key.
-enum Bucket : uint32_t { kUniversal = 0, kTypeBucket = 1, kClassBucket = 2, kIdBucket = 3, kAttrBucket = 4 };
+enum Bucket : uint32_t {
+  kUniversal = 0,
+  kTypeBucket = 1,
+  kClassBucket = 2,
+  kIdBucket = 3,
+  kAttrBucket = 4
+};
 
 // Bucket kind of the selector's subject compound; the atom goes to *atom (0
 // for universal). Interns through the context's table (scratch_b).

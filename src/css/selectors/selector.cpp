@@ -2,31 +2,33 @@
 // cache, @scope and the ancestor filter.
 #include "css/selectors/selector.h"
 
-#include "css/selectors/selector_internal.h"
-
 #include <cstddef>
 #include <cstring>
 
-#include "dom/node/shadow.h"
-#include "css/syntax/anb.h"
 #include "css/selectors/ancestor_bits.h"
 #include "css/selectors/attr_case.h"
 #include "css/selectors/lang_range.h"
 #include "css/selectors/pseudo_never.h"
+#include "css/selectors/selector_internal.h"
 #include "css/selectors/text_match.h"
 #include "css/selectors/weight.h"
+#include "css/syntax/anb.h"
 #include "css/syntax/tokenizer.h"
+#include "dom/node/shadow.h"
 #include "lib/gc/rt.h"
 
 namespace sel {
 
 static gc::TypeReg<Sim> reg_sim(gc::kTypeSim, "Sim", 0,
                                 {offsetof(Sim, next), offsetof(Sim, text), offsetof(Sim, args)});
-static gc::TypeReg<Cpd> reg_cpd(gc::kTypeCpd, "Cpd", 0, {offsetof(Cpd, first), offsetof(Cpd, left)});
+static gc::TypeReg<Cpd> reg_cpd(gc::kTypeCpd, "Cpd", 0,
+                                {offsetof(Cpd, first), offsetof(Cpd, left)});
 static gc::TypeReg<Sel> reg_sel(gc::kTypeSel, "Sel", 0,
-                                {offsetof(Sel, subject), offsetof(Sel, next), offsetof(Sel, scope_rule)});
+                                {offsetof(Sel, subject), offsetof(Sel, next),
+                                 offsetof(Sel, scope_rule)});
 static gc::TypeReg<ScopeRule> reg_scope_rule(gc::kTypeScopeRule, "ScopeRule", 0,
-                                             {offsetof(ScopeRule, roots), offsetof(ScopeRule, limits),
+                                             {offsetof(ScopeRule, roots),
+                                              offsetof(ScopeRule, limits),
                                               offsetof(ScopeRule, implicit_root)});
 
 // ===========================================================================
@@ -68,7 +70,9 @@ Result<Cpd> scope_compound() {
   return c;
 }
 
-inline bool is_elem(const Node* n) { return node::node_is_elem(n); }
+inline bool is_elem(const Node* n) {
+  return node::node_is_elem(n);
+}
 
 }  // namespace
 
@@ -79,7 +83,9 @@ inline bool is_elem(const Node* n) { return node::node_is_elem(n); }
 int32_t parse_tree_scope = 0;
 int32_t nesting_amp = 0;
 
-void set_parse_scope(int32_t scope) { parse_tree_scope = scope; }
+void set_parse_scope(int32_t scope) {
+  parse_tree_scope = scope;
+}
 
 namespace {
 
@@ -113,9 +119,15 @@ inline uint32_t sat_add(uint32_t x, uint32_t y) {
   return r < x ? 0xFFFFFFFFu : r;
 }
 
-void count_a(SelParser* p) { p->count_a = sat_add(p->count_a, 1); }
-void count_b(SelParser* p) { p->count_b = sat_add(p->count_b, 1); }
-void count_c(SelParser* p) { p->count_c = sat_add(p->count_c, 1); }
+void count_a(SelParser* p) {
+  p->count_a = sat_add(p->count_a, 1);
+}
+void count_b(SelParser* p) {
+  p->count_b = sat_add(p->count_b, 1);
+}
+void count_c(SelParser* p) {
+  p->count_c = sat_add(p->count_c, 1);
+}
 
 // Adds the largest specificity of the list to the cursor's counts.
 void add_max_specificity(SelParser* p, const Sel* list) {
@@ -163,7 +175,9 @@ int32_t sp_kind(const SelParser* p) {
   return n == nullptr ? 0 : n->kind;
 }
 
-cv::Cv* sp_node(const SelParser* p) { return p->pos < p->end ? cv::cv_kid(p->list, p->pos) : nullptr; }
+cv::Cv* sp_node(const SelParser* p) {
+  return p->pos < p->end ? cv::cv_kid(p->list, p->pos) : nullptr;
+}
 
 bool sp_skip_ws(SelParser* p) {
   bool skipped = false;
@@ -183,7 +197,8 @@ uint32_t atom_of_chain(SelParser* p, const Chain* c, bool lower) {
   p->scratch->len = 0;
   chain_into(c, p->scratch);
   if (lower)
-    for (uint64_t i = 0; i < p->scratch->len; ++i) p->scratch->data[i] = tok::ascii_lower(p->scratch->data[i]);
+    for (uint64_t i = 0; i < p->scratch->len; ++i)
+      p->scratch->data[i] = tok::ascii_lower(p->scratch->data[i]);
   return names::names_of_cp(p->names, p->scratch);
 }
 
@@ -209,7 +224,8 @@ Result<Sel> parse_selector_list(SelParser* p) {
     Result<Cpd> c = parse_complex(p);
     if (c.status != 0) return {1, nullptr};
     if (p->ok == 0 || c.value == nullptr) return invalid<Sel>(p);
-    Result<Sel> s = sel_new(c.value, specpack::spec_pack(p->count_a, p->count_b, p->count_c), p->pe);
+    Result<Sel> s =
+        sel_new(c.value, specpack::spec_pack(p->count_a, p->count_b, p->count_c), p->pe);
     if (s.status != 0) return s;
     p->pe = 0;
     if (tail == nullptr) {
@@ -246,7 +262,8 @@ Result<Sel> parse_relative_list(SelParser* p) {
     Result<Cpd> c = parse_complex(p);
     if (c.status != 0) return {1, nullptr};
     if (p->ok == 0 || c.value == nullptr) return invalid<Sel>(p);
-    Result<Sel> s = sel_new(c.value, specpack::spec_pack(p->count_a, p->count_b, p->count_c), kPeNone);
+    Result<Sel> s =
+        sel_new(c.value, specpack::spec_pack(p->count_a, p->count_b, p->count_c), kPeNone);
     if (s.status != 0) return s;
     Cpd* leftmost = c.value;
     while (leftmost->left.get() != nullptr) leftmost = leftmost->left;
@@ -418,12 +435,23 @@ Result<Sim> parse_attribute(SelParser* p, cv::Cv* block) {
     s->code = kOpEquals;
   } else {
     switch (x->kind) {
-      case tok::kIncludeMatch: s->code = kOpWord; break;
-      case tok::kDashMatch: s->code = kOpDash; break;
-      case tok::kPrefixMatch: s->code = kOpPrefix; break;
-      case tok::kSuffixMatch: s->code = kOpSuffix; break;
-      case tok::kSubstringMatch: s->code = kOpSubstring; break;
-      default: return invalid<Sim>(p);
+      case tok::kIncludeMatch:
+        s->code = kOpWord;
+        break;
+      case tok::kDashMatch:
+        s->code = kOpDash;
+        break;
+      case tok::kPrefixMatch:
+        s->code = kOpPrefix;
+        break;
+      case tok::kSuffixMatch:
+        s->code = kOpSuffix;
+        break;
+      case tok::kSubstringMatch:
+        s->code = kOpSubstring;
+        break;
+      default:
+        return invalid<Sim>(p);
     }
   }
   ++i;
@@ -460,8 +488,8 @@ int32_t pe_of_name(const Chain* name, bool one_colon) {
   if (name_is(name, "after")) return kPeAfter;
   if (name_is(name, "first-line") || name_is(name, "first-letter")) return kPeOther;
   if (one_colon) return kPeNone;
-  static const char* const kTwoColon[] = {"backdrop",    "marker", "selection", "file-selector-button",
-                                          "cue",         "target-text"};
+  static const char* const kTwoColon[] = {
+      "backdrop", "marker", "selection", "file-selector-button", "cue", "target-text"};
   for (const char* t : kTwoColon)
     if (name_is(name, t)) return kPeOther;
   if (node::chain_starts_ascii_small(name, "-webkit-", 8)) return kPeOther;
@@ -478,12 +506,23 @@ int32_t pseudo_code(const Chain* name) {
     const char* name;
     int32_t code;
   } kCodes[] = {
-      {"empty", kEmpty},          {"first-of-type", kFirstOfType}, {"last-of-type", kLastOfType},
-      {"only-of-type", kOnlyOfType}, {"any-link", kAnyLink},       {"focus-within", kFocusWithin},
-      {"focus-visible", kFocusVisible}, {"target", kNever},        {"active", kNever},
-      {"scope", kScope},          {"defined", kDefined},           {"required", kRequired},
-      {"optional", kOptional},    {"read-write", kReadWrite},      {"read-only", kReadOnly},
-      {"host", kHost},            {"popover-open", kPopoverOpen},
+      {"empty", kEmpty},
+      {"first-of-type", kFirstOfType},
+      {"last-of-type", kLastOfType},
+      {"only-of-type", kOnlyOfType},
+      {"any-link", kAnyLink},
+      {"focus-within", kFocusWithin},
+      {"focus-visible", kFocusVisible},
+      {"target", kNever},
+      {"active", kNever},
+      {"scope", kScope},
+      {"defined", kDefined},
+      {"required", kRequired},
+      {"optional", kOptional},
+      {"read-write", kReadWrite},
+      {"read-only", kReadOnly},
+      {"host", kHost},
+      {"popover-open", kPopoverOpen},
   };
   for (const auto& e : kCodes)
     if (name_is(name, e.name)) return e.code;
@@ -550,7 +589,8 @@ Result<Sim> parse_lang(SelParser* p, cv::Cv* fn) {
       node::ChainReader rd;
       node::run_start(&rd, k->text);
       for (uint64_t j = node::chain_len(k->text); j > 0; --j)
-        if (node::chain_push(ranges, tok::ascii_lower(node::run_char(&rd))) != 0) return {1, nullptr};
+        if (node::chain_push(ranges, tok::ascii_lower(node::run_char(&rd))) != 0)
+          return {1, nullptr};
       want_item = false;
     } else {
       return invalid<Sim>(p);
@@ -592,10 +632,14 @@ void cv_write_tokens(const cv::Cv* fn, mem::CpBuf* out) {
   for (uint64_t i = 0; i < n; ++i) {
     const cv::Cv* k = cv::cv_kid(fn, i);
     switch (k->kind) {
-      case tok::kWhitespace: mem::cp_push(out, ' '); break;
+      case tok::kWhitespace:
+        mem::cp_push(out, ' ');
+        break;
       case tok::kIdent:
       case tok::kNumber:
-      case tok::kDelim: chain_into(k->text, out); break;
+      case tok::kDelim:
+        chain_into(k->text, out);
+        break;
       case tok::kDimension:
         chain_into(k->text, out);
         chain_into(k->unit, out);
@@ -604,7 +648,9 @@ void cv_write_tokens(const cv::Cv* fn, mem::CpBuf* out) {
         chain_into(k->text, out);
         mem::cp_push(out, '%');
         break;
-      default: mem::cp_push(out, '!'); break;
+      default:
+        mem::cp_push(out, '!');
+        break;
     }
   }
 }
@@ -654,10 +700,18 @@ Result<Sim> parse_pseudo(SelParser* p) {
     static const struct {
       const char* name;
       int32_t kind;
-    } kFirst[] = {{"enabled", kEnabled}, {"disabled", kDisabled}, {"placeholder-shown", kPlaceholderShown}},
-      kLater[] = {{"link", kLink},           {"visited", kVisited},       {"checked", kChecked},
-                  {"hover", kHover},         {"first-child", kFirstChild}, {"last-child", kLastChild},
-                  {"only-child", kOnlyChild}, {"focus", kFocus},          {"root", kRoot}};
+    } kFirst[] = {{"enabled", kEnabled},
+                  {"disabled", kDisabled},
+                  {"placeholder-shown", kPlaceholderShown}},
+      kLater[] = {{"link", kLink},
+                  {"visited", kVisited},
+                  {"checked", kChecked},
+                  {"hover", kHover},
+                  {"first-child", kFirstChild},
+                  {"last-child", kLastChild},
+                  {"only-child", kOnlyChild},
+                  {"focus", kFocus},
+                  {"root", kRoot}};
     for (const auto& e : kFirst)
       if (name_is(name, e.name)) {
         count_b(p);
@@ -732,7 +786,9 @@ void ctx_free(MatchCtx* c) {
   mem::cp_free(&c->scratch_b);
 }
 
-void ctx_set_scope(MatchCtx* c, Node* n) { c->scope = is_elem(n) ? n : nullptr; }
+void ctx_set_scope(MatchCtx* c, Node* n) {
+  c->scope = is_elem(n) ? n : nullptr;
+}
 
 bool cur_has_class(const MatchCtx* c, uint32_t atom) {
   uint64_t n = c->key_class_n < 64 ? c->key_class_n : 64;
@@ -741,7 +797,9 @@ bool cur_has_class(const MatchCtx* c, uint32_t atom) {
   return false;
 }
 
-uint64_t measure_counter(uint32_t index) { return index < 6 ? sel_measure[index] : 0; }
+uint64_t measure_counter(uint32_t index) {
+  return index < 6 ? sel_measure[index] : 0;
+}
 
 void measure_null() {
   for (uint64_t& m : sel_measure) m = 0;
@@ -769,15 +827,15 @@ struct MemoEntry {
 };
 
 constexpr uint64_t kMemoAfter = 256;
-constexpr uint64_t kMemoFirst = 4096;      // entries
-constexpr uint64_t kMemoMost = 1u << 20;   // entries
+constexpr uint64_t kMemoFirst = 4096;     // entries
+constexpr uint64_t kMemoMost = 1u << 20;  // entries
 
 MemoEntry* g_memo = nullptr;
 uint64_t g_memo_cap = 0;
 uint64_t g_memo_used = 0;  // entries of the current epoch
 uint32_t g_epoch = 0;
-uint32_t g_depth = 0;      // match_complex calls open
-uint64_t g_steps = 0;      // match_complex calls in this epoch
+uint32_t g_depth = 0;  // match_complex calls open
+uint64_t g_steps = 0;  // match_complex calls in this epoch
 
 void memo_new_epoch() {
   g_steps = 0;
@@ -816,8 +874,9 @@ void memo_insert(MemoEntry* table, uint64_t cap, const MemoEntry& v) {
 void memo_put(const void* cpd, const void* n, int32_t scope) {
   if ((g_memo_used + 1) * 2 > g_memo_cap) {
     uint64_t cap = g_memo_cap == 0 ? kMemoFirst : g_memo_cap * 2;
-    MemoEntry* t = cap <= kMemoMost ? static_cast<MemoEntry*>(mem::heap_alloc(cap * sizeof(MemoEntry)))
-                                    : nullptr;
+    MemoEntry* t = cap <= kMemoMost
+                       ? static_cast<MemoEntry*>(mem::heap_alloc(cap * sizeof(MemoEntry)))
+                       : nullptr;
     if (t != nullptr) {
       for (uint64_t i = 0; i < g_memo_cap; ++i)
         if (g_memo[i].epoch == g_epoch) memo_insert(t, cap, g_memo[i]);
@@ -862,8 +921,10 @@ bool complex_body(const Cpd* cpd, Node* n, MatchCtx* c) {
     return false;
   }
   switch (cpd->comb) {
-    case kChild: return match_up(left, n->parent, c);
-    case kDescendant: return ancestor_walk(left, n->parent, c);
+    case kChild:
+      return match_up(left, n->parent, c);
+    case kDescendant:
+      return ancestor_walk(left, n->parent, c);
     case kNextSibling: {
       Node* prev = previous_elem(n);
       return prev != nullptr && match_complex(left, prev, c);
@@ -872,7 +933,8 @@ bool complex_body(const Cpd* cpd, Node* n, MatchCtx* c) {
       for (Node* prev = previous_elem(n); prev != nullptr; prev = previous_elem(prev))
         if (match_complex(left, prev, c)) return true;
       return false;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -887,17 +949,24 @@ bool attribute_test(const Sim* s, Node* n, MatchCtx* c) {
   if (s->code == kOpPresent) return true;
   c->scratch_b.len = 0;
   chain_into(s->text, &c->scratch_b);
-  bool fold = (s->flags & kFlagI) != 0 ||
-              ((s->flags & kFlagHtmlCi) != 0 && (s->flags & kFlagS) == 0 && node::elem_ns(n) == node::kNsHtml);
+  bool fold =
+      (s->flags & kFlagI) != 0 || ((s->flags & kFlagHtmlCi) != 0 && (s->flags & kFlagS) == 0 &&
+                                   node::elem_ns(n) == node::kNsHtml);
   const mem::CpBuf* hay = &c->scratch_a;
   const mem::CpBuf* needle = &c->scratch_b;
   switch (s->code) {
-    case kOpEquals: return seltext::cp_equal_range(hay, 0, hay->len, needle, fold);
-    case kOpWord: return seltext::cp_has_word(hay, needle, fold);
-    case kOpDash: return seltext::cp_dash(hay, needle, fold);
-    case kOpPrefix: return seltext::cp_starts(hay, needle, fold);
-    case kOpSuffix: return seltext::cp_ends(hay, needle, fold);
-    default: return seltext::cp_contains(hay, needle, fold);
+    case kOpEquals:
+      return seltext::cp_equal_range(hay, 0, hay->len, needle, fold);
+    case kOpWord:
+      return seltext::cp_has_word(hay, needle, fold);
+    case kOpDash:
+      return seltext::cp_dash(hay, needle, fold);
+    case kOpPrefix:
+      return seltext::cp_starts(hay, needle, fold);
+    case kOpSuffix:
+      return seltext::cp_ends(hay, needle, fold);
+    default:
+      return seltext::cp_contains(hay, needle, fold);
   }
 }
 
@@ -918,7 +987,8 @@ bool class_test(const Sim* s, Node* n, MatchCtx* c) {
 }
 
 bool id_test(const Sim* s, Node* n, MatchCtx* c) {
-  if (n == c->key_elem && s->atom_exact != 0) return c->key_has_id == 1 && c->key_id == s->atom_exact;
+  if (n == c->key_elem && s->atom_exact != 0)
+    return c->key_has_id == 1 && c->key_id == s->atom_exact;
   if (!attribute_value(c, n, c->atom_id, &c->scratch_a)) return false;
   c->scratch_b.len = 0;
   chain_into(s->text, &c->scratch_b);
@@ -969,7 +1039,8 @@ bool match_complex(const Cpd* cpd, Node* n, MatchCtx* c) {
 
 bool match_compound(const Cpd* cpd, Node* n, MatchCtx* c) {
   if (cur_tree_scope != -1 && shadow::shadow_count() != 0) {
-    if (static_cast<int64_t>(shadow::tree_scope(n)) != cur_tree_scope && !scope_bypass(cpd)) return false;
+    if (static_cast<int64_t>(shadow::tree_scope(n)) != cur_tree_scope && !scope_bypass(cpd))
+      return false;
     if (cpd->slotted != 0) return match_slotted(cpd, n, c);
   }
   for (const Sim* s = cpd->first; s != nullptr; s = s->next)
@@ -986,55 +1057,98 @@ bool match_simple(const Sim* s, Node* n, MatchCtx* c) {
       if (e->ns == node::kNsHtml) return e->name == s->atom;
       if (s->atom_exact != 0) return e->name == s->atom_exact;
       return name_equal_exact(c, e->name, s->text);
-    case kClass: return class_test(s, n, c);
-    case kId: return id_test(s, n, c);
-    case kAttribute: return attribute_test(s, n, c);
-    case kHover: return c->hover != nullptr && is_inclusive_ancestor_of(n, c->hover);
-    case kFirstChild: return elem_index(n, false) == 1;
-    case kLastChild: return elem_index(n, true) == 1;
-    case kOnlyChild: return elem_index(n, false) == 1 && elem_index(n, true) == 1;
-    case kNthChild: return anb::anb_matches(s->nth_a, s->nth_b, elem_index(n, false));
-    case kNthLastChild: return anb::anb_matches(s->nth_a, s->nth_b, elem_index(n, true));
-    case kNot: return !any_subject_matches(s->args, n, c);
-    case kRoot: return is_root_elem(n);
-    case kFocus: return c->focus != nullptr && c->focus == n;
-    case kChecked: return ist_gewaehlt(c, n, n);
-    case kLink: return ist_link(c, n, n);
-    case kVisited: return false;
+    case kClass:
+      return class_test(s, n, c);
+    case kId:
+      return id_test(s, n, c);
+    case kAttribute:
+      return attribute_test(s, n, c);
+    case kHover:
+      return c->hover != nullptr && is_inclusive_ancestor_of(n, c->hover);
+    case kFirstChild:
+      return elem_index(n, false) == 1;
+    case kLastChild:
+      return elem_index(n, true) == 1;
+    case kOnlyChild:
+      return elem_index(n, false) == 1 && elem_index(n, true) == 1;
+    case kNthChild:
+      return anb::anb_matches(s->nth_a, s->nth_b, elem_index(n, false));
+    case kNthLastChild:
+      return anb::anb_matches(s->nth_a, s->nth_b, elem_index(n, true));
+    case kNot:
+      return !any_subject_matches(s->args, n, c);
+    case kRoot:
+      return is_root_elem(n);
+    case kFocus:
+      return c->focus != nullptr && c->focus == n;
+    case kChecked:
+      return ist_gewaehlt(c, n, n);
+    case kLink:
+      return ist_link(c, n, n);
+    case kVisited:
+      return false;
     case kIs:
-    case kWhere: return any_subject_matches(s->args, n, c);
-    case kPlaceholderShown: return shows_placeholder(c, n, n);
-    case kEnabled: return can_disabled_be(n) && !ist_abgeschaltet(c, n, n);
-    case kDisabled: return ist_abgeschaltet(c, n, n);
-    case kHas: return has_matches(s, n, c);
-    case kLang: return lang_matches(s, n, c);
-    case kPseudoCode: return pseudo_matches(s->code, n, n, c);
-    case kNthOfType: return anb::anb_matches(s->nth_a, s->nth_b, type_index(n, n, false));
-    case kNthLastOfType: return anb::anb_matches(s->nth_a, s->nth_b, type_index(n, n, true));
-    case kScopedFn: return match_scoped(s, n, c);
-    default: return false;
+    case kWhere:
+      return any_subject_matches(s->args, n, c);
+    case kPlaceholderShown:
+      return shows_placeholder(c, n, n);
+    case kEnabled:
+      return can_disabled_be(n) && !ist_abgeschaltet(c, n, n);
+    case kDisabled:
+      return ist_abgeschaltet(c, n, n);
+    case kHas:
+      return has_matches(s, n, c);
+    case kLang:
+      return lang_matches(s, n, c);
+    case kPseudoCode:
+      return pseudo_matches(s->code, n, n, c);
+    case kNthOfType:
+      return anb::anb_matches(s->nth_a, s->nth_b, type_index(n, n, false));
+    case kNthLastOfType:
+      return anb::anb_matches(s->nth_a, s->nth_b, type_index(n, n, true));
+    case kScopedFn:
+      return match_scoped(s, n, c);
+    default:
+      return false;
   }
 }
 
 bool pseudo_matches(int32_t code, Node* n, Node* e, MatchCtx* c) {
   switch (code) {
-    case kEmpty: return elem_is_empty(e);
-    case kFirstOfType: return type_index(n, e, false) == 1;
-    case kLastOfType: return type_index(n, e, true) == 1;
-    case kOnlyOfType: return type_index(n, e, false) == 1 && type_index(n, e, true) == 1;
-    case kAnyLink: return ist_link(c, n, e);
-    case kFocusWithin: return c->focus != nullptr && is_inclusive_ancestor_of(n, c->focus);
-    case kFocusVisible: return c->focus != nullptr && c->focus == n;
-    case kNever: return false;
-    case kScope: return c->scope != nullptr ? n == c->scope : is_root_elem(n);
-    case kDefined: return true;
-    case kRequired: return form_control(n) && named_attr(c, e, "required");
-    case kOptional: return form_control(n) && !named_attr(c, e, "required");
-    case kReadWrite: return read_write(c, n, e);
-    case kReadOnly: return !read_write(c, n, e);
-    case kHost: return host_of_scope(n, cur_tree_scope);
-    case kPopoverOpen: return named_attr(c, e, "__popover_open");
-    default: return false;
+    case kEmpty:
+      return elem_is_empty(e);
+    case kFirstOfType:
+      return type_index(n, e, false) == 1;
+    case kLastOfType:
+      return type_index(n, e, true) == 1;
+    case kOnlyOfType:
+      return type_index(n, e, false) == 1 && type_index(n, e, true) == 1;
+    case kAnyLink:
+      return ist_link(c, n, e);
+    case kFocusWithin:
+      return c->focus != nullptr && is_inclusive_ancestor_of(n, c->focus);
+    case kFocusVisible:
+      return c->focus != nullptr && c->focus == n;
+    case kNever:
+      return false;
+    case kScope:
+      return c->scope != nullptr ? n == c->scope : is_root_elem(n);
+    case kDefined:
+      return true;
+    case kRequired:
+      return form_control(n) && named_attr(c, e, "required");
+    case kOptional:
+      return form_control(n) && !named_attr(c, e, "required");
+    case kReadWrite:
+      return read_write(c, n, e);
+    case kReadOnly:
+      return !read_write(c, n, e);
+    case kHost:
+      return host_of_scope(n, cur_tree_scope);
+    case kPopoverOpen:
+      return named_attr(c, e, "__popover_open");
+    default:
+      return false;
   }
 }
 
@@ -1110,7 +1224,8 @@ int64_t type_index(const Node* n, const Node* e, bool from_end) {
 bool elem_is_empty(const Node* e) {
   for (const Node* k = e->first_child; k != nullptr; k = k->next_sibling) {
     if (k->kind == node::kElement) return false;
-    if (k->kind == node::kText && node::chain_len(static_cast<const node::Text*>(k)->data) > 0) return false;
+    if (k->kind == node::kText && node::chain_len(static_cast<const node::Text*>(k)->data) > 0)
+      return false;
   }
   return true;
 }
@@ -1206,7 +1321,9 @@ bool has_matches(const Sim* s, Node* anchor, MatchCtx* c) {
 // Attribute values and languages
 // ---------------------------------------------------------------------------
 
-void sel_slow(bool on) { seltext::sel_slow_set(on); }
+void sel_slow(bool on) {
+  seltext::sel_slow_set(on);
+}
 
 bool lang_matches(const Sim* s, Node* n, MatchCtx* c) {
   for (Node* x = n; is_elem(x); x = x->parent) {
@@ -1214,14 +1331,16 @@ bool lang_matches(const Sim* s, Node* n, MatchCtx* c) {
     if (a == nullptr) continue;
     c->scratch_a.len = 0;
     chain_into(a->value, &c->scratch_a);
-    for (uint64_t i = 0; i < c->scratch_a.len; ++i) c->scratch_a.data[i] = seltext::raw_lower(c->scratch_a.data[i]);
+    for (uint64_t i = 0; i < c->scratch_a.len; ++i)
+      c->scratch_a.data[i] = seltext::raw_lower(c->scratch_a.data[i]);
     c->scratch_b.len = 0;
     chain_into(s->text, &c->scratch_b);
     const uint32_t* t = c->scratch_b.data;
     uint64_t len = c->scratch_b.len, start = 0;
     for (uint64_t i = 0; i <= len; ++i) {
       if (i < len && t[i] != ',') continue;
-      if (langrange::lang_range_matches_cp(t == nullptr ? nullptr : t + start, i - start, &c->scratch_a))
+      if (langrange::lang_range_matches_cp(t == nullptr ? nullptr : t + start, i - start,
+                                           &c->scratch_a))
         return true;
       start = i + 1;
     }
@@ -1234,7 +1353,9 @@ bool lang_matches(const Sim* s, Node* n, MatchCtx* c) {
 // Element states
 // ---------------------------------------------------------------------------
 
-bool ist_html(const Node* n, uint32_t atom) { return node::elem_is(n, atom); }
+bool ist_html(const Node* n, uint32_t atom) {
+  return node::elem_is(n, atom);
+}
 
 bool hat_attr(const Node* e, uint32_t atom) {
   if (atom == 0) return false;
@@ -1269,7 +1390,8 @@ bool attr_nonempty(const MatchCtx* c, const Node* e, const char* name) {
 }  // namespace
 
 bool ist_link(MatchCtx* c, Node* n, Node* e) {
-  if (!ist_html(n, names::kAtomA) && !ist_html(n, names::kAtomArea) && !ist_html(n, names::kAtomLink))
+  if (!ist_html(n, names::kAtomA) && !ist_html(n, names::kAtomArea) &&
+      !ist_html(n, names::kAtomLink))
     return false;
   return named_attr(c, e, "href");
 }
@@ -1309,7 +1431,7 @@ bool elem_has_placeholder(MatchCtx* c, Node* n) {
 }
 
 bool can_disabled_be(const Node* n) {
-  static const uint32_t kKinds[] = {names::kAtomButton, names::kAtomInput,    names::kAtomSelect,
+  static const uint32_t kKinds[] = {names::kAtomButton,   names::kAtomInput,    names::kAtomSelect,
                                     names::kAtomTextarea, names::kAtomOptgroup, names::kAtomOption,
                                     names::kAtomFieldset};
   for (uint32_t a : kKinds)
@@ -1342,14 +1464,16 @@ bool ist_abgeschaltet(MatchCtx* c, Node* n, Node* e) {
 }
 
 bool form_control(const Node* n) {
-  return ist_html(n, names::kAtomInput) || ist_html(n, names::kAtomSelect) || ist_html(n, names::kAtomTextarea);
+  return ist_html(n, names::kAtomInput) || ist_html(n, names::kAtomSelect) ||
+         ist_html(n, names::kAtomTextarea);
 }
 
 bool text_like_input(MatchCtx* c, Node* n, Node* e) {
   if (!ist_html(n, names::kAtomInput)) return false;
   node::Attr* a = plain_attr(c, e, "type");
   if (a == nullptr || node::chain_len(a->value) == 0) return true;
-  static const char* const kTypes[] = {"text", "search", "url", "tel", "email", "password", "number", "date"};
+  static const char* const kTypes[] = {"text",  "search",   "url",    "tel",
+                                       "email", "password", "number", "date"};
   for (const char* t : kTypes)
     if (node::chain_equal_ascii_small(a->value, t, std::strlen(t))) return true;
   return false;
@@ -1381,7 +1505,9 @@ namespace {
 // address of a collected one must not inherit its classes.
 uint64_t cls_serials[kClsSlots];
 
-uint64_t serial_of(const Node* e) { return rt::gc_header(e)->serial; }
+uint64_t serial_of(const Node* e) {
+  return rt::gc_header(e)->serial;
+}
 
 }  // namespace
 
@@ -1507,7 +1633,9 @@ Result<Sel> scope_bare_sel(ScopeRule* rule) {
   return s;
 }
 
-bool scope_list_matches(const Sel* list, Node* n, MatchCtx* c) { return any_subject_matches(list, n, c); }
+bool scope_list_matches(const Sel* list, Node* n, MatchCtx* c) {
+  return any_subject_matches(list, n, c);
+}
 
 bool scope_root_ok(const ScopeRule* rule, Node* candidate, Node* n, MatchCtx* c) {
   if (rule->explicit_root != 0) {
@@ -1584,7 +1712,9 @@ void copy_bits(uint64_t* to, const uint64_t* from) {
 
 }  // namespace
 
-void anc_set_enabled(bool on) { anc_enabled = on ? 1 : 0; }
+void anc_set_enabled(bool on) {
+  anc_enabled = on ? 1 : 0;
+}
 
 void anc_bits_incl(MatchCtx* c, Node* n, uint64_t* out) {
   // Climb from n to the nearest element whose bits are cached (or past the
@@ -1632,14 +1762,16 @@ void anc_prepare(MatchCtx* c, Node* e) {
 }
 
 bool anc_has(const MatchCtx* c, uint32_t atom) {
-  return ancbits::ab_bit(c->anc_bits, ancbits::ab_h1(atom)) && ancbits::ab_bit(c->anc_bits, ancbits::ab_h2(atom));
+  return ancbits::ab_bit(c->anc_bits, ancbits::ab_h1(atom)) &&
+         ancbits::ab_bit(c->anc_bits, ancbits::ab_h2(atom));
 }
 
 void anc_collect(Sel* s) {
   uint32_t count = 0;
   uint32_t atoms[4] = {0, 0, 0, 0};
-  for (const Cpd* cur = s->subject; cur != nullptr && cur->left.get() != nullptr && count < 4 &&
-                                    cur->slotted == 0 && (cur->comb == kDescendant || cur->comb == kChild);
+  for (const Cpd* cur = s->subject;
+       cur != nullptr && cur->left.get() != nullptr && count < 4 && cur->slotted == 0 &&
+       (cur->comb == kDescendant || cur->comb == kChild);
        cur = cur->left) {
     const Cpd* l = cur->left;
     for (const Sim* k = l->first; k != nullptr && count < 4; k = k->next) {

@@ -18,11 +18,11 @@
 
 #include <cstdint>
 
+#include "css/syntax/parser.h"
 #include "dom/node/names.h"
 #include "dom/node/node.h"
-#include "css/syntax/parser.h"
-#include "std/text/mem.h"
 #include "lib/gc/heap.h"
+#include "std/text/mem.h"
 
 namespace sel {
 
@@ -66,20 +66,20 @@ struct Cpd {
 struct Sel {
   gc::Field<Cpd> subject;
   gc::Field<Sel> next;
-  uint32_t specificity;   // packed (css/specpack)
-  uint32_t anc_state;     // ancestor filter: 0 not collected, else 1 + atom count
-  uint32_t anc_atoms[4];  // ancestor filter: required ancestor class atoms
-  int32_t pe;             // PseudoElement
-  int32_t tree_scope;     // parse_tree_scope when parsed
+  uint32_t specificity;             // packed (css/specpack)
+  uint32_t anc_state;               // ancestor filter: 0 not collected, else 1 + atom count
+  uint32_t anc_atoms[4];            // ancestor filter: required ancestor class atoms
+  int32_t pe;                       // PseudoElement
+  int32_t tree_scope;               // parse_tree_scope when parsed
   gc::Field<ScopeRule> scope_rule;  // enclosing @scope, set after parsing
 };
 
 // The selector side of one @scope rule.
 struct ScopeRule {
-  gc::Field<Sel> roots;          // scoping-root selectors; null when none was written
-  gc::Field<Sel> limits;         // scoping limits, anchored with :scope; null when none
-  gc::Field<Node> implicit_root; // the root when no root selectors were written
-  int32_t explicit_root;         // 1: `roots` decides; 0: `implicit_root`
+  gc::Field<Sel> roots;           // scoping-root selectors; null when none was written
+  gc::Field<Sel> limits;          // scoping limits, anchored with :scope; null when none
+  gc::Field<Node> implicit_root;  // the root when no root selectors were written
+  int32_t explicit_root;          // 1: `roots` decides; 0: `implicit_root`
 };
 
 // Simple-selector kinds.
@@ -138,10 +138,22 @@ enum PseudoCode : int32_t {
 enum FnCode : int32_t { kHostFn = 1, kHostContext = 2, kSlotted = 3 };
 
 // Pseudo-element codes.
-enum PseudoElement : int32_t { kPeNone = 0, kPePlaceholder = 1, kPeBefore = 2, kPeAfter = 3, kPeOther = 4 };
+enum PseudoElement : int32_t {
+  kPeNone = 0,
+  kPePlaceholder = 1,
+  kPeBefore = 2,
+  kPeAfter = 3,
+  kPeOther = 4
+};
 
 // Combinators.
-enum Comb : int32_t { kCombNone = 0, kDescendant = 1, kChild = 2, kNextSibling = 3, kLaterSibling = 4 };
+enum Comb : int32_t {
+  kCombNone = 0,
+  kDescendant = 1,
+  kChild = 2,
+  kNextSibling = 3,
+  kLaterSibling = 4
+};
 
 // Attribute operators.
 enum AttrOp : int32_t {
@@ -158,9 +170,15 @@ enum AttrOp : int32_t {
 enum AttrFlag : uint32_t { kFlagI = 1, kFlagS = 2, kFlagHtmlCi = 4 };
 
 Result<Sim> sim_new(int32_t kind);
-inline uint32_t sel_specificity(const Sel* s) { return s->specificity; }
-inline Sel* sel_next(const Sel* s) { return s->next; }
-inline int32_t sel_pe(const Sel* s) { return s == nullptr ? 0 : s->pe; }
+inline uint32_t sel_specificity(const Sel* s) {
+  return s->specificity;
+}
+inline Sel* sel_next(const Sel* s) {
+  return s->next;
+}
+inline int32_t sel_pe(const Sel* s) {
+  return s == nullptr ? 0 : s->pe;
+}
 
 // ---------------------------------------------------------------------------
 // Parser
@@ -182,7 +200,6 @@ extern int32_t nesting_amp;
 Result<Sel> sel_parse(cv::Cv* list, names::Names* names, mem::CpBuf* scratch);
 void set_parse_scope(int32_t scope);
 
-
 // ---------------------------------------------------------------------------
 // Matching
 // ---------------------------------------------------------------------------
@@ -198,14 +215,14 @@ struct MatchCtx {
   uint32_t atom_id;
   Node* hover;
   Node* focus;
-  Node* key_elem;        // element whose key is held below; null when none
+  Node* key_elem;  // element whose key is held below; null when none
   uint32_t key_id;
   uint32_t key_has_id;
   uint64_t key_class_n;
   uint32_t key_classes[64];
-  Node* anc_elem;        // element whose ancestors' bits are held
+  Node* anc_elem;  // element whose ancestors' bits are held
   uint64_t anc_bits[8];
-  Node* scope;           // what :scope stands for
+  Node* scope;  // what :scope stands for
 };
 
 // Tree scope of the selector being matched: -1 no restriction, else the scope
@@ -220,8 +237,12 @@ MatchCtx* ctx_new(MatchCtx* c, names::Names* names);
 void ctx_init(MatchCtx* c);
 void ctx_free(MatchCtx* c);
 void ctx_set_scope(MatchCtx* c, Node* n);
-inline void ctx_set_hover(MatchCtx* c, Node* e) { c->hover = e; }
-inline void ctx_set_focus(MatchCtx* c, Node* e) { c->focus = e; }
+inline void ctx_set_hover(MatchCtx* c, Node* e) {
+  c->hover = e;
+}
+inline void ctx_set_focus(MatchCtx* c, Node* e) {
+  c->focus = e;
+}
 bool cur_has_class(const MatchCtx* c, uint32_t atom);
 
 bool sel_matches_one(const Sel* s, Node* n, MatchCtx* c);
@@ -266,7 +287,9 @@ Result<ScopeRule> scope_new(Sel* roots, Sel* limits, Node* implicit_root, int32_
 Result<Sel> scope_parse(cv::Cv* list, names::Names* names, mem::CpBuf* scratch, ScopeRule* rule);
 Result<Sel> scope_bare_sel(ScopeRule* rule);
 bool scoped_matches(const Sel* s, Node* n, MatchCtx* c);
-inline uint32_t scope_prox_last() { return scope_proximity; }
+inline uint32_t scope_prox_last() {
+  return scope_proximity;
+}
 
 // ---------------------------------------------------------------------------
 // Ancestor filter

@@ -9,7 +9,9 @@ namespace seltext {
 
 uint32_t sel_slow_flag = 0;
 
-void sel_slow_set(bool on) { sel_slow_flag = on ? 1 : 0; }
+void sel_slow_set(bool on) {
+  sel_slow_flag = on ? 1 : 0;
+}
 
 bool raw_equal(const uint32_t* a, const uint32_t* b, uint64_t count) {
   return count == 0 || std::memcmp(a, b, count * sizeof(uint32_t)) == 0;

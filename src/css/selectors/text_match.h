@@ -15,8 +15,12 @@ namespace seltext {
 extern uint32_t sel_slow_flag;
 void sel_slow_set(bool on);
 
-inline uint32_t raw_lower(uint32_t cp) { return cp - 'A' < 26 ? cp + 0x20 : cp; }
-inline uint32_t fold_cp(uint32_t cp, bool fold) { return fold ? raw_lower(cp) : cp; }
+inline uint32_t raw_lower(uint32_t cp) {
+  return cp - 'A' < 26 ? cp + 0x20 : cp;
+}
+inline uint32_t fold_cp(uint32_t cp, bool fold) {
+  return fold ? raw_lower(cp) : cp;
+}
 // U+0020, U+0009, U+000A, U+000C, U+000D.
 inline bool cp_is_space(uint32_t cp) {
   return cp == 0x20 || cp == 0x09 || cp == 0x0A || cp == 0x0C || cp == 0x0D;

@@ -1,7 +1,7 @@
 #include "css/shapes/shape.h"
 
-#include "css/values/values.h"
 #include "css/syntax/tokenizer.h"
+#include "css/values/values.h"
 #include "lib/gc/heap.h"
 
 namespace clip {

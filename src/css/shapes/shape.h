@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "dom/node/node.h"
 #include "css/syntax/parser.h"
+#include "dom/node/node.h"
 #include "lib/gc/type_ids.h"
 
 namespace clip {
@@ -22,8 +22,8 @@ inline constexpr uint32_t kTypeForm = gc::kTypeForm;
 // 11 rect().
 struct Form {
   int32_t kind;
-  int32_t box;           // 0 none, 1 border-box ... 7 view-box
-  double rect[4];        // legacy rect(): top, right, bottom, left in px
+  int32_t box;     // 0 none, 1 border-box ... 7 view-box
+  double rect[4];  // legacy rect(): top, right, bottom, left in px
   int32_t rect_unit[4];
   int32_t rect_auto[4];  // 1 where a side is auto
 };

@@ -4,25 +4,39 @@
 #include <cstddef>
 #include <cstring>
 
+#include "css/style/decl.h"
 #include "css/style/style.h"
 #include "css/style/style_internal.h"
 #include "std/text/math.h"
-#include "css/style/decl.h"
 
 namespace cascade {
 
 namespace {
 
-gc::TypeReg<Style> reg_style(
-    gc::kTypeStyle, "Style", 0,
-    {offsetof(Style, bg_image), offsetof(Style, mask_image), offsetof(Style, mask_grad),
-     offsetof(Style, mask_rad), offsetof(Style, bg_next), offsetof(Style, border_image),
-     offsetof(Style, clip_path), offsetof(Style, clip_alt), offsetof(Style, grid_columns),
-     offsetof(Style, grid_rows), offsetof(Style, grid_areas), offsetof(Style, grid_auto_columns),
-     offsetof(Style, grid_auto_rows), offsetof(Style, grid_place), offsetof(Style, vars),
-     offsetof(Style, anim_decls), offsetof(Style, placeholder_style), offsetof(Style, before_style),
-     offsetof(Style, after_style), offsetof(Style, anon_parent), offsetof(Style, content),
-     offsetof(Style, tx_side), offsetof(Style, flt_side)});
+gc::TypeReg<Style> reg_style(gc::kTypeStyle, "Style", 0,
+                             {offsetof(Style, bg_image),
+                              offsetof(Style, mask_image),
+                              offsetof(Style, mask_grad),
+                              offsetof(Style, mask_rad),
+                              offsetof(Style, bg_next),
+                              offsetof(Style, border_image),
+                              offsetof(Style, clip_path),
+                              offsetof(Style, clip_alt),
+                              offsetof(Style, grid_columns),
+                              offsetof(Style, grid_rows),
+                              offsetof(Style, grid_areas),
+                              offsetof(Style, grid_auto_columns),
+                              offsetof(Style, grid_auto_rows),
+                              offsetof(Style, grid_place),
+                              offsetof(Style, vars),
+                              offsetof(Style, anim_decls),
+                              offsetof(Style, placeholder_style),
+                              offsetof(Style, before_style),
+                              offsetof(Style, after_style),
+                              offsetof(Style, anon_parent),
+                              offsetof(Style, content),
+                              offsetof(Style, tx_side),
+                              offsetof(Style, flt_side)});
 
 gc::TypeReg<AnimDecls> reg_anim(
     gc::kTypeAnimDecls, "AnimDecls", 0,
@@ -79,7 +93,9 @@ double root_font_size = 16.0;
 uint8_t computing_root = 0;
 uint32_t contents_seen_flag = 0;
 
-bool contents_seen() { return contents_seen_flag != 0; }
+bool contents_seen() {
+  return contents_seen_flag != 0;
+}
 
 Result<Style> style_new() {
   ++style_count;
@@ -107,7 +123,9 @@ Result<Style> style_root() {
   return r;
 }
 
-void root_fs_set(double size) { root_font_size = size; }
+void root_fs_set(double size) {
+  root_font_size = size;
+}
 
 void mark_root_element(const node::Node* n, const Style* parent) {
   computing_root = 0;
@@ -172,8 +190,12 @@ Result<Style> style_anonymous_keep(Style* prev, Style* parent) {
   return style_anonymous(parent);
 }
 
-uint64_t style_alloc_n() { return style_count; }
-uint64_t anon_stat(uint32_t which) { return which != 0 ? anon_kept : anon_created; }
+uint64_t style_alloc_n() {
+  return style_count;
+}
+uint64_t anon_stat(uint32_t which) {
+  return which != 0 ? anon_kept : anon_created;
+}
 
 // ---------------------------------------------------------------------------
 // Side records and declaration queries
@@ -192,7 +214,6 @@ Decl* animdecls_get(const AnimDecls* a, uint64_t j) {
 uint32_t animdecls_order(const AnimDecls* a, uint64_t j) {
   return (a == nullptr || j >= kAnimProps) ? 0 : a->orders[j];
 }
-
 
 Result<TxSide> txside_new() {
   TxSide* t = rt::gc_new<TxSide>(gc::kTypeTxSide);
@@ -268,7 +289,9 @@ uint32_t style_family_count(const Style* s) {
   return n;
 }
 
-bool unit_pct(uint32_t unit) { return unit == kUnitPercent || unit == kUnitCalc; }
+bool unit_pct(uint32_t unit) {
+  return unit == kUnitPercent || unit == kUnitCalc;
+}
 
 void style_set_overflow_x(Style* s, uint32_t code) {
   s->overflow_x = code;
@@ -280,7 +303,9 @@ void style_set_overflow_y(Style* s, uint32_t code) {
   overflow_resolve(s);
 }
 
-void style_set_overflow(Style* s, uint32_t code) { s->overflow = code; }
+void style_set_overflow(Style* s, uint32_t code) {
+  s->overflow = code;
+}
 
 void overflow_resolve(Style* s) {
   uint32_t x = s->overflow_x, y = s->overflow_y;
@@ -304,7 +329,9 @@ void overflow_resolve(Style* s) {
 // Shadow reach, gradient angle and transform matrix
 // ---------------------------------------------------------------------------
 
-double fabs_s(double x) { return x < 0 ? 0 - x : x; }
+double fabs_s(double x) {
+  return x < 0 ? 0 - x : x;
+}
 
 double tan_of(double x) {
   double c = math::sin(x + math::kHalfPi);

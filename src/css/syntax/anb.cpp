@@ -21,7 +21,9 @@ int64_t checked_sub(int64_t x, int64_t y) {
   return r;
 }
 
-int64_t checked_neg(int64_t x) { return checked_sub(0, x); }
+int64_t checked_neg(int64_t x) {
+  return checked_sub(0, x);
+}
 
 // The integer value of token i, negated.
 int64_t minus_value(const tok::Tokens* toks, uint64_t i) {
@@ -52,7 +54,8 @@ AnB* anb_new(AnB* r) {
 }
 
 bool is_integer_number(const tok::Tokens* toks, uint64_t i) {
-  return tok::tok_kind(toks, i) == tok::kNumber && (tok::tok_flags(toks, i) & tok::kFlagInteger) != 0;
+  return tok::tok_kind(toks, i) == tok::kNumber &&
+         (tok::tok_flags(toks, i) & tok::kFlagInteger) != 0;
 }
 
 bool is_signed_integer(const tok::Tokens* toks, uint64_t i) {
@@ -133,7 +136,9 @@ bool read_b(AnbCursor* c, AnB* r) {
   return true;
 }
 
-bool read_b_after_dash(AnbCursor* c, AnB* r) { return required_negated_b(c, r); }
+bool read_b_after_dash(AnbCursor* c, AnB* r) {
+  return required_negated_b(c, r);
+}
 
 bool from_ident(AnbCursor* c, AnB* r) {
   const tok::Tokens* t = c->toks;

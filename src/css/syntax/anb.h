@@ -50,7 +50,9 @@ int32_t name_shape(const tok::Tokens* toks, uint64_t start, uint64_t length, int
 bool ident_equals(const tok::Tokens* toks, uint64_t i, const char* word);
 
 void skip_ws(AnbCursor* c);
-inline bool done(const AnbCursor* c) { return c->pos >= c->end; }
+inline bool done(const AnbCursor* c) {
+  return c->pos >= c->end;
+}
 bool read_b(AnbCursor* c, AnB* r);
 bool read_b_after_dash(AnbCursor* c, AnB* r);
 bool from_ident(AnbCursor* c, AnB* r);

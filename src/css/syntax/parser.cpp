@@ -1,14 +1,11 @@
 #include "css/syntax/parser.h"
 
-#include "css/syntax/parser_internal.h"
-
-#include "breath/breath.h"
-
 #include <cstddef>
 
+#include "breath/breath.h"
+#include "css/syntax/parser_internal.h"
 #include "std/text/mem.h"
 #include "vclock/vclock.h"
-
 
 namespace cv {
 
@@ -17,20 +14,22 @@ using node::Chain;
 namespace {
 
 gc::TypeReg<Cv> reg_cv(gc::kTypeCv, "Cv", 0,
-                       {offsetof(Cv, kids), offsetof(Cv, extra), offsetof(Cv, text), offsetof(Cv, unit)});
+                       {offsetof(Cv, kids), offsetof(Cv, extra), offsetof(Cv, text),
+                        offsetof(Cv, unit)});
 
 constexpr uint32_t kRulesBreathSite = 18;
 constexpr uint32_t kDeadlineStride = 16;  // items between two looks at the clock
 
-
 // Failure propagation: a non-zero status leaves the function with it.
-#define CV_TRY(expr)                             \
-  do {                                           \
-    uint32_t cv_try_status_ = (expr);            \
+#define CV_TRY(expr)                                           \
+  do {                                                         \
+    uint32_t cv_try_status_ = (expr);                          \
     if (cv_try_status_ != 0) return {cv_try_status_, nullptr}; \
   } while (0)
 
-inline Result<Cv> fail() { return {1, nullptr}; }
+inline Result<Cv> fail() {
+  return {1, nullptr};
+}
 
 }  // namespace
 
@@ -45,7 +44,9 @@ Result<Cv> cv_new(int32_t kind) {
   return {0, n};
 }
 
-Result<Cv> list_new() { return cv_new(kList); }
+Result<Cv> list_new() {
+  return cv_new(kList);
+}
 
 Result<Cv> cv_error(uint32_t code) {
   Result<Cv> r = cv_new(kError);
@@ -73,20 +74,26 @@ uint32_t kids_append(Cv* node, Cv* child) {
   return vec_append(&node->kids, child);
 }
 
-uint32_t cv_append(Cv* node, Cv* child) { return kids_append(node, child); }
+uint32_t cv_append(Cv* node, Cv* child) {
+  return kids_append(node, child);
+}
 
 uint32_t extra_append(Cv* node, Cv* child) {
   if (node == nullptr) return 0;
   return vec_append(&node->extra, child);
 }
 
-uint64_t cv_kids_count(const Cv* node) { return node == nullptr ? 0 : rt::gcvec_length(node->kids); }
+uint64_t cv_kids_count(const Cv* node) {
+  return node == nullptr ? 0 : rt::gcvec_length(node->kids);
+}
 
 Cv* cv_kid(const Cv* node, uint64_t i) {
   return node == nullptr ? nullptr : rt::gcvec_read<Cv>(node->kids, i);
 }
 
-uint64_t cv_extra_count(const Cv* node) { return node == nullptr ? 0 : rt::gcvec_length(node->extra); }
+uint64_t cv_extra_count(const Cv* node) {
+  return node == nullptr ? 0 : rt::gcvec_length(node->extra);
+}
 
 Cv* cv_extra(const Cv* node, uint64_t i) {
   return node == nullptr ? nullptr : rt::gcvec_read<Cv>(node->extra, i);
@@ -105,7 +112,8 @@ Cv* wertliste_at(const Cv* node, uint64_t i) {
 
 void cv_truncate(Cv* node, uint64_t n) {
   if (node == nullptr) return;
-  for (uint64_t count = cv_kids_count(node); count > n; --count) rt::gcvec_remove(node->kids, count - 1);
+  for (uint64_t count = cv_kids_count(node); count > n; --count)
+    rt::gcvec_remove(node->kids, count - 1);
 }
 
 Result<Cv> cv_extra_as_list(Cv* node) {
@@ -138,9 +146,13 @@ int32_t kind_at(const Cursor* c) {
   return static_cast<int32_t>(tok::tok_kind(c->store, c->position));
 }
 
-bool at_end(const Cursor* c) { return c->position >= c->end; }
+bool at_end(const Cursor* c) {
+  return c->position >= c->end;
+}
 
-void step(Cursor* c) { ++c->position; }
+void step(Cursor* c) {
+  ++c->position;
+}
 
 void skip_whitespace(Cursor* c) {
   while (c->position < c->end && kind_at(c) == tok::kWhitespace) ++c->position;
@@ -169,7 +181,9 @@ Result<Chain> chain_of_points(const uint32_t* cps, uint64_t n) {
 
 }  // namespace
 
-void intern_off(bool off) { g_intern_switch = off ? 1 : 0; }
+void intern_off(bool off) {
+  g_intern_switch = off ? 1 : 0;
+}
 
 Chain** intern_table() {
   if (g_intern_table != nullptr) return g_intern_table;
@@ -188,7 +202,9 @@ Chain** intern_table() {
   return g_intern_table;
 }
 
-uint64_t intern_count() { return g_intern_count; }
+uint64_t intern_count() {
+  return g_intern_count;
+}
 
 uint64_t intern_hash(const uint32_t* cps, uint64_t count) {
   uint64_t h = count ^ 0xCBF29CE484222325ull;
@@ -253,14 +269,22 @@ Result<Cv> preserved_token(Cursor* c) {
   int32_t k = kind_at(c);
   step(c);
   switch (k) {
-    case tok::kBadString: return cv_error(kErrBadString);
-    case tok::kEofInString: return cv_error(kErrEofInString);
-    case tok::kBadUrl: return cv_error(kErrBadUrl);
-    case tok::kEofInUrl: return cv_error(kErrEofInUrl);
-    case tok::kCloseCurly: return cv_error(kErrStrayCurly);
-    case tok::kCloseSquare: return cv_error(kErrStraySquare);
-    case tok::kCloseParen: return cv_error(kErrStrayParen);
-    default: break;
+    case tok::kBadString:
+      return cv_error(kErrBadString);
+    case tok::kEofInString:
+      return cv_error(kErrEofInString);
+    case tok::kBadUrl:
+      return cv_error(kErrBadUrl);
+    case tok::kEofInUrl:
+      return cv_error(kErrEofInUrl);
+    case tok::kCloseCurly:
+      return cv_error(kErrStrayCurly);
+    case tok::kCloseSquare:
+      return cv_error(kErrStraySquare);
+    case tok::kCloseParen:
+      return cv_error(kErrStrayParen);
+    default:
+      break;
   }
   Result<Cv> r = cv_new(k);
   if (r.status != 0) return r;
@@ -283,8 +307,11 @@ Result<Cv> preserved_token(Cursor* c) {
     case tok::kDelim:
     case tok::kNumber:
     case tok::kPercentage:
-    case tok::kDimension: has_text = true; break;
-    default: break;
+    case tok::kDimension:
+      has_text = true;
+      break;
+    default:
+      break;
   }
   if (has_text) {
     Result<Chain> text = chain_from_pool(t, tok::tok_value_off(t, i), vlen);
@@ -453,7 +480,8 @@ bool is_bang(const Cv* node) {
 }
 
 bool is_important_ident(const Cv* node) {
-  return node != nullptr && node->kind == tok::kIdent && node::chain_equal_ascii_small(node->text, "important", 9);
+  return node != nullptr && node->kind == tok::kIdent &&
+         node::chain_equal_ascii_small(node->text, "important", 9);
 }
 
 Result<Cv> consume_declaration(Cursor* c, bool list, bool nested) {
@@ -617,7 +645,8 @@ Result<Cv> parse_one_declaration(Cursor* c) {
 Result<Cv> parse_one_rule(Cursor* c) {
   skip_whitespace(c);
   if (at_end(c)) return cv_error(kErrEmpty);
-  Result<Cv> rule = kind_at(c) == tok::kAtKeyword ? consume_at_rule(c, false) : consume_qualified_rule(c, false);
+  Result<Cv> rule =
+      kind_at(c) == tok::kAtKeyword ? consume_at_rule(c, false) : consume_qualified_rule(c, false);
   if (rule.status != 0) return rule;
   if (rule.value->kind == kError) return cv_error(kErrSyntax);
   skip_whitespace(c);
@@ -641,16 +670,21 @@ Result<Cv> parse_rules(Cursor* c, bool top_level) {
       step(c);
       continue;
     }
-    Result<Cv> item = k == tok::kAtKeyword ? consume_at_rule(c, false) : consume_qualified_rule(c, false);
+    Result<Cv> item =
+        k == tok::kAtKeyword ? consume_at_rule(c, false) : consume_qualified_rule(c, false);
     if (item.status != 0) return item;
     CV_TRY(kids_append(list, item.value));
   }
   return {0, list};
 }
 
-Result<Cv> parse_rule_list(Cursor* c) { return parse_rules(c, false); }
+Result<Cv> parse_rule_list(Cursor* c) {
+  return parse_rules(c, false);
+}
 
-Result<Cv> parse_stylesheet(Cursor* c) { return parse_rules(c, true); }
+Result<Cv> parse_stylesheet(Cursor* c) {
+  return parse_rules(c, true);
+}
 
 // ---------------------------------------------------------------------------
 // Sliced stylesheet parse
@@ -662,11 +696,17 @@ uint64_t now_us_cv() {
   return ts[0] * 1000000 + ts[1] / 1000;
 }
 
-bool parser_done(const Cursor* c) { return at_end(c); }
+bool parser_done(const Cursor* c) {
+  return at_end(c);
+}
 
-uint64_t parser_place(const Cursor* c) { return c->position; }
+uint64_t parser_place(const Cursor* c) {
+  return c->position;
+}
 
-Result<Cv> parse_stylesheet_start(Cursor*) { return list_new(); }
+Result<Cv> parse_stylesheet_start(Cursor*) {
+  return list_new();
+}
 
 void half_new(Half* h) {
   h->block = nullptr;

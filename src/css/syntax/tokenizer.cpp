@@ -1,9 +1,7 @@
 #include "css/syntax/tokenizer.h"
 
-#include "css/syntax/tokenizer_internal.h"
-
 #include "breath/breath.h"
-
+#include "css/syntax/tokenizer_internal.h"
 
 namespace tok {
 
@@ -21,7 +19,6 @@ inline bool room1(mem::CpBuf* b) {
   mem::cp_grow(b, b->len + 1);
   return b->len < b->cap;
 }
-
 
 }  // namespace
 
@@ -41,7 +38,9 @@ Tokens* tokens_new(Tokens* t) {
   return t;
 }
 
-void tokens_init(Tokens* t) { tokens_new(t); }
+void tokens_init(Tokens* t) {
+  tokens_new(t);
+}
 
 void tokens_clear(Tokens* t) {
   t->kinds.len = 0;
@@ -70,18 +69,42 @@ void tokens_free(Tokens* t) {
 // Reading
 // ---------------------------------------------------------------------------
 
-uint64_t tok_count(const Tokens* t) { return t->kinds.len; }
-uint32_t tok_kind(const Tokens* t, uint64_t i) { return mem::cp_at(&t->kinds, i); }
-uint32_t tok_value_off(const Tokens* t, uint64_t i) { return mem::cp_at(&t->value_offs, i); }
-uint32_t tok_value_len(const Tokens* t, uint64_t i) { return mem::cp_at(&t->value_lens, i); }
-uint32_t tok_unit_off(const Tokens* t, uint64_t i) { return mem::cp_at(&t->unit_offs, i); }
-uint32_t tok_unit_len(const Tokens* t, uint64_t i) { return mem::cp_at(&t->unit_lens, i); }
-uint32_t tok_flags(const Tokens* t, uint64_t i) { return mem::cp_at(&t->flags, i); }
-uint32_t tok_range_start(const Tokens* t, uint64_t i) { return mem::cp_at(&t->unit_offs, i); }
-uint32_t tok_range_end(const Tokens* t, uint64_t i) { return mem::cp_at(&t->unit_lens, i); }
-uint32_t tok_pool_at(const Tokens* t, uint64_t j) { return mem::cp_at(&t->pool, j); }
-const uint32_t* tok_pool_ptr(const Tokens* t) { return t->pool.data; }
-uint64_t tok_source_length(const Tokens* t) { return t->source.len; }
+uint64_t tok_count(const Tokens* t) {
+  return t->kinds.len;
+}
+uint32_t tok_kind(const Tokens* t, uint64_t i) {
+  return mem::cp_at(&t->kinds, i);
+}
+uint32_t tok_value_off(const Tokens* t, uint64_t i) {
+  return mem::cp_at(&t->value_offs, i);
+}
+uint32_t tok_value_len(const Tokens* t, uint64_t i) {
+  return mem::cp_at(&t->value_lens, i);
+}
+uint32_t tok_unit_off(const Tokens* t, uint64_t i) {
+  return mem::cp_at(&t->unit_offs, i);
+}
+uint32_t tok_unit_len(const Tokens* t, uint64_t i) {
+  return mem::cp_at(&t->unit_lens, i);
+}
+uint32_t tok_flags(const Tokens* t, uint64_t i) {
+  return mem::cp_at(&t->flags, i);
+}
+uint32_t tok_range_start(const Tokens* t, uint64_t i) {
+  return mem::cp_at(&t->unit_offs, i);
+}
+uint32_t tok_range_end(const Tokens* t, uint64_t i) {
+  return mem::cp_at(&t->unit_lens, i);
+}
+uint32_t tok_pool_at(const Tokens* t, uint64_t j) {
+  return mem::cp_at(&t->pool, j);
+}
+const uint32_t* tok_pool_ptr(const Tokens* t) {
+  return t->pool.data;
+}
+uint64_t tok_source_length(const Tokens* t) {
+  return t->source.len;
+}
 
 namespace {
 
@@ -115,12 +138,14 @@ void pool_push(Tokens* t, uint32_t cp) {
   if (room1(&t->pool)) t->pool.data[t->pool.len++] = cp;
 }
 
-uint64_t pool_length(const Tokens* t) { return t->pool.len; }
+uint64_t pool_length(const Tokens* t) {
+  return t->pool.len;
+}
 
 void emit(Tokens* t, uint32_t kind, uint64_t value_off, uint64_t value_len, uint32_t unit_off,
           uint32_t unit_len, uint32_t flags) {
-  if (!room1(&t->kinds) || !room1(&t->value_offs) || !room1(&t->value_lens) || !room1(&t->unit_offs) ||
-      !room1(&t->unit_lens) || !room1(&t->flags))
+  if (!room1(&t->kinds) || !room1(&t->value_offs) || !room1(&t->value_lens) ||
+      !room1(&t->unit_offs) || !room1(&t->unit_lens) || !room1(&t->flags))
     return;
   uint64_t n = t->kinds.len;
   t->kinds.data[n] = kind;
@@ -139,7 +164,9 @@ void emit_delim(Tokens* t, uint32_t cp) {
   emit(t, kDelim, off, t->pool.len - off, 0, 0, 0);
 }
 
-void emit_plain(Tokens* t, uint32_t kind) { emit(t, kind, 0, 0, 0, 0, 0); }
+void emit_plain(Tokens* t, uint32_t kind) {
+  emit(t, kind, 0, 0, 0, 0, 0);
+}
 
 // ---------------------------------------------------------------------------
 // Three-code-point checks
@@ -302,7 +329,8 @@ void consume_url(TokCursor* c, Tokens* t) {
 
 bool is_url_name(const Tokens* t, uint64_t offset, uint64_t length) {
   return length == 3 && ascii_lower(tok_pool_at(t, offset)) == 'u' &&
-         ascii_lower(tok_pool_at(t, offset + 1)) == 'r' && ascii_lower(tok_pool_at(t, offset + 2)) == 'l';
+         ascii_lower(tok_pool_at(t, offset + 1)) == 'r' &&
+         ascii_lower(tok_pool_at(t, offset + 2)) == 'l';
 }
 
 void consume_ident_like(TokCursor* c, Tokens* t) {
@@ -351,7 +379,8 @@ uint64_t consume_number(TokCursor* c, Tokens* t, bool* is_integer) {
   }
   ch = cur(c);
   uint32_t n1 = ahead(c, 1);
-  if ((ch == 'e' || ch == 'E') && (is_digit(n1) || ((n1 == '+' || n1 == '-') && is_digit(ahead(c, 2))))) {
+  if ((ch == 'e' || ch == 'E') &&
+      (is_digit(n1) || ((n1 == '+' || n1 == '-') && is_digit(ahead(c, 2))))) {
     *is_integer = false;
     pool_push(t, ch);
     ++c->pos;
@@ -375,8 +404,8 @@ void consume_numeric(TokCursor* c, Tokens* t) {
   if (would_start_ident(cur(c), ahead(c, 1), ahead(c, 2))) {
     uint64_t unit_start = t->pool.len;
     uint64_t unit_count = consume_name(c, t);
-    emit(t, kDimension, start, count, static_cast<uint32_t>(unit_start), static_cast<uint32_t>(unit_count),
-         flags);
+    emit(t, kDimension, start, count, static_cast<uint32_t>(unit_start),
+         static_cast<uint32_t>(unit_count), flags);
     return;
   }
   if (cur(c) == '%') {
@@ -544,8 +573,8 @@ void consume_token(TokCursor* c, Tokens* t) {
         emit_plain(t, kCdo);
         return;
       }
-      if (c1 == '!' && ahead(c, 2) == '[' && ahead(c, 3) == 'C' && ahead(c, 4) == 'D' && ahead(c, 5) == 'A' &&
-          ahead(c, 6) == 'T' && ahead(c, 7) == 'A' && ahead(c, 8) == '[') {
+      if (c1 == '!' && ahead(c, 2) == '[' && ahead(c, 3) == 'C' && ahead(c, 4) == 'D' &&
+          ahead(c, 5) == 'A' && ahead(c, 6) == 'T' && ahead(c, 7) == 'A' && ahead(c, 8) == '[') {
         c->pos += 9;
         emit_plain(t, kCdo);
         return;

@@ -1,10 +1,10 @@
 #include "css/values/calc.h"
 
-#include "css/values/values.h"
-#include "css/syntax/tokenizer.h"
-#include "std/text/math.h"
 #include "css/syntax/scan.h"
+#include "css/syntax/tokenizer.h"
 #include "css/values/calc_internal.h"
+#include "css/values/values.h"
+#include "std/text/math.h"
 
 namespace cascade {
 
@@ -20,9 +20,15 @@ bool is_op(const Cv* c, uint32_t a, uint32_t b) {
   return ch == a || ch == b;
 }
 
-bool plain(const CalcVal& v) { return v.has_px == 0 && v.has_pct == 0; }
-double scalar(const CalcVal& v) { return v.px + v.num; }
-double cmp_sum(const CalcVal& v) { return v.px + v.pct + v.num; }
+bool plain(const CalcVal& v) {
+  return v.has_px == 0 && v.has_pct == 0;
+}
+double scalar(const CalcVal& v) {
+  return v.px + v.num;
+}
+double cmp_sum(const CalcVal& v) {
+  return v.px + v.pct + v.num;
+}
 
 CalcVal number(double x) {
   CalcVal v = calc_bad();
@@ -55,7 +61,7 @@ struct FnName {
 }  // namespace
 
 bool is_calc_function(const Cv* value) {
-  static const FnName kNames[] = {{"calc", 4}, {"min", 3},  {"max", 3},   {"clamp", 5}, {"abs", 3},
+  static const FnName kNames[] = {{"calc", 4}, {"min", 3},   {"max", 3},  {"clamp", 5}, {"abs", 3},
                                   {"sign", 4}, {"round", 5}, {"mod", 3},  {"rem", 3},   {"sqrt", 4},
                                   {"pow", 3},  {"hypot", 5}, {"log", 3},  {"exp", 3},   {"sin", 3},
                                   {"cos", 3},  {"tan", 3},   {"atan", 4}, {"atan2", 5}};
@@ -66,7 +72,9 @@ bool is_calc_function(const Cv* value) {
   return false;
 }
 
-CalcVal calc_bad() { return CalcVal{0, 0, 0, 0, 0, 0, 0}; }
+CalcVal calc_bad() {
+  return CalcVal{0, 0, 0, 0, 0, 0, 0};
+}
 
 CalcVal calc_add(CalcVal a, CalcVal b, double k) {
   if (a.valid == 0 || b.valid == 0) return calc_bad();
@@ -94,7 +102,8 @@ CalcVal calc_wie(CalcVal tmpl, double x) {
   return v;
 }
 
-CalcVal calc_sum(const Cv* node, uint64_t* pos, uint64_t end, uint32_t depth, double em, double rem) {
+CalcVal calc_sum(const Cv* node, uint64_t* pos, uint64_t end, uint32_t depth, double em,
+                 double rem) {
   CalcVal v = calc_product(node, pos, end, depth, em, rem);
   for (;;) {
     uint64_t i = m_skip_ws(node, *pos, end);
@@ -114,7 +123,8 @@ CalcVal calc_sum(const Cv* node, uint64_t* pos, uint64_t end, uint32_t depth, do
   }
 }
 
-CalcVal calc_product(const Cv* node, uint64_t* pos, uint64_t end, uint32_t depth, double em, double rem) {
+CalcVal calc_product(const Cv* node, uint64_t* pos, uint64_t end, uint32_t depth, double em,
+                     double rem) {
   CalcVal v = calc_atom(node, pos, end, depth, em, rem);
   for (;;) {
     uint64_t i = m_skip_ws(node, *pos, end);
@@ -154,7 +164,8 @@ CalcVal calc_product(const Cv* node, uint64_t* pos, uint64_t end, uint32_t depth
   }
 }
 
-CalcVal calc_atom(const Cv* node, uint64_t* pos, uint64_t end, uint32_t depth, double em, double rem) {
+CalcVal calc_atom(const Cv* node, uint64_t* pos, uint64_t end, uint32_t depth, double em,
+                  double rem) {
   uint64_t i = m_skip_ws(node, *pos, end);
   if (i >= end) {
     *pos = end;
@@ -251,7 +262,8 @@ bool each_arg(const Cv* fn, uint32_t depth, double em, double rem, F take) {
 
 }  // namespace
 
-int64_t calc_args(const Cv* fn, uint32_t depth, CalcVal out[4], double em, double rem, int64_t max) {
+int64_t calc_args(const Cv* fn, uint32_t depth, CalcVal out[4], double em, double rem,
+                  int64_t max) {
   int64_t count = 0;
   if (max <= 0) return 0;
   bool ok = each_arg(fn, depth, em, rem, [&](const CalcVal& v) {
@@ -314,8 +326,10 @@ CalcVal calc_round_mod(const Cv* fn, uint32_t depth, uint32_t mode, double em, d
     double q = x / s;
     double t = math::trunc(q);
     double f = q - t;
-    if (f >= 0.5) t += 1;
-    else if (f <= -0.5) t -= 1;
+    if (f >= 0.5)
+      t += 1;
+    else if (f <= -0.5)
+      t -= 1;
     r = t * s;
   } else {
     r = math::fmod(x, s);
@@ -379,19 +393,22 @@ CalcVal calc_trig(const Cv* fn, uint32_t depth, uint32_t mode, double em, double
   if (!plain(a[0])) return calc_bad();
   double x = a[0].num;
   switch (mode) {
-    case 0: return number(math::sin(x));
-    case 1: return number(math::sin(x + kPiCalc / 2));
+    case 0:
+      return number(math::sin(x));
+    case 1:
+      return number(math::sin(x + kPiCalc / 2));
     case 2: {
       double c = math::sin(x + kPiCalc / 2);
       if (c == 0) return number(__builtin_nan(""));
       return number(math::sin(x) / c);
     }
-    default: return number(math::atan(x) * 180 / kPiCalc);
+    default:
+      return number(math::atan(x) * 180 / kPiCalc);
   }
 }
 
-bool parse_length_full(const Cv* value, double* out_value, double* out_second, uint32_t* out_unit, double em,
-                       double rem) {
+bool parse_length_full(const Cv* value, double* out_value, double* out_second, uint32_t* out_unit,
+                       double em, double rem) {
   *out_second = 0;
   if (!is_calc_function(value)) return parse_length(value, out_value, out_unit, em, rem);
   CalcVal v = calc_of(value, 0, em, rem);

@@ -1,7 +1,7 @@
 #include "css/values/color.h"
 
-#include "css/values/values.h"
 #include "css/syntax/tokenizer.h"
+#include "css/values/values.h"
 #include "std/text/math.h"
 
 namespace cascade {
@@ -27,9 +27,11 @@ bool read_channels(const Cv* fn, bool hsl, double* vals, bool* pct, uint32_t* co
   uint32_t c = 0;
   for (uint64_t i = 0; i < n; ++i) {
     const Cv* k = cv::cv_kid(fn, i);
-    if (k == nullptr || k->kind == tok::kWhitespace || k->kind == tok::kComma || is_solidus(k)) continue;
+    if (k == nullptr || k->kind == tok::kWhitespace || k->kind == tok::kComma || is_solidus(k))
+      continue;
     bool is_pct = k->kind == tok::kPercentage;
-    if (!(k->kind == tok::kNumber || is_pct || (hsl && k->kind == tok::kDimension && chain_word(k->unit, "deg"))))
+    if (!(k->kind == tok::kNumber || is_pct ||
+          (hsl && k->kind == tok::kDimension && chain_word(k->unit, "deg"))))
       return false;
     if (c == 4) return false;
     vals[c] = chain_number(k->text);
@@ -77,7 +79,9 @@ double hue_to_rgb(double p, double q, double t) {
   return p;
 }
 
-bool is_current_color(const Cv* value) { return is_word(value, "currentcolor"); }
+bool is_current_color(const Cv* value) {
+  return is_word(value, "currentcolor");
+}
 
 bool parse_color_or_current(const Cv* value, uint32_t current, uint32_t* out) {
   if (is_current_color(value)) {

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "dom/node/node.h"
 #include "css/syntax/parser.h"
+#include "dom/node/node.h"
 
 namespace cascade {
 

@@ -1,9 +1,9 @@
 #include "css/values/effects.h"
 
 #include "css/style/style.h"
-#include "css/values/values.h"
-#include "css/values/color.h"
 #include "css/syntax/tokenizer.h"
+#include "css/values/color.h"
+#include "css/values/values.h"
 #include "lib/gc/rt.h"
 #include "std/text/math.h"
 
@@ -30,7 +30,8 @@ struct Shadow {
   bool inset;
 };
 
-uint64_t read_shadow(const Cv* value, uint64_t from, const Style* style, double em, double rem, Shadow* s) {
+uint64_t read_shadow(const Cv* value, uint64_t from, const Style* style, double em, double rem,
+                     Shadow* s) {
   s->len[0] = s->len[1] = s->len[2] = s->len[3] = 0;
   s->count = 0;
   s->color = style->colors[0];
@@ -57,8 +58,9 @@ uint64_t read_shadow(const Cv* value, uint64_t from, const Style* style, double 
 }  // namespace
 
 uint32_t filter_kind(const Cv* fn) {
-  static const char* const kNames[] = {"blur", "brightness", "contrast", "grayscale", "hue-rotate",
-                                       "invert", "opacity", "saturate", "sepia", "drop-shadow"};
+  static const char* const kNames[] = {"blur",       "brightness", "contrast", "grayscale",
+                                       "hue-rotate", "invert",     "opacity",  "saturate",
+                                       "sepia",      "drop-shadow"};
   if (fn == nullptr || fn->kind != cv::kFunction) return 0;
   for (uint32_t i = 0; i < 10; ++i) {
     uint64_t n = 0;
@@ -106,10 +108,14 @@ void parse_filter_list(const Cv* value, Style* style, bool backdrop, double em, 
           if (k == nullptr || k->kind == tok::kWhitespace) continue;
           double d = 0;
           uint32_t c = 0;
-          if (count < 3 && px_length(k, em, rem, &d)) len[count++] = d;
-          else if (is_current_color(k)) color = style->colors[0];
-          else if (parse_color_value(k, &c)) color = c;
-          else return;
+          if (count < 3 && px_length(k, em, rem, &d))
+            len[count++] = d;
+          else if (is_current_color(k))
+            color = style->colors[0];
+          else if (parse_color_value(k, &c))
+            color = c;
+          else
+            return;
         }
         if (count < 2) return;
         xs[i] = len[0];
@@ -194,8 +200,8 @@ void parse_shadow_more(const Cv* value, Style* style, double em, double rem) {
   }
 }
 
-uint32_t mask_grad_read(const Cv* fn, double* out_direction, double* out_positions, double* out_alphas,
-                        double width, double height) {
+uint32_t mask_grad_read(const Cv* fn, double* out_direction, double* out_positions,
+                        double* out_alphas, double width, double height) {
   if (fn == nullptr) return 0;
   double dx = 0, dy = 1;
   double pos[8], alpha[8];
@@ -220,10 +226,14 @@ uint32_t mask_grad_read(const Cv* fn, double* out_direction, double* out_positio
     if (is_first && m > 0 && is_word(items[0], "to")) {
       int32_t x = 0, y = 0;
       for (uint32_t j = 1; j < m; ++j) {
-        if (is_word(items[j], "left")) x = -1;
-        else if (is_word(items[j], "right")) x = 1;
-        else if (is_word(items[j], "top")) y = -1;
-        else if (is_word(items[j], "bottom")) y = 1;
+        if (is_word(items[j], "left"))
+          x = -1;
+        else if (is_word(items[j], "right"))
+          x = 1;
+        else if (is_word(items[j], "top"))
+          y = -1;
+        else if (is_word(items[j], "bottom"))
+          y = 1;
       }
       if (x != 0 && y != 0) {
         double d = math::sqrt(width * width + height * height);
@@ -259,7 +269,8 @@ uint32_t mask_grad_read(const Cv* fn, double* out_direction, double* out_positio
         pos[count] = chain_number(items[1]->text) / 100;
         placed[count] = true;
       } else if (parse_length(items[1], &v, &u, 16, 16) && u == 0) {
-        double span = (width * dx < 0 ? -width * dx : width * dx) + (height * dy < 0 ? -height * dy : height * dy);
+        double span = (width * dx < 0 ? -width * dx : width * dx) +
+                      (height * dy < 0 ? -height * dy : height * dy);
         if (span > 0) {
           pos[count] = v / span;
           placed[count] = true;
@@ -289,40 +300,66 @@ uint32_t mask_grad_read(const Cv* fn, double* out_direction, double* out_positio
   return count;
 }
 
-uint32_t style_filter_n(const Style* s) { return s == nullptr || s->flt_side == nullptr ? 0 : s->flt_side->filter_count; }
+uint32_t style_filter_n(const Style* s) {
+  return s == nullptr || s->flt_side == nullptr ? 0 : s->flt_side->filter_count;
+}
 uint32_t style_filter_kind(const Style* s, uint64_t i) {
-  return s == nullptr || s->flt_side == nullptr ? 0 : (rt::check_index(i, 6), s->flt_side->filter_kinds[i]);
+  return s == nullptr || s->flt_side == nullptr
+             ? 0
+             : (rt::check_index(i, 6), s->flt_side->filter_kinds[i]);
 }
 double style_filter_v(const Style* s, uint64_t i) {
-  return s == nullptr || s->flt_side == nullptr ? 0 : (rt::check_index(i, 6), s->flt_side->filter_values[i]);
+  return s == nullptr || s->flt_side == nullptr
+             ? 0
+             : (rt::check_index(i, 6), s->flt_side->filter_values[i]);
 }
 double style_filter_x(const Style* s, uint64_t i) {
-  return s == nullptr || s->flt_side == nullptr ? 0 : (rt::check_index(i, 6), s->flt_side->filter_x[i]);
+  return s == nullptr || s->flt_side == nullptr ? 0
+                                                : (rt::check_index(i, 6), s->flt_side->filter_x[i]);
 }
 double style_filter_y(const Style* s, uint64_t i) {
-  return s == nullptr || s->flt_side == nullptr ? 0 : (rt::check_index(i, 6), s->flt_side->filter_y[i]);
+  return s == nullptr || s->flt_side == nullptr ? 0
+                                                : (rt::check_index(i, 6), s->flt_side->filter_y[i]);
 }
 uint32_t style_filter_c(const Style* s, uint64_t i) {
-  return s == nullptr || s->flt_side == nullptr ? 0 : (rt::check_index(i, 6), s->flt_side->filter_colors[i]);
+  return s == nullptr || s->flt_side == nullptr
+             ? 0
+             : (rt::check_index(i, 6), s->flt_side->filter_colors[i]);
 }
 uint32_t style_bfilter_n(const Style* s) {
   return s == nullptr || s->flt_side == nullptr ? 0 : s->flt_side->backdrop_count;
 }
 uint32_t style_bfilter_kind(const Style* s, uint64_t i) {
-  return s == nullptr || s->flt_side == nullptr ? 0 : (rt::check_index(i, 6), s->flt_side->backdrop_kinds[i]);
+  return s == nullptr || s->flt_side == nullptr
+             ? 0
+             : (rt::check_index(i, 6), s->flt_side->backdrop_kinds[i]);
 }
 double style_bfilter_v(const Style* s, uint64_t i) {
-  return s == nullptr || s->flt_side == nullptr ? 0 : (rt::check_index(i, 6), s->flt_side->backdrop_values[i]);
+  return s == nullptr || s->flt_side == nullptr
+             ? 0
+             : (rt::check_index(i, 6), s->flt_side->backdrop_values[i]);
 }
-Cv* style_mask_grad(const Style* s) { return s == nullptr ? nullptr : s->mask_grad.get(); }
-Style* style_mask_rad(const Style* s) { return s == nullptr ? nullptr : s->mask_rad.get(); }
-uint32_t style_object_fit(const Style* s) { return s == nullptr ? 0 : s->object_fit; }
+Cv* style_mask_grad(const Style* s) {
+  return s == nullptr ? nullptr : s->mask_grad.get();
+}
+Style* style_mask_rad(const Style* s) {
+  return s == nullptr ? nullptr : s->mask_rad.get();
+}
+uint32_t style_object_fit(const Style* s) {
+  return s == nullptr ? 0 : s->object_fit;
+}
 uint32_t style_line_clamp(const Style* s) {
   return s == nullptr || s->line_clamp_set == 0 ? 0 : s->line_clamp;
 }
-void* style_clip_path(const Style* s) { return s == nullptr ? nullptr : s->clip_path.get(); }
-void* style_clip_alt(const Style* s) { return s == nullptr ? nullptr : s->clip_alt.get(); }
-uint32_t style_clip_rule(const Style* s) { return s == nullptr ? 0 : s->clip_rule; }
+void* style_clip_path(const Style* s) {
+  return s == nullptr ? nullptr : s->clip_path.get();
+}
+void* style_clip_alt(const Style* s) {
+  return s == nullptr ? nullptr : s->clip_alt.get();
+}
+uint32_t style_clip_rule(const Style* s) {
+  return s == nullptr ? 0 : s->clip_rule;
+}
 void style_set_clip_path(Style* s, void* form) {
   if (s != nullptr) s->clip_path = form;
 }

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "css/syntax/parser.h"
 #include "css/style/style.h"
+#include "css/syntax/parser.h"
 
 namespace cascade {
 
@@ -27,8 +27,8 @@ void parse_shadow(const cv::Cv* value, Style* style, bool box, double em, double
 void parse_shadow_more(const cv::Cv* value, Style* style, double em, double rem);
 // A linear mask gradient against the box size: direction, up to eight stop
 // positions and alphas; the stop count, 0 when it cannot be used.
-uint32_t mask_grad_read(const cv::Cv* fn, double* out_direction, double* out_positions, double* out_alphas,
-                        double width, double height);
+uint32_t mask_grad_read(const cv::Cv* fn, double* out_direction, double* out_positions,
+                        double* out_alphas, double width, double height);
 
 uint32_t style_filter_n(const Style* s);
 uint32_t style_filter_kind(const Style* s, uint64_t i);

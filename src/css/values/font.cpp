@@ -1,8 +1,8 @@
 #include "css/values/font.h"
 
 #include "css/style/style.h"
-#include "css/values/values.h"
 #include "css/syntax/tokenizer.h"
+#include "css/values/values.h"
 
 namespace cascade {
 
@@ -15,8 +15,9 @@ struct FontSize {
   double mono;
 };
 const FontSize kFontSizes[8] = {
-    {"xx-small", 8, 9, 9},   {"x-small", 7, 10, 10}, {"small", 5, 13, 12},    {"medium", 6, 16, 13},
-    {"large", 5, 18, 16},    {"x-large", 7, 24, 20}, {"xx-large", 8, 32, 26}, {"xxx-large", 9, 48, 39},
+    {"xx-small", 8, 9, 9},   {"x-small", 7, 10, 10},   {"small", 5, 13, 12},
+    {"medium", 6, 16, 13},   {"large", 5, 18, 16},     {"x-large", 7, 24, 20},
+    {"xx-large", 8, 32, 26}, {"xxx-large", 9, 48, 39},
 };
 
 struct Generic {
@@ -26,9 +27,9 @@ struct Generic {
   uint32_t family;
 };
 const Generic kGenerics[] = {
-    {"serif", 5, 1, 0},      {"sans-serif", 10, 2, 1}, {"monospace", 9, 3, 2},     {"cursive", 7, 4, 3},
-    {"fantasy", 7, 5, 4},    {"system-ui", 9, 6, 1},   {"ui-serif", 8, 0, 0},      {"ui-monospace", 12, 0, 2},
-    {"ui-sans-serif", 13, 0, 1},
+    {"serif", 5, 1, 0},    {"sans-serif", 10, 2, 1},   {"monospace", 9, 3, 2},
+    {"cursive", 7, 4, 3},  {"fantasy", 7, 5, 4},       {"system-ui", 9, 6, 1},
+    {"ui-serif", 8, 0, 0}, {"ui-monospace", 12, 0, 2}, {"ui-sans-serif", 13, 0, 1},
 };
 
 const Generic* generic_of(const Cv* value) {
@@ -54,8 +55,8 @@ double font_kw_px(uint32_t index, bool monospace) {
 bool unit_font_relative(const Cv* value) {
   if (value == nullptr || value->kind != tok::kDimension) return false;
   const Chain* u = value->unit;
-  return chain_word(u, "em") || chain_word(u, "ex") || chain_word(u, "ch") || chain_word(u, "cap") ||
-         chain_word(u, "ic") || chain_word(u, "lh");
+  return chain_word(u, "em") || chain_word(u, "ex") || chain_word(u, "ch") ||
+         chain_word(u, "cap") || chain_word(u, "ic") || chain_word(u, "lh");
 }
 
 bool style_family_is_mono(const Style* style) {
@@ -77,14 +78,18 @@ bool family_value_is_mono(const Cv* value) {
   return idents == 1 && mono == 1 && others == 0;
 }
 
-uint32_t fam_hash_start() { return 0x811C9DC5u; }
+uint32_t fam_hash_start() {
+  return 0x811C9DC5u;
+}
 
 uint32_t fam_hash_step(uint32_t hash, uint32_t cp) {
   if (cp >= 'A' && cp <= 'Z') cp += 32;
   return (hash ^ (cp & 0xFF)) * 0x01000193u;
 }
 
-uint32_t fam_hash_end(uint32_t hash) { return hash < 16 ? hash + 16 : hash; }
+uint32_t fam_hash_end(uint32_t hash) {
+  return hash < 16 ? hash + 16 : hash;
+}
 
 uint32_t hash_chain(const Chain* text, uint32_t hash) {
   uint64_t n = node::chain_len(text);
@@ -176,10 +181,14 @@ bool value_font_weight(const Cv* value, uint32_t parent_weight, uint32_t* out_we
 }
 
 bool value_font_style(const Cv* value, uint32_t* out_style) {
-  if (is_word(value, "normal")) *out_style = 0;
-  else if (is_word(value, "italic")) *out_style = 1;
-  else if (is_word(value, "oblique")) *out_style = 2;
-  else return false;
+  if (is_word(value, "normal"))
+    *out_style = 0;
+  else if (is_word(value, "italic"))
+    *out_style = 1;
+  else if (is_word(value, "oblique"))
+    *out_style = 2;
+  else
+    return false;
   return true;
 }
 
@@ -190,8 +199,8 @@ bool font_size_keyword(const Cv* value, double* px) {
     double px;
   };
   static constexpr Kw kTable[] = {
-      {"xx-small", 8, 9},  {"x-small", 7, 10},  {"small", 5, 13},    {"medium", 6, 16},
-      {"large", 5, 18},    {"x-large", 7, 24},  {"xx-large", 8, 32},
+      {"xx-small", 8, 9}, {"x-small", 7, 10}, {"small", 5, 13},    {"medium", 6, 16},
+      {"large", 5, 18},   {"x-large", 7, 24}, {"xx-large", 8, 32},
   };
   if (value == nullptr || value->kind != tok::kIdent) return false;
   for (const Kw& k : kTable) {

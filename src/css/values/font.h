@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "dom/node/node.h"
-#include "css/syntax/parser.h"
 #include "css/style/style.h"
+#include "css/syntax/parser.h"
+#include "dom/node/node.h"
 
 namespace cascade {
 

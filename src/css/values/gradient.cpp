@@ -1,12 +1,12 @@
 #include "css/values/gradient.h"
 
 #include "css/style/style.h"
-#include "css/values/values.h"
+#include "css/syntax/tokenizer.h"
 #include "css/values/calc.h"
 #include "css/values/color.h"
-#include "css/syntax/tokenizer.h"
-#include "std/text/math.h"
 #include "css/values/image.h"
+#include "css/values/values.h"
+#include "std/text/math.h"
 
 namespace cascade {
 
@@ -41,16 +41,22 @@ bool is_angle(const Cv* item) {
 }
 
 bool is_extent(const Cv* item, uint32_t* extent) {
-  if (is_word(item, "farthest-corner")) *extent = 0;
-  else if (is_word(item, "closest-side")) *extent = 1;
-  else if (is_word(item, "farthest-side")) *extent = 2;
-  else if (is_word(item, "closest-corner")) *extent = 3;
-  else return false;
+  if (is_word(item, "farthest-corner"))
+    *extent = 0;
+  else if (is_word(item, "closest-side"))
+    *extent = 1;
+  else if (is_word(item, "farthest-side"))
+    *extent = 2;
+  else if (is_word(item, "closest-corner"))
+    *extent = 3;
+  else
+    return false;
   return true;
 }
 
 // One axis of the centre: fraction and px offset.
-void axis_of(uint32_t kind, double value, uint32_t fraction, bool horizontal, double* frac, double* off) {
+void axis_of(uint32_t kind, double value, uint32_t fraction, bool horizontal, double* frac,
+             double* off) {
   uint32_t low = horizontal ? 0 : 2, high = horizontal ? 1 : 3;
   if (kind == low) {
     *frac = 0;
@@ -86,8 +92,8 @@ uint32_t corner_code(int32_t x, int32_t y) {
   return 1 | (x > 0 ? 2 : 0) | (y > 0 ? 4 : 0);
 }
 
-bool grad_term(const Cv* item, uint32_t* out_kind, double* out_value, uint32_t* out_fraction, double em,
-               double rem) {
+bool grad_term(const Cv* item, uint32_t* out_kind, double* out_value, uint32_t* out_fraction,
+               double em, double rem) {
   static const char* const kWords[] = {"left", "right", "top", "bottom", "center"};
   static const uint32_t kLens[] = {4, 5, 3, 6, 6};
   for (uint32_t i = 0; i < 5; ++i) {
@@ -113,8 +119,10 @@ void grad_set_position(Style* style, uint32_t count, const uint32_t* kinds, cons
   g[2] = 0.5, g[3] = 0, g[4] = 0.5, g[5] = 0;
   if (count == 1) {
     uint32_t k = kinds[0];
-    if (k == 2 || k == 3) axis_of(k, values[0], fractions[0], false, &g[4], &g[5]);
-    else if (k != 4) axis_of(k, values[0], fractions[0], true, &g[2], &g[3]);
+    if (k == 2 || k == 3)
+      axis_of(k, values[0], fractions[0], false, &g[4], &g[5]);
+    else if (k != 4)
+      axis_of(k, values[0], fractions[0], true, &g[2], &g[3]);
     return;
   }
   if (count == 2) {
@@ -160,7 +168,8 @@ bool gradient_prelude(const Cv* fn, Style* style, bool conic, double em, double 
     uint32_t kind = 0, frac = 0, extent = 0;
     double v = 0;
     if (is_word(k, "at") || grad_term(k, &kind, &v, &frac, em, rem)) continue;
-    if (!conic && (is_word(k, "circle") || is_word(k, "ellipse") || is_extent(k, &extent))) continue;
+    if (!conic && (is_word(k, "circle") || is_word(k, "ellipse") || is_extent(k, &extent)))
+      continue;
     if (conic && (is_word(k, "from") || is_angle(k))) continue;
     return false;
   }
@@ -215,7 +224,8 @@ bool gradient_prelude(const Cv* fn, Style* style, bool conic, double em, double 
         radius[1] = radius[0];
         radius_frac[1] = radius_frac[0];
       }
-      shape = (round ? 1 : 0) | (4u << 1) | (radius_frac[0] != 0 ? 16 : 0) | (radius_frac[1] != 0 ? 32 : 0);
+      shape = (round ? 1 : 0) | (4u << 1) | (radius_frac[0] != 0 ? 16 : 0) |
+              (radius_frac[1] != 0 ? 32 : 0);
       style->gradient_geo[0] = radius[0];
       style->gradient_geo[1] = radius[1];
     }
@@ -231,9 +241,12 @@ void parse_gradient(const Cv* fn, Style* style, double em, double rem) {
     uint32_t len;
     uint32_t kind;
     uint32_t repeating;
-  } kNames[] = {{"linear-gradient", 15, 1, 0},           {"radial-gradient", 15, 2, 0},
-                {"conic-gradient", 14, 3, 0},            {"repeating-linear-gradient", 25, 1, 1},
-                {"repeating-radial-gradient", 25, 2, 1}, {"repeating-conic-gradient", 24, 3, 1}};
+  } kNames[] = {{"linear-gradient", 15, 1, 0},
+                {"radial-gradient", 15, 2, 0},
+                {"conic-gradient", 14, 3, 0},
+                {"repeating-linear-gradient", 25, 1, 1},
+                {"repeating-radial-gradient", 25, 2, 1},
+                {"repeating-conic-gradient", 24, 3, 1}};
   uint32_t kind = 0;
   style->gradient_repeating = 0;
   if (fn == nullptr || fn->kind != cv::kFunction) return;
@@ -355,8 +368,10 @@ void parse_gradient(const Cv* fn, Style* style, double em, double rem) {
       style->gradient_corner = corner_code(dx, dy);
     }
     if (have_color) {
-      if (have_pos) store(pos, pos_kind, pos_calc);
-      else store(-1.0, 0, 0);
+      if (have_pos)
+        store(pos, pos_kind, pos_calc);
+      else
+        store(-1.0, 0, 0);
     }
   }
   if (style->gradient_count < 2) style->gradient_kind = 0;
@@ -366,11 +381,16 @@ void parse_gradient(const Cv* fn, Style* style, double em, double rem) {
 // Backgrounds
 // ---------------------------------------------------------------------------
 
-bool is_ident_transparent(const Cv* item) { return is_word(item, "transparent"); }
+bool is_ident_transparent(const Cv* item) {
+  return is_word(item, "transparent");
+}
 
-double clamp01(double x) { return x < 0 ? 0 : x > 1 ? 1 : x; }
+double clamp01(double x) {
+  return x < 0 ? 0 : x > 1 ? 1 : x;
+}
 
-bool parse_length_or_percent(const Cv* item, double* out_value, uint32_t* out_unit, double em, double rem) {
+bool parse_length_or_percent(const Cv* item, double* out_value, uint32_t* out_unit, double em,
+                             double rem) {
   return parse_length(item, out_value, out_unit, em, rem);
 }
 
@@ -453,8 +473,10 @@ void parse_bg_position(const Cv* value, Style* style, double em, double rem) {
   }
   if (!read) return;
   if (n == 1) {
-    if (is_word(only, "top") || is_word(only, "bottom")) set(0, 50, 1);
-    else set(1, 50, 1);
+    if (is_word(only, "top") || is_word(only, "bottom"))
+      set(0, 50, 1);
+    else
+      set(1, 50, 1);
   }
   style->bg_geo_set = 1;
 }
@@ -462,8 +484,10 @@ void parse_bg_position(const Cv* value, Style* style, double em, double rem) {
 void parse_bg_repeat(const Cv* value, Style* style) {
   style->bg_geo_set = 1;
   const Cv* first = vals_nws_at(value, 0);
-  style->bg_repeat = is_word(first, "no-repeat") ? 1 : is_word(first, "repeat-x") ? 2
-                   : is_word(first, "repeat-y") ? 3 : 0;
+  style->bg_repeat = is_word(first, "no-repeat")  ? 1
+                     : is_word(first, "repeat-x") ? 2
+                     : is_word(first, "repeat-y") ? 3
+                                                  : 0;
 }
 
 uint32_t parse_bg_more_layers(const Cv* value, Style* style, double em, double rem) {
@@ -500,7 +524,9 @@ uint32_t parse_bg_more_layers(const Cv* value, Style* style, double em, double r
       }
     } else if (k->kind == tok::kUrl || is_url_function(k) || is_image_set_function(k)) {
       if (style->bg_image.get() != nullptr) continue;
-      Cv* image = k->kind == tok::kUrl ? k : is_url_function(k) ? first_string_arg(k) : image_set_pick(k);
+      Cv* image = k->kind == tok::kUrl ? k
+                  : is_url_function(k) ? first_string_arg(k)
+                                       : image_set_pick(k);
       if (image == nullptr) continue;
       style->bg_image = image;
       style->bg_img_above = counter;
@@ -509,11 +535,17 @@ uint32_t parse_bg_more_layers(const Cv* value, Style* style, double em, double r
   return 0;
 }
 
-uint32_t style_bg_img_above(const Style* s) { return s == nullptr ? 0 : s->bg_img_above; }
-Style* style_bg_next(const Style* s) { return s == nullptr ? nullptr : s->bg_next.get(); }
+uint32_t style_bg_img_above(const Style* s) {
+  return s == nullptr ? 0 : s->bg_img_above;
+}
+Style* style_bg_next(const Style* s) {
+  return s == nullptr ? nullptr : s->bg_next.get();
+}
 Style* style_border_image(const Style* s) {
   return s == nullptr ? nullptr : static_cast<Style*>(s->border_image.get());
 }
-double style_border_image_slice(const Style* s) { return s == nullptr ? 0 : s->border_image_slice; }
+double style_border_image_slice(const Style* s) {
+  return s == nullptr ? 0 : s->border_image_slice;
+}
 
 }  // namespace cascade

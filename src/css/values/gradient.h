@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "css/syntax/parser.h"
 #include "css/style/style.h"
+#include "css/syntax/parser.h"
 
 namespace cascade {
 
@@ -23,8 +23,8 @@ void parse_gradient(const cv::Cv* fn, Style* style, double em, double rem);
 bool gradient_prelude(const cv::Cv* fn, Style* style, bool conic, double em, double rem);
 // One position term: 0 left, 1 right, 2 top, 3 bottom, 4 center, 5 a length
 // (fraction 0, px) or percentage (fraction 1, the percentage / 100).
-bool grad_term(const cv::Cv* item, uint32_t* out_kind, double* out_value, uint32_t* out_fraction, double em,
-               double rem);
+bool grad_term(const cv::Cv* item, uint32_t* out_kind, double* out_value, uint32_t* out_fraction,
+               double em, double rem);
 void grad_set_position(Style* style, uint32_t count, const uint32_t* kinds, const double* values,
                        const uint32_t* fractions);
 // x: -1 left, +1 right, 0 none; y: -1 top, +1 bottom, 0 none.
@@ -41,7 +41,8 @@ bool is_repeat_word(const cv::Cv* item);
 uint32_t parse_bg_more_layers(const cv::Cv* value, Style* style, double em, double rem);
 bool is_ident_transparent(const cv::Cv* item);
 double clamp01(double x);
-bool parse_length_or_percent(const cv::Cv* item, double* out_value, uint32_t* out_unit, double em, double rem);
+bool parse_length_or_percent(const cv::Cv* item, double* out_value, uint32_t* out_unit, double em,
+                             double rem);
 uint32_t style_bg_img_above(const Style* s);
 Style* style_bg_next(const Style* s);
 Style* style_border_image(const Style* s);

@@ -3,12 +3,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "css/style/style.h"
-#include "css/values/values.h"
-#include "css/values/calc.h"
-#include "css/syntax/tokenizer.h"
-#include "std/text/math.h"
 #include "css/style/decl.h"
+#include "css/style/style.h"
+#include "css/syntax/tokenizer.h"
+#include "css/values/calc.h"
+#include "css/values/values.h"
+#include "std/text/math.h"
 
 namespace cascade {
 
@@ -19,8 +19,12 @@ using track::TrackList;
 
 namespace {
 
-bool is_string(const Cv* v) { return v != nullptr && v->kind == tok::kString; }
-bool is_block(const Cv* v) { return v != nullptr && v->kind == cv::kSquareBlock; }
+bool is_string(const Cv* v) {
+  return v != nullptr && v->kind == tok::kString;
+}
+bool is_block(const Cv* v) {
+  return v != nullptr && v->kind == cv::kSquareBlock;
+}
 
 // A number token written as an integer.
 bool is_integer_token(const Cv* v) {
@@ -66,13 +70,14 @@ uint64_t chain_hash(const Chain* c) {
 // Track values
 // ---------------------------------------------------------------------------
 
-bool breadth_of_pct(const Cv* value, int32_t* out_kind, double* out_value, double* out_percent, double em,
-                    double rem) {
+bool breadth_of_pct(const Cv* value, int32_t* out_kind, double* out_value, double* out_percent,
+                    double em, double rem) {
   *out_percent = 0;
   if (value == nullptr) return false;
   if (is_word(value, "auto") || is_word(value, "min-content") || is_word(value, "max-content")) {
-    *out_kind = is_word(value, "auto") ? track::kAuto : is_word(value, "min-content") ? track::kMinContent
-                                                                                       : track::kMaxContent;
+    *out_kind = is_word(value, "auto")          ? track::kAuto
+                : is_word(value, "min-content") ? track::kMinContent
+                                                : track::kMaxContent;
     *out_value = 0;
     return true;
   }
@@ -132,7 +137,8 @@ Result<Track> track_size_of(const Cv* value, double em, double rem) {
   if (value->kind == cv::kFunction && chain_word(value->text, "fit-content")) {
     if (fn_arg_count(value) != 1) return {0, nullptr};
     if (!breadth_of_pct(fn_arg(value, 0), &k1, &v1, &p1, em, rem)) return {0, nullptr};
-    if (k1 != track::kLength && k1 != track::kPercent && k1 != track::kLengthPercent) return {0, nullptr};
+    if (k1 != track::kLength && k1 != track::kPercent && k1 != track::kLengthPercent)
+      return {0, nullptr};
     Result<Track> t = track::track_new(track::kAuto, track::kMaxContent, 0, 0);
     if (t.value != nullptr) {
       t.value->fit_kind = k1;
@@ -159,12 +165,15 @@ uint32_t line_names_add(const Cv* block, TrackList* list, int64_t line) {
     if (k == nullptr || k->kind != tok::kIdent) continue;
     Result<track::LineName> l = track::linename_new(k->text, line);
     if (l.status != 0) return 1;
-    if (rt::gcvec_append_raw(list->line_names, reinterpret_cast<uint64_t>(l.value)).status != 0) return 1;
+    if (rt::gcvec_append_raw(list->line_names, reinterpret_cast<uint64_t>(l.value)).status != 0)
+      return 1;
   }
   return 0;
 }
 
-bool is_repeat_function(const Cv* value) { return is_fn(value, "repeat"); }
+bool is_repeat_function(const Cv* value) {
+  return is_fn(value, "repeat");
+}
 
 OkResult parse_repeat(const Cv* fn, TrackList* list, double em, double rem) {
   if (fn_arg_count(fn) < 2) return {0, false};
@@ -195,14 +204,16 @@ OkResult parse_repeat(const Cv* fn, TrackList* list, double em, double rem) {
     const Cv* k = cv::cv_kid(fn, i);
     if (k == nullptr || k->kind == tok::kWhitespace) continue;
     if (is_block(k)) {
-      if (line_names_add(k, list, static_cast<int64_t>(rt::gcvec_length(tracks)) + 1) != 0) return {1, false};
+      if (line_names_add(k, list, static_cast<int64_t>(rt::gcvec_length(tracks)) + 1) != 0)
+        return {1, false};
       continue;
     }
     Result<Track> t = track_size_of(k, em, rem);
     if (t.status != 0) return {1, false};
     if (t.value == nullptr) return {0, false};
     if (rt::gcvec_length(tracks) >= kMaxTracks) return {0, false};
-    if (rt::gcvec_append_raw(tracks, reinterpret_cast<uint64_t>(t.value)).status != 0) return {1, false};
+    if (rt::gcvec_append_raw(tracks, reinterpret_cast<uint64_t>(t.value)).status != 0)
+      return {1, false};
     ++added;
   }
   if (added == 0) return {0, false};
@@ -222,11 +233,13 @@ OkResult parse_repeat(const Cv* fn, TrackList* list, double em, double rem) {
   for (uint64_t c = 1; c < count; ++c) {
     for (uint64_t j = 0; j < added; ++j) {
       const Track* src = rt::gcvec_read<Track>(tracks, start + j);
-      Result<Track> t = track::track_new(src->min_kind, src->max_kind, src->min_value, src->max_value);
+      Result<Track> t =
+          track::track_new(src->min_kind, src->max_kind, src->min_value, src->max_value);
       if (t.status != 0) return {1, false};
       src = rt::gcvec_read<Track>(tracks, start + j);
       *t.value = *src;
-      if (rt::gcvec_append_raw(tracks, reinterpret_cast<uint64_t>(t.value)).status != 0) return {1, false};
+      if (rt::gcvec_append_raw(tracks, reinterpret_cast<uint64_t>(t.value)).status != 0)
+        return {1, false};
     }
   }
   return {0, true};
@@ -257,7 +270,8 @@ Result<TrackList> parse_track_list(const Cv* value, double em, double rem) {
       Result<Track> t = track_size_of(item, em, rem);
       if (t.status != 0) return {1, nullptr};
       if (t.value == nullptr || rt::gcvec_length(list->tracks) >= kMaxTracks) return {0, nullptr};
-      if (rt::gcvec_append_raw(list->tracks, reinterpret_cast<uint64_t>(t.value)).status != 0) return {1, nullptr};
+      if (rt::gcvec_append_raw(list->tracks, reinterpret_cast<uint64_t>(t.value)).status != 0)
+        return {1, nullptr};
     }
   }
   if (rt::gcvec_length(list->tracks) == 0) return {0, nullptr};
@@ -362,7 +376,8 @@ Result<rt::GcVec> split_area_row(const Chain* text) {
       Result<Chain> made = node::chain_new();
       if (made.status != 0) return {1, nullptr};
       cur = made.value;
-      if (rt::gcvec_append_raw(cells.vec, reinterpret_cast<uint64_t>(cur)).status != 0) return {1, nullptr};
+      if (rt::gcvec_append_raw(cells.vec, reinterpret_cast<uint64_t>(cur)).status != 0)
+        return {1, nullptr};
     }
     if (node::chain_push(cur, c) != 0) return {1, nullptr};
   }
@@ -381,9 +396,12 @@ Result<AreaMap> parse_grid_areas(const Cv* value) {
     Result<rt::GcVec> cells = split_area_row(vals_nws_at(value, i)->text);
     if (cells.status != 0) return {1, nullptr};
     uint64_t c = rt::gcvec_length(cells.value);
-    if (i == 0) columns = c;
-    else if (c != columns) return {0, nullptr};
-    if (rt::gcvec_append_raw(rows.vec, reinterpret_cast<uint64_t>(cells.value)).status != 0) return {1, nullptr};
+    if (i == 0)
+      columns = c;
+    else if (c != columns)
+      return {0, nullptr};
+    if (rt::gcvec_append_raw(rows.vec, reinterpret_cast<uint64_t>(cells.value)).status != 0)
+      return {1, nullptr};
   }
   if (columns == 0) return {0, nullptr};
   Result<AreaMap> map = track::areamap_new(static_cast<int64_t>(columns), static_cast<int64_t>(n));
@@ -405,7 +423,8 @@ Result<AreaMap> parse_grid_areas(const Cv* value) {
       auto it = known.find(h);
       if (it != known.end()) {
         for (uint64_t a : it->second)
-          if (node::chain_equal(rt::gcvec_read<track::Area>(map.value->areas, a)->name, name)) return {0, nullptr};
+          if (node::chain_equal(rt::gcvec_read<track::Area>(map.value->areas, a)->name, name))
+            return {0, nullptr};
       }
       uint64_t w = 1, ht = 1;
       while (c + w < columns && node::chain_equal(cell(r, c + w), name)) ++w;
@@ -416,11 +435,13 @@ Result<AreaMap> parse_grid_areas(const Cv* value) {
           taken[y * columns + x] = 1;
         }
       }
-      Result<track::Area> area = track::area_new(name, static_cast<int64_t>(r), static_cast<int64_t>(c),
-                                                 static_cast<int64_t>(r + ht), static_cast<int64_t>(c + w));
+      Result<track::Area> area =
+          track::area_new(name, static_cast<int64_t>(r), static_cast<int64_t>(c),
+                          static_cast<int64_t>(r + ht), static_cast<int64_t>(c + w));
       if (area.status != 0) return {1, nullptr};
       known[h].push_back(rt::gcvec_length(map.value->areas));
-      if (rt::gcvec_append_raw(map.value->areas, reinterpret_cast<uint64_t>(area.value)).status != 0)
+      if (rt::gcvec_append_raw(map.value->areas, reinterpret_cast<uint64_t>(area.value)).status !=
+          0)
         return {1, nullptr};
     }
   }
@@ -440,7 +461,9 @@ Result<Cv> ident_word_cv(const char* bytes, uint64_t n) {
   return w;
 }
 
-bool is_ident_word_auto(const Cv* value) { return is_word(value, "auto"); }
+bool is_ident_word_auto(const Cv* value) {
+  return is_word(value, "auto");
+}
 
 bool has_auto_flow(const Cv* value) {
   uint64_t n = vals_nws_count(value);
@@ -462,10 +485,12 @@ Result<Cv> missing_part(const Cv* source) {
   return word_list("auto", 4);
 }
 
-OkResult grid_place_shorthand(Cv* value, bool important, bool is_column, bool is_row, rt::GcVec* out) {
+OkResult grid_place_shorthand(Cv* value, bool important, bool is_column, bool is_row,
+                              rt::GcVec* out) {
   static const uint32_t kColumn[] = {kPropGridColumnStart, kPropGridColumnEnd};
   static const uint32_t kRow[] = {kPropGridRowStart, kPropGridRowEnd};
-  static const uint32_t kArea[] = {kPropGridRowStart, kPropGridColumnStart, kPropGridRowEnd, kPropGridColumnEnd};
+  static const uint32_t kArea[] = {kPropGridRowStart, kPropGridColumnStart, kPropGridRowEnd,
+                                   kPropGridColumnEnd};
   const uint32_t* targets = is_column ? kColumn : is_row ? kRow : kArea;
   uint64_t n_targets = (is_column || is_row) ? 2 : 4;
   uint64_t n = vals_nws_count(value);
@@ -488,7 +513,8 @@ OkResult grid_place_shorthand(Cv* value, bool important, bool is_column, bool is
   for (uint64_t t = 0; t < n_targets; ++t) {
     Cv* v = part[t].value;
     if (v == nullptr) {
-      const Cv* source = (n_targets == 4 && t == 3 && part[1].value != nullptr) ? part[1].value : part[0].value;
+      const Cv* source =
+          (n_targets == 4 && t == 3 && part[1].value != nullptr) ? part[1].value : part[0].value;
       Result<Cv> m = missing_part(source);
       if (m.status != 0) return {1, false};
       v = m.value;
@@ -547,8 +573,10 @@ OkResult grid_template_shorthand(Cv* value, bool important, rt::GcVec* out) {
       if (cv::kids_append(areas.value, item) != 0) return {1, false};
       pending = true;
     } else if (is_block(item)) {
-      if (pending) waiting.push_back(i);
-      else if (cv::kids_append(rows.value, item) != 0) return {1, false};
+      if (pending)
+        waiting.push_back(i);
+      else if (cv::kids_append(rows.value, item) != 0)
+        return {1, false};
     } else {
       if (pending && !flush(false)) return {1, false};
       pending = false;
@@ -632,7 +660,9 @@ bool track_ok(const Cv* item, uint32_t* status) {
 
 }  // namespace
 
-OkResult grid_line_strict(const Cv* value) { return {0, line_strict_range(value, 0, vals_nws_count(value))}; }
+OkResult grid_line_strict(const Cv* value) {
+  return {0, line_strict_range(value, 0, vals_nws_count(value))};
+}
 
 OkResult value_valid_grid_lines(const Cv* value, uint64_t most_parts) {
   uint64_t n = vals_nws_count(value);
@@ -722,7 +752,9 @@ OkResult value_valid_grid_short(const Cv* value, bool grid) {
   uint32_t status = 0;
   for (uint64_t i = 0; i < n; ++i) {
     const Cv* k = vals_nws_at(value, i);
-    if (i == slash || is_word(k, "auto-flow") || is_word(k, "dense") || is_block(k) || is_ident_none(k)) continue;
+    if (i == slash || is_word(k, "auto-flow") || is_word(k, "dense") || is_block(k) ||
+        is_ident_none(k))
+      continue;
     OkResult s = tracksize_strict(k);
     if (!s.ok) return {s.status, false};
     if (!track_ok(k, &status)) return {status, false};
@@ -743,7 +775,8 @@ OkResult tracksize_strict(const Cv* value) {
   if (chain_word(value->text, "fit-content")) {
     if (fn_arg_count(value) != 1) return {0, false};
     if (!breadth_of_pct(fn_arg(value, 0), &k, &v, &p, 16, 16)) return {0, false};
-    if (k != track::kLength && k != track::kPercent && k != track::kLengthPercent) return {0, false};
+    if (k != track::kLength && k != track::kPercent && k != track::kLengthPercent)
+      return {0, false};
     return {0, fn_parts(value, 0) == 1};
   }
   return {0, true};
@@ -763,8 +796,8 @@ OkResult tracelist_strict(const Cv* value) {
       for (uint64_t j = 0; j < m; ++j) {
         const Cv* e = cv::cv_kid(k, j);
         if (e == nullptr || e->kind == tok::kWhitespace) continue;
-        if (e->kind != tok::kIdent || keyword_kind(e) != 0 || is_word(e, "auto") || is_word(e, "span") ||
-            is_word(e, "default"))
+        if (e->kind != tok::kIdent || keyword_kind(e) != 0 || is_word(e, "auto") ||
+            is_word(e, "span") || is_word(e, "default"))
           return {0, false};
       }
       continue;
@@ -780,7 +813,8 @@ OkResult tracelist_strict(const Cv* value) {
     if (!s.ok) return {s.status, false};
     Result<Track> t = track_size_of(k, 16, 16);
     if (t.status != 0) status = 1;
-    if ((t.value != nullptr && (track::ts_is_intrinsic(t.value->min_kind) || track::ts_is_intrinsic(t.value->max_kind))) ||
+    if ((t.value != nullptr && (track::ts_is_intrinsic(t.value->min_kind) ||
+                                track::ts_is_intrinsic(t.value->max_kind))) ||
         is_fn(k, "fit-content"))
       intrinsic = true;
   }
@@ -814,30 +848,44 @@ bool value_grid_flow(const Cv* value, uint32_t* out) {
   bool dense = false;
   for (uint64_t i = 0; i < n; ++i) {
     const Cv* k = vals_nws_at(value, i);
-    if (is_word(k, "row")) direction = 0;
-    else if (is_word(k, "column")) direction = 1;
-    else if (is_word(k, "dense")) dense = true;
-    else return false;
+    if (is_word(k, "row"))
+      direction = 0;
+    else if (is_word(k, "column"))
+      direction = 1;
+    else if (is_word(k, "dense"))
+      dense = true;
+    else
+      return false;
   }
   *out = direction + (dense ? 2 : 0);
   return true;
 }
 
 namespace {
-bool two_words(const Cv* item, const char* a, uint64_t na, const char* b, uint64_t nb, uint32_t* out) {
-  if (is_ident_word(item, a, na)) *out = 0;
-  else if (is_ident_word(item, b, nb)) *out = 1;
-  else return false;
+bool two_words(const Cv* item, const char* a, uint64_t na, const char* b, uint64_t nb,
+               uint32_t* out) {
+  if (is_ident_word(item, a, na))
+    *out = 0;
+  else if (is_ident_word(item, b, nb))
+    *out = 1;
+  else
+    return false;
   return true;
 }
 }  // namespace
 
-bool value_table_layout(const Cv* item, uint32_t* out) { return two_words(item, "auto", 4, "fixed", 5, out); }
+bool value_table_layout(const Cv* item, uint32_t* out) {
+  return two_words(item, "auto", 4, "fixed", 5, out);
+}
 bool value_border_collapse(const Cv* item, uint32_t* out) {
   return two_words(item, "separate", 8, "collapse", 8, out);
 }
-bool value_caption_side(const Cv* item, uint32_t* out) { return two_words(item, "top", 3, "bottom", 6, out); }
-bool value_empty_cells(const Cv* item, uint32_t* out) { return two_words(item, "show", 4, "hide", 4, out); }
+bool value_caption_side(const Cv* item, uint32_t* out) {
+  return two_words(item, "top", 3, "bottom", 6, out);
+}
+bool value_empty_cells(const Cv* item, uint32_t* out) {
+  return two_words(item, "show", 4, "hide", 4, out);
+}
 
 bool value_justify_items(const Cv* item, uint32_t* out) {
   if (value_align_items(item, out)) return true;
@@ -860,25 +908,53 @@ bool style_grid_cols_subgrid(const Style* s) {
   auto* l = static_cast<TrackList*>(s->grid_columns.get());
   return l != nullptr && l->subgrid == 1;
 }
-track::TrackList* style_grid_rows(const Style* s) { return static_cast<TrackList*>(s->grid_rows.get()); }
-track::AreaMap* style_grid_areas(const Style* s) { return static_cast<AreaMap*>(s->grid_areas.get()); }
+track::TrackList* style_grid_rows(const Style* s) {
+  return static_cast<TrackList*>(s->grid_rows.get());
+}
+track::AreaMap* style_grid_areas(const Style* s) {
+  return static_cast<AreaMap*>(s->grid_areas.get());
+}
 track::TrackList* style_grid_auto_columns(const Style* s) {
   return static_cast<TrackList*>(s->grid_auto_columns.get());
 }
-track::TrackList* style_grid_auto_rows(const Style* s) { return static_cast<TrackList*>(s->grid_auto_rows.get()); }
-track::GridPlace* style_grid_place(const Style* s) { return static_cast<track::GridPlace*>(s->grid_place.get()); }
-uint32_t style_grid_flow(const Style* s) { return s->grid_flow; }
-uint32_t style_justify_items(const Style* s) { return s->justify_items; }
-uint32_t style_justify_self(const Style* s) { return s->justify_self; }
-uint32_t style_table_layout(const Style* s) { return s->table_layout; }
-uint32_t style_border_collapse(const Style* s) { return s->border_collapse; }
-uint32_t style_caption_side(const Style* s) { return s->caption_side; }
-uint32_t style_empty_cells(const Style* s) { return s->empty_cells; }
-bool style_is_grid(const Style* s) { return s->display == 7 || s->display == 18; }
+track::TrackList* style_grid_auto_rows(const Style* s) {
+  return static_cast<TrackList*>(s->grid_auto_rows.get());
+}
+track::GridPlace* style_grid_place(const Style* s) {
+  return static_cast<track::GridPlace*>(s->grid_place.get());
+}
+uint32_t style_grid_flow(const Style* s) {
+  return s->grid_flow;
+}
+uint32_t style_justify_items(const Style* s) {
+  return s->justify_items;
+}
+uint32_t style_justify_self(const Style* s) {
+  return s->justify_self;
+}
+uint32_t style_table_layout(const Style* s) {
+  return s->table_layout;
+}
+uint32_t style_border_collapse(const Style* s) {
+  return s->border_collapse;
+}
+uint32_t style_caption_side(const Style* s) {
+  return s->caption_side;
+}
+uint32_t style_empty_cells(const Style* s) {
+  return s->empty_cells;
+}
+bool style_is_grid(const Style* s) {
+  return s->display == 7 || s->display == 18;
+}
 bool style_is_table_part(uint32_t display) {
   return display == 9 || display == 10 || (display >= 12 && display <= 17);
 }
-void style_set_grid_columns(Style* s, track::TrackList* list) { s->grid_columns = list; }
-void style_set_grid_rows(Style* s, track::TrackList* list) { s->grid_rows = list; }
+void style_set_grid_columns(Style* s, track::TrackList* list) {
+  s->grid_columns = list;
+}
+void style_set_grid_rows(Style* s, track::TrackList* list) {
+  s->grid_rows = list;
+}
 
 }  // namespace cascade

@@ -8,11 +8,11 @@
 
 #include <cstdint>
 
-#include "dom/node/node.h"
+#include "css/style/style.h"
 #include "css/syntax/parser.h"
 #include "css/values/track.h"
+#include "dom/node/node.h"
 #include "lib/gc/vec.h"
-#include "css/style/style.h"
 
 namespace cascade {
 
@@ -20,8 +20,8 @@ struct Style;
 
 // ---- Track values ----
 // One track breadth: kind (track sizing kind), value and percentage part.
-bool breadth_of_pct(const cv::Cv* value, int32_t* out_kind, double* out_value, double* out_percent, double em,
-                    double rem);
+bool breadth_of_pct(const cv::Cv* value, int32_t* out_kind, double* out_value, double* out_percent,
+                    double em, double rem);
 bool breadth_of(const cv::Cv* value, int32_t* out_kind, double* out_value, double em, double rem);
 // A breadth, minmax() or fit-content(); null (status 0) when invalid.
 node::Result<track::Track> track_size_of(const cv::Cv* value, double em, double rem);
@@ -37,14 +37,16 @@ double scale_em(const cv::Cv* value, double fallback, double em, double rem);
 inline constexpr uint64_t kMaxTracks = 100000;
 
 // ---- Grid lines, areas, shorthands ----
-bool parse_grid_line(const cv::Cv* value, uint32_t* out_kind, double* out_number, node::Chain** out_name);
+bool parse_grid_line(const cv::Cv* value, uint32_t* out_kind, double* out_number,
+                     node::Chain** out_name);
 node::Result<track::AreaMap> parse_grid_areas(const cv::Cv* value);
 node::Result<rt::GcVec> split_area_row(const node::Chain* text);
 bool area_is_null(const node::Chain* cell);
 bool area_already(const node::Chain* name, const track::AreaMap* map);
 node::OkResult grid_template_shorthand(cv::Cv* value, bool important, rt::GcVec* out);
 bool has_auto_flow(const cv::Cv* value);
-node::OkResult grid_place_shorthand(cv::Cv* value, bool important, bool is_column, bool is_row, rt::GcVec* out);
+node::OkResult grid_place_shorthand(cv::Cv* value, bool important, bool is_column, bool is_row,
+                                    rt::GcVec* out);
 node::Result<cv::Cv> missing_part(const cv::Cv* source);
 node::Result<cv::Cv> ident_word_cv(const char* bytes, uint64_t n);
 bool is_ident_word_auto(const cv::Cv* value);

@@ -9,12 +9,15 @@ namespace {
 gc::TypeReg<Track> reg_track(kTypeTrack, "Track", 0);
 gc::TypeReg<LineName> reg_linename(kTypeLineName, "LineName", 0, {offsetof(LineName, name)});
 gc::TypeReg<TrackList> reg_tracklist(kTypeTrackList, "TrackList", 0,
-                                     {offsetof(TrackList, tracks), offsetof(TrackList, line_names)});
+                                     {offsetof(TrackList, tracks),
+                                      offsetof(TrackList, line_names)});
 gc::TypeReg<Area> reg_area(kTypeArea, "Area", 0, {offsetof(Area, name)});
 gc::TypeReg<AreaMap> reg_areamap(kTypeAreaMap, "AreaMap", 0, {offsetof(AreaMap, areas)});
 gc::TypeReg<GridPlace> reg_gridplace(kTypeGridPlace, "GridPlace", 0,
-                                     {offsetof(GridPlace, lines[0].name), offsetof(GridPlace, lines[1].name),
-                                      offsetof(GridPlace, lines[2].name), offsetof(GridPlace, lines[3].name)});
+                                     {offsetof(GridPlace, lines[0].name),
+                                      offsetof(GridPlace, lines[1].name),
+                                      offsetof(GridPlace, lines[2].name),
+                                      offsetof(GridPlace, lines[3].name)});
 
 }  // namespace
 
@@ -54,11 +57,17 @@ Result<TrackList> tracklist_new() {
   return {0, list};
 }
 
-uint64_t tracklist_count(const TrackList* list) { return list == nullptr ? 0 : rt::gcvec_length(list->tracks); }
+uint64_t tracklist_count(const TrackList* list) {
+  return list == nullptr ? 0 : rt::gcvec_length(list->tracks);
+}
 
-Track* tracklist_at(const TrackList* list, uint64_t i) { return rt::gcvec_read<Track>(list->tracks, i); }
+Track* tracklist_at(const TrackList* list, uint64_t i) {
+  return rt::gcvec_read<Track>(list->tracks, i);
+}
 
-rt::GcVec* tracklist_names(const TrackList* list) { return list->line_names; }
+rt::GcVec* tracklist_names(const TrackList* list) {
+  return list->line_names;
+}
 
 uint64_t tracklist_name_count(const TrackList* list) {
   return list == nullptr ? 0 : rt::gcvec_length(list->line_names);

@@ -45,7 +45,7 @@ struct Track {
   double max_value;
   double min_percent;
   double max_percent;
-  int32_t fit_kind;   // argument kind of fit-content(); 2 otherwise
+  int32_t fit_kind;  // argument kind of fit-content(); 2 otherwise
   double fit_value;
   int32_t fit_content;  // 1 for fit-content()
 };
@@ -102,10 +102,18 @@ struct GridPlace {
 
 Result<Track> track_new(int32_t min_kind, int32_t max_kind, double min_value, double max_value);
 Result<Track> track_fixed(int32_t kind, double value);
-inline int32_t track_min_kind(const Track* t) { return t->min_kind; }
-inline int32_t track_max_kind(const Track* t) { return t->max_kind; }
-inline bool ts_is_intrinsic(int32_t kind) { return kind == kAuto || kind == kMinContent || kind == kMaxContent; }
-inline bool ts_is_flexible(int32_t kind) { return kind == kFr; }
+inline int32_t track_min_kind(const Track* t) {
+  return t->min_kind;
+}
+inline int32_t track_max_kind(const Track* t) {
+  return t->max_kind;
+}
+inline bool ts_is_intrinsic(int32_t kind) {
+  return kind == kAuto || kind == kMinContent || kind == kMaxContent;
+}
+inline bool ts_is_flexible(int32_t kind) {
+  return kind == kFr;
+}
 
 Result<LineName> linename_new(node::Chain* name, int64_t line);
 Result<TrackList> tracklist_new();

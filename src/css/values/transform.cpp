@@ -1,16 +1,18 @@
 #include "css/values/transform.h"
 
-#include "css/style/style.h"
-#include "css/values/values.h"
-#include "css/syntax/tokenizer.h"
-#include "std/text/math.h"
 #include "css/style/props.h"
+#include "css/style/style.h"
+#include "css/syntax/tokenizer.h"
+#include "css/values/values.h"
+#include "std/text/math.h"
 
 namespace cascade {
 
 namespace {
 
-double cosine(double a) { return math::sin(a + math::kPi / 2); }
+double cosine(double a) {
+  return math::sin(a + math::kPi / 2);
+}
 
 bool number_token(const Cv* item, double* out) {
   if (item == nullptr || item->kind != tok::kNumber) return false;
@@ -74,7 +76,8 @@ bool read_function(const Cv* fn, TxSide* tx, uint32_t k, double em, double rem) 
   }
   if (chain_word(name, "scale3d")) {
     double s = 0, t = 0;
-    if (!number_or_percent(fn_arg(fn, 0), &s) || !number_or_percent(fn_arg(fn, 1), &t)) return false;
+    if (!number_or_percent(fn_arg(fn, 0), &s) || !number_or_percent(fn_arg(fn, 1), &t))
+      return false;
     op(2, 2);
     a[0] = s, a[1] = t;
     return true;
@@ -252,8 +255,10 @@ void value_transition(const Cv* value, Style* style) {
     double t = 0;
     uint32_t code = 0;
     if (value_time(item, &t)) {
-      if (times == 0) duration = t;
-      else if (times == 1) delay = t;
+      if (times == 0)
+        duration = t;
+      else if (times == 1)
+        delay = t;
       ++times;
     } else if (value_timing(item, style, &code)) {
       timing = code;
@@ -281,8 +286,10 @@ double ease_eval(const Style* style, double x) {
   for (int i = 0; i < 24; ++i) {
     double u = 1 - t;
     double xt = 3 * u * u * t * x1 + 3 * u * t * t * x2 + t * t * t;
-    if (xt > x) hi = t;
-    else lo = t;
+    if (xt > x)
+      hi = t;
+    else
+      lo = t;
     t = (lo + hi) / 2;
   }
   double u = 1 - t;

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "css/syntax/parser.h"
 #include "css/style/style.h"
+#include "css/syntax/parser.h"
 
 namespace cascade {
 

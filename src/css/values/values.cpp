@@ -1,13 +1,13 @@
 #include "css/values/values.h"
 
-#include "css/style/style.h"
-#include "css/values/calc.h"
-#include "css/syntax/tokenizer.h"
-#include "std/text/math.h"
 #include "css/style/containers.h"
 #include "css/style/decl.h"
 #include "css/style/env.h"
 #include "css/style/props.h"
+#include "css/style/style.h"
+#include "css/syntax/tokenizer.h"
+#include "css/values/calc.h"
+#include "std/text/math.h"
 
 namespace cascade {
 
@@ -29,7 +29,8 @@ struct Word {
   uint32_t len;
   uint32_t code;
 };
-#define W(s, c) {s, sizeof(s) - 1, c}
+#define W(s, c) \
+  { s, sizeof(s) - 1, c }
 
 template <uint64_t N>
 bool match_table(const Cv* value, const Word (&table)[N], uint32_t* out) {
@@ -93,10 +94,12 @@ NwsPlace nws_place = {nullptr, 0, 0, 0, 0};
 
 Cv* vals_nws_at(const Cv* value, uint64_t i) {
   if (value == nullptr) return nullptr;
-  if (value->kind != cv::kList) return (i == 0 && value->kind != kWhitespace) ? const_cast<Cv*>(value) : nullptr;
+  if (value->kind != cv::kList)
+    return (i == 0 && value->kind != kWhitespace) ? const_cast<Cv*>(value) : nullptr;
   uint64_t n = cv::cv_kids_count(value), seen = 0, j = 0;
   uint64_t epoch = rt::gc_collections();
-  if (nws_place.value == value && nws_place.epoch == epoch && nws_place.kids == n && nws_place.pos <= i) {
+  if (nws_place.value == value && nws_place.epoch == epoch && nws_place.kids == n &&
+      nws_place.pos <= i) {
     seen = nws_place.pos;
     j = nws_place.kid;
   }
@@ -124,7 +127,9 @@ bool is_ident_word(const Cv* value, const char* word, uint64_t n) {
   return value != nullptr && value->kind == kIdent && chain_is_word(value->text, word, n);
 }
 
-bool is_ident_none(const Cv* value) { return is_word(value, "none"); }
+bool is_ident_none(const Cv* value) {
+  return is_word(value, "none");
+}
 
 bool is_solidus(const Cv* value) {
   return value != nullptr && value->kind == kDelim && node::chain_len(value->text) == 1 &&
@@ -144,8 +149,9 @@ uint32_t keyword_effective(uint32_t kind, uint32_t prop) {
 }
 
 uint32_t contain_bits(const Cv* value) {
-  static const Word kContain[] = {W("strict", 29), W("content", 28), W("size", 1), W("inline-size", 2),
-                                  W("layout", 4), W("style", 16), W("paint", 8)};
+  static const Word kContain[] = {W("strict", 29),     W("content", 28), W("size", 1),
+                                  W("inline-size", 2), W("layout", 4),   W("style", 16),
+                                  W("paint", 8)};
   if (value == nullptr) return 0;
   uint32_t bits = 0, b = 0;
   uint64_t n = cv::cv_kids_count(value);
@@ -209,7 +215,9 @@ double chain_number(const Chain* text) {
   return value;
 }
 
-double number_of(const Cv* value) { return value == nullptr ? 0 : chain_number(value->text); }
+double number_of(const Cv* value) {
+  return value == nullptr ? 0 : chain_number(value->text);
+}
 
 double unit_factor(const Cv* dimension, uint8_t* known, double em, double rem) {
   *known = 1;
@@ -226,10 +234,14 @@ double unit_factor(const Cv* dimension, uint8_t* known, double em, double rem) {
   if (chain_word(u, "ch")) return em * 0.5;
   // Container units: 1 width, 2 height, 3 min, 4 max.
   uint32_t cq = 0;
-  if (chain_word(u, "cqw") || chain_word(u, "cqi")) cq = 1;
-  else if (chain_word(u, "cqh") || chain_word(u, "cqb")) cq = 2;
-  else if (chain_word(u, "cqmin")) cq = 3;
-  else if (chain_word(u, "cqmax")) cq = 4;
+  if (chain_word(u, "cqw") || chain_word(u, "cqi"))
+    cq = 1;
+  else if (chain_word(u, "cqh") || chain_word(u, "cqb"))
+    cq = 2;
+  else if (chain_word(u, "cqmin"))
+    cq = 3;
+  else if (chain_word(u, "cqmax"))
+    cq = 4;
   if (cq != 0) {
     container::cq_note_unit();
     double w = viewport_w(), h = viewport_h();
@@ -245,25 +257,38 @@ double unit_factor(const Cv* dimension, uint8_t* known, double em, double rem) {
       return 0;
     }
     switch (cq) {
-      case 1: return w / 100;
-      case 2: return h / 100;
-      case 3: return (w < h ? w : h) / 100;
-      default: return (w > h ? w : h) / 100;
+      case 1:
+        return w / 100;
+      case 2:
+        return h / 100;
+      case 3:
+        return (w < h ? w : h) / 100;
+      default:
+        return (w > h ? w : h) / 100;
     }
   }
   uint32_t vp = 0;
-  if (chain_word(u, "vw") || chain_word(u, "dvw") || chain_word(u, "svw") || chain_word(u, "lvw")) vp = 1;
-  else if (chain_word(u, "vh") || chain_word(u, "dvh") || chain_word(u, "svh") || chain_word(u, "lvh")) vp = 2;
-  else if (chain_word(u, "vmin")) vp = 3;
-  else if (chain_word(u, "vmax")) vp = 4;
+  if (chain_word(u, "vw") || chain_word(u, "dvw") || chain_word(u, "svw") || chain_word(u, "lvw"))
+    vp = 1;
+  else if (chain_word(u, "vh") || chain_word(u, "dvh") || chain_word(u, "svh") ||
+           chain_word(u, "lvh"))
+    vp = 2;
+  else if (chain_word(u, "vmin"))
+    vp = 3;
+  else if (chain_word(u, "vmax"))
+    vp = 4;
   if (vp != 0) {
     double w = viewport_w(), h = viewport_h();
     if (w > 0 && h > 0) {
       switch (vp) {
-        case 1: return w / 100;
-        case 2: return h / 100;
-        case 3: return (w < h ? w : h) / 100;
-        default: return (w > h ? w : h) / 100;
+        case 1:
+          return w / 100;
+        case 2:
+          return h / 100;
+        case 3:
+          return (w < h ? w : h) / 100;
+        default:
+          return (w > h ? w : h) / 100;
       }
     }
   }
@@ -325,26 +350,34 @@ bool parse_border_width(const Cv* value, double* out_value, uint32_t* out_unit) 
 // ---------------------------------------------------------------------------
 
 uint32_t initial_unit(uint32_t slot) {
-  if (slot == 12 || slot == 13 || slot == 14 || slot == 16 || (slot >= 18 && slot <= 21) || slot == 23) return 2;
+  if (slot == 12 || slot == 13 || slot == 14 || slot == 16 || (slot >= 18 && slot <= 21) ||
+      slot == 23)
+    return 2;
   if (slot == 15 || slot == 17) return 3;
   if (slot == 22) return 4;
   return 0;
 }
 
 bool slot_takes_auto(uint32_t slot) {
-  return slot <= 3 || slot == 12 || slot == 13 || slot == 14 || slot == 16 || (slot >= 18 && slot <= 21) ||
-         slot == 23;
+  return slot <= 3 || slot == 12 || slot == 13 || slot == 14 || slot == 16 ||
+         (slot >= 18 && slot <= 21) || slot == 23;
 }
 
-bool slot_takes_none(uint32_t slot) { return slot == 15 || slot == 17; }
+bool slot_takes_none(uint32_t slot) {
+  return slot == 15 || slot == 17;
+}
 
-bool slot_takes_keyword_size(uint32_t slot) { return (slot >= 12 && slot <= 17) || slot == 23; }
+bool slot_takes_keyword_size(uint32_t slot) {
+  return (slot >= 12 && slot <= 17) || slot == 23;
+}
 
-bool slot_allows_negative(uint32_t slot) { return slot <= 3 || (slot >= 18 && slot <= 21); }
+bool slot_allows_negative(uint32_t slot) {
+  return slot <= 3 || (slot >= 18 && slot <= 21);
+}
 
 bool keyword_size_unit(const Cv* value, uint32_t* out_unit) {
-  static const Word kSizes[] = {W("min-content", 7), W("max-content", 8), W("fit-content", 9), W("stretch", 10),
-                                W("-webkit-fill-available", 10)};
+  static const Word kSizes[] = {W("min-content", 7), W("max-content", 8), W("fit-content", 9),
+                                W("stretch", 10), W("-webkit-fill-available", 10)};
   return match_table(value, kSizes, out_unit);
 }
 
@@ -353,12 +386,26 @@ bool keyword_size_unit(const Cv* value, uint32_t* out_unit) {
 // ---------------------------------------------------------------------------
 
 bool value_display(const Cv* value, uint32_t* out) {
-  static const Word kDisplay[] = {
-      W("inline", 0), W("block", 1), W("inline-block", 2), W("none", 3), W("list-item", 4), W("flex", 5),
-      W("inline-flex", 6), W("grid", 7), W("table", 8), W("table-row", 9), W("table-cell", 10),
-      W("inline-table", 11), W("table-row-group", 12), W("table-header-group", 13),
-      W("table-footer-group", 14), W("table-column", 15), W("table-column-group", 16),
-      W("table-caption", 17), W("inline-grid", 18), W("contents", 19)};
+  static const Word kDisplay[] = {W("inline", 0),
+                                  W("block", 1),
+                                  W("inline-block", 2),
+                                  W("none", 3),
+                                  W("list-item", 4),
+                                  W("flex", 5),
+                                  W("inline-flex", 6),
+                                  W("grid", 7),
+                                  W("table", 8),
+                                  W("table-row", 9),
+                                  W("table-cell", 10),
+                                  W("inline-table", 11),
+                                  W("table-row-group", 12),
+                                  W("table-header-group", 13),
+                                  W("table-footer-group", 14),
+                                  W("table-column", 15),
+                                  W("table-column-group", 16),
+                                  W("table-caption", 17),
+                                  W("inline-grid", 18),
+                                  W("contents", 19)};
   uint32_t code = 0;
   if (!match_table(value, kDisplay, &code)) return false;
   if (code == 19) contents_seen_flag = 1;  // read back through contents_seen()
@@ -366,10 +413,13 @@ bool value_display(const Cv* value, uint32_t* out) {
   return true;
 }
 
-bool display_contents_parsed() { return contents_seen_flag != 0; }
+bool display_contents_parsed() {
+  return contents_seen_flag != 0;
+}
 
 bool value_position(const Cv* value, uint32_t* out) {
-  static const Word k[] = {W("static", 0), W("relative", 1), W("absolute", 2), W("fixed", 3), W("sticky", 4)};
+  static const Word k[] = {W("static", 0), W("relative", 1), W("absolute", 2), W("fixed", 3),
+                           W("sticky", 4)};
   return match_table(value, k, out);
 }
 
@@ -389,29 +439,32 @@ bool value_box_sizing(const Cv* value, uint32_t* out) {
 }
 
 bool value_overflow(const Cv* value, uint32_t* out) {
-  static const Word k[] = {W("visible", 0), W("hidden", 1), W("scroll", 2), W("auto", 3), W("clip", 4)};
+  static const Word k[] = {W("visible", 0), W("hidden", 1), W("scroll", 2), W("auto", 3),
+                           W("clip", 4)};
   return match_table(value, k, out);
 }
 
 bool value_text_align(const Cv* value, uint32_t* out) {
-  static const Word k[] = {W("left", 0), W("right", 1), W("center", 2), W("justify", 3), W("start", 0),
-                           W("end", 1)};
+  static const Word k[] = {W("left", 0),    W("right", 1), W("center", 2),
+                           W("justify", 3), W("start", 0), W("end", 1)};
   return match_table(value, k, out);
 }
 
 bool value_vertical_align(const Cv* value, uint32_t* out) {
-  static const Word k[] = {W("baseline", 0), W("top", 1), W("bottom", 2), W("middle", 3), W("text-top", 4),
-                           W("text-bottom", 5)};
+  static const Word k[] = {W("baseline", 0), W("top", 1),      W("bottom", 2),
+                           W("middle", 3),   W("text-top", 4), W("text-bottom", 5)};
   return match_table(value, k, out);
 }
 
 bool value_white_space(const Cv* value, uint32_t* out) {
-  static const Word k[] = {W("normal", 0), W("pre", 1), W("nowrap", 2), W("pre-wrap", 3), W("pre-line", 4)};
+  static const Word k[] = {W("normal", 0), W("pre", 1), W("nowrap", 2), W("pre-wrap", 3),
+                           W("pre-line", 4)};
   return match_table(value, k, out);
 }
 
 bool value_flex_direction(const Cv* value, uint32_t* out) {
-  static const Word k[] = {W("row", 0), W("row-reverse", 1), W("column", 2), W("column-reverse", 3)};
+  static const Word k[] = {W("row", 0), W("row-reverse", 1), W("column", 2),
+                           W("column-reverse", 3)};
   return match_table(value, k, out);
 }
 
@@ -421,21 +474,23 @@ bool value_flex_wrap(const Cv* value, uint32_t* out) {
 }
 
 uint32_t value_border_style(const Cv* value) {
-  static const Word k[] = {W("none", 0), W("hidden", 1), W("dotted", 2), W("dashed", 3), W("solid", 4),
-                           W("double", 5), W("groove", 6), W("ridge", 7), W("inset", 8), W("outset", 9)};
+  static const Word k[] = {W("none", 0),  W("hidden", 1), W("dotted", 2), W("dashed", 3),
+                           W("solid", 4), W("double", 5), W("groove", 6), W("ridge", 7),
+                           W("inset", 8), W("outset", 9)};
   uint32_t code = 0;
   return match_table(value, k, &code) ? code : 0;
 }
 
 bool value_align_common(const Cv* value, uint32_t* out) {
-  static const Word k[] = {W("flex-start", 1), W("flex-end", 2), W("center", 3), W("start", 9), W("end", 10),
-                           W("left", 11), W("right", 12), W("self-start", 9), W("self-end", 10)};
+  static const Word k[] = {W("flex-start", 1), W("flex-end", 2),   W("center", 3),
+                           W("start", 9),      W("end", 10),       W("left", 11),
+                           W("right", 12),     W("self-start", 9), W("self-end", 10)};
   return match_table(value, k, out);
 }
 
 bool value_justify_content(const Cv* value, uint32_t* out) {
-  static const Word k[] = {W("space-between", 4), W("space-around", 5), W("space-evenly", 6), W("normal", 13),
-                           W("stretch", 13)};
+  static const Word k[] = {W("space-between", 4), W("space-around", 5), W("space-evenly", 6),
+                           W("normal", 13), W("stretch", 13)};
   return value_align_common(value, out) || match_table(value, k, out);
 }
 
@@ -453,8 +508,8 @@ bool value_align_self(const Cv* value, uint32_t* out) {
 }
 
 bool value_align_content(const Cv* value, uint32_t* out) {
-  static const Word k[] = {W("space-between", 4), W("space-around", 5), W("space-evenly", 6), W("stretch", 7),
-                           W("normal", 7), W("baseline", 1)};
+  static const Word k[] = {W("space-between", 4), W("space-around", 5), W("space-evenly", 6),
+                           W("stretch", 7),       W("normal", 7),       W("baseline", 1)};
   return value_align_common(value, out) || match_table(value, k, out);
 }
 
@@ -512,7 +567,8 @@ bool value_decoration(const Cv* value, uint32_t* out_bits) {
           break;
         }
       }
-      if (last != nullptr && last->kind == kNumber && chain_number(last->text) == 0) transparent = true;
+      if (last != nullptr && last->kind == kNumber && chain_number(last->text) == 0)
+        transparent = true;
     }
   }
   if (!line_seen) return false;
@@ -521,8 +577,9 @@ bool value_decoration(const Cv* value, uint32_t* out_bits) {
 }
 
 bool value_list_style(const Cv* item, uint32_t* out_code) {
-  static const Word k[] = {W("none", 0), W("disc", 1), W("circle", 2), W("square", 3), W("decimal", 4),
-                           W("lower-alpha", 5), W("lower-latin", 5), W("upper-alpha", 6), W("upper-latin", 6),
+  static const Word k[] = {W("none", 0),        W("disc", 1),        W("circle", 2),
+                           W("square", 3),      W("decimal", 4),     W("lower-alpha", 5),
+                           W("lower-latin", 5), W("upper-alpha", 6), W("upper-latin", 6),
                            W("lower-roman", 7), W("upper-roman", 8)};
   return match_table(item, k, out_code);
 }
@@ -537,11 +594,16 @@ bool value_angle(const Cv* item, double* out_radians) {
   if (item->kind != kDimension) return false;
   double n = chain_number(item->text);
   const Chain* u = item->unit;
-  if (chain_word(u, "deg")) *out_radians = n * math::kPi / 180;
-  else if (chain_word(u, "rad")) *out_radians = n;
-  else if (chain_word(u, "grad")) *out_radians = n * math::kPi / 200;
-  else if (chain_word(u, "turn")) *out_radians = n * 2 * math::kPi;
-  else return false;
+  if (chain_word(u, "deg"))
+    *out_radians = n * math::kPi / 180;
+  else if (chain_word(u, "rad"))
+    *out_radians = n;
+  else if (chain_word(u, "grad"))
+    *out_radians = n * math::kPi / 200;
+  else if (chain_word(u, "turn"))
+    *out_radians = n * 2 * math::kPi;
+  else
+    return false;
   return true;
 }
 
@@ -554,9 +616,12 @@ bool value_time(const Cv* item, double* out_seconds) {
   }
   if (item->kind != kDimension) return false;
   double n = chain_number(item->text);
-  if (chain_word(item->unit, "ms")) *out_seconds = n / 1000;
-  else if (chain_word(item->unit, "s")) *out_seconds = n;
-  else return false;
+  if (chain_word(item->unit, "ms"))
+    *out_seconds = n / 1000;
+  else if (chain_word(item->unit, "s"))
+    *out_seconds = n;
+  else
+    return false;
   return true;
 }
 

@@ -12,10 +12,10 @@
 
 #include <cstdint>
 
-#include "dom/node/node.h"
-#include "css/syntax/parser.h"
 #include "css/style/decl.h"
 #include "css/style/props.h"
+#include "css/syntax/parser.h"
+#include "dom/node/node.h"
 
 namespace cascade {
 
@@ -46,7 +46,8 @@ inline bool chain_word(const node::Chain* chain, const char (&word)[N]) {
 // A function value whose name is the word.
 template <uint64_t N>
 inline bool is_fn(const cv::Cv* value, const char (&word)[N]) {
-  return value != nullptr && value->kind == cv::kFunction && chain_is_word(value->text, word, N - 1);
+  return value != nullptr && value->kind == cv::kFunction &&
+         chain_is_word(value->text, word, N - 1);
 }
 bool is_ident_none(const cv::Cv* value);
 bool is_solidus(const cv::Cv* value);
@@ -66,7 +67,8 @@ double number_of(const cv::Cv* value);
 // Pixels per unit of the dimension's unit; *known is 0 for an unknown unit.
 double unit_factor(const cv::Cv* dimension, uint8_t* known, double em, double rem);
 // A length (unit 0 px) or a percentage (unit 1).
-bool parse_length(const cv::Cv* value, double* out_value, uint32_t* out_unit, double em, double rem);
+bool parse_length(const cv::Cv* value, double* out_value, uint32_t* out_unit, double em,
+                  double rem);
 bool parse_border_width(const cv::Cv* value, double* out_value, uint32_t* out_unit);
 uint32_t initial_unit(uint32_t slot);
 bool slot_takes_auto(uint32_t slot);

@@ -2,8 +2,8 @@
 #include "dom/api/api.h"
 
 #include "breath/breath.h"
-#include "dom/api/api_internal.h"
 #include "css/selectors/selector.h"
+#include "dom/api/api_internal.h"
 #include "html/encoding/charset.h"
 
 namespace api {
@@ -249,7 +249,9 @@ node::Result<Chain> dom_text_content(Node* n) {
 // Attributes
 // ---------------------------------------------------------------------------
 
-Chain* dom_attr_get(const Node* e, uint32_t atom, uint32_t ns) { return node::attr_value(e, atom, ns); }
+Chain* dom_attr_get(const Node* e, uint32_t atom, uint32_t ns) {
+  return node::attr_value(e, atom, ns);
+}
 
 bool dom_attr_has(const Node* e, uint32_t atom, uint32_t ns) {
   return node::attr_find(e, atom, ns) != nullptr;
@@ -309,7 +311,9 @@ inline void put_cp(mem::MemBuf* out, uint32_t c) {
   if (room(out, 4)) out->len += charset::utf8_put(c, out->data + out->len);
 }
 
-inline void lit(mem::MemBuf* out, const char* s, uint64_t n) { lit_out(out, s, n); }
+inline void lit(mem::MemBuf* out, const char* s, uint64_t n) {
+  lit_out(out, s, n);
+}
 
 inline void put_escaped(mem::MemBuf* out, uint32_t c, bool attribute_mode) {
   switch (c) {
@@ -433,7 +437,9 @@ void lit_out(mem::MemBuf* out, const void* bytes, uint64_t n) {
   out->len += n;
 }
 
-void cp_out(mem::MemBuf* out, uint32_t cp) { put_cp(out, cp); }
+void cp_out(mem::MemBuf* out, uint32_t cp) {
+  put_cp(out, cp);
+}
 
 void escaped_cp(mem::MemBuf* out, uint32_t cp, bool attribute_mode) {
   put_escaped(out, cp, attribute_mode);
@@ -541,7 +547,9 @@ void node_out(mem::MemBuf* out, const names::Names* t, Node* start) {
   }
 }
 
-void dom_outer_html(Node* n, const names::Names* t, mem::MemBuf* out) { node_out(out, t, n); }
+void dom_outer_html(Node* n, const names::Names* t, mem::MemBuf* out) {
+  node_out(out, t, n);
+}
 
 void dom_inner_html(Node* n, const names::Names* t, mem::MemBuf* out) {
   if (n == nullptr) return;

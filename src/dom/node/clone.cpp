@@ -186,7 +186,9 @@ void children_clear(Node* n) {
 namespace {
 
 // An HTML element with that name.
-bool is_html(const Node* n, uint32_t atom) { return node::elem_is(n, atom); }
+bool is_html(const Node* n, uint32_t atom) {
+  return node::elem_is(n, atom);
+}
 
 // An element with an attribute of that name in any namespace.
 bool has_attr(const Node* n, uint32_t atom) {

@@ -27,7 +27,9 @@ bool bytes_equal(const uint8_t* a, const uint8_t* b, uint64_t n) {
   return true;
 }
 
-bool valid(const Names* t, uint32_t id) { return id != 0 && id <= t->count; }
+bool valid(const Names* t, uint32_t id) {
+  return id != 0 && id <= t->count;
+}
 
 // Puts id into the first empty slot probing from its hash. The load is kept
 // below one half, so an empty slot is always reached.
@@ -203,9 +205,13 @@ const uint8_t* names_ptr(const Names* t, uint32_t id) {
   return valid(t, id) ? t->name_bytes.data + t->offsets[id] : nullptr;
 }
 
-uint32_t names_length(const Names* t, uint32_t id) { return valid(t, id) ? t->lengths[id] : 0; }
+uint32_t names_length(const Names* t, uint32_t id) {
+  return valid(t, id) ? t->lengths[id] : 0;
+}
 
-uint64_t names_count(const Names* t) { return t->count; }
+uint64_t names_count(const Names* t) {
+  return t->count;
+}
 
 bool names_equal_ascii(const Names* t, uint32_t id, const void* bytes, uint64_t n) {
   if (names_length(t, id) != n) return false;

@@ -14,9 +14,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "std/text/mem.h"
 #include "lib/gc/heap.h"
 #include "lib/gc/vec.h"
+#include "std/text/mem.h"
 
 namespace node {
 
@@ -36,8 +36,8 @@ struct OkResult {
 // Code-point chains
 // ---------------------------------------------------------------------------
 
-inline constexpr uint32_t kChainInline = 6;   // code points held in the Chain itself
-inline constexpr uint32_t kStrandPoints = 28; // code points per overflow block
+inline constexpr uint32_t kChainInline = 6;    // code points held in the Chain itself
+inline constexpr uint32_t kStrandPoints = 28;  // code points per overflow block
 
 // One overflow block of a chain.
 struct Strand {
@@ -60,9 +60,9 @@ static_assert(offsetof(Strand, used) == 8 && offsetof(Strand, points) == 12);
 // Sequential reader over a chain; lives on the caller's stack.
 struct ChainReader {
   Chain* chain;
-  uint64_t index;   // index of the next code point
-  Strand* block;    // current block, null until the inline part is left
-  uint64_t pos;     // position in the block
+  uint64_t index;  // index of the next code point
+  Strand* block;   // current block, null until the inline part is left
+  uint64_t pos;    // position in the block
 };
 
 Result<Chain> chain_new();
@@ -74,8 +74,12 @@ Result<Chain> chain_out_cpbuf(const mem::CpBuf* b);
 // Appends the chain's code points to the end of the buffer. Nothing is
 // appended when the buffer cannot grow to hold them all.
 void chain_after_cpbuf(const Chain* c, mem::CpBuf* b);
-inline uint64_t chain_len(const Chain* c) { return c == nullptr ? 0 : c->length; }
-inline bool chain_empty(const Chain* c) { return c == nullptr || c->length == 0; }
+inline uint64_t chain_len(const Chain* c) {
+  return c == nullptr ? 0 : c->length;
+}
+inline bool chain_empty(const Chain* c) {
+  return c == nullptr || c->length == 0;
+}
 uint32_t chain_at(const Chain* c, uint64_t index);
 // Calls visit(points, count) for each stored run of the chain in order (the
 // inline part, then each block), covering exactly the chain's length, while
@@ -98,7 +102,9 @@ void run_start(ChainReader* r, Chain* c);
 uint32_t run_char(ChainReader* r);
 bool chain_equal(const Chain* a, const Chain* b);
 bool chain_equal_ascii(const Chain* c, const void* bytes, uint64_t n);
-inline uint32_t ascii_small(uint32_t cp) { return (cp >= 0x41 && cp <= 0x5A) ? cp + 0x20 : cp; }
+inline uint32_t ascii_small(uint32_t cp) {
+  return (cp >= 0x41 && cp <= 0x5A) ? cp + 0x20 : cp;
+}
 bool chain_starts_ascii_small(const Chain* c, const void* bytes, uint64_t n);
 bool chain_equal_ascii_small(const Chain* c, const void* bytes, uint64_t n);
 
@@ -144,15 +150,15 @@ struct TwCache;
 
 // The fields every node kind starts with.
 struct Node {
-  gc::Field<Node> parent;            // null for a root (and for a shadow root)
+  gc::Field<Node> parent;  // null for a root (and for a shadow root)
   gc::Field<Node> first_child;
   gc::Field<Node> last_child;
   gc::Field<Node> previous_sibling;  // a shadow root's host element
   gc::Field<Node> next_sibling;
-  int32_t kind;          // Kind
+  int32_t kind;  // Kind
   uint32_t child_count;
-  uint32_t marks;        // mark bits, 0 at creation
-  uint32_t kind_word;    // Document: mode; Fragment: owner mark; else 0
+  uint32_t marks;      // mark bits, 0 at creation
+  uint32_t kind_word;  // Document: mode; Fragment: owner mark; else 0
 };
 static_assert(sizeof(Node) == 56 && offsetof(Node, kind) == 40 && offsetof(Node, kind_word) == 52);
 
@@ -232,23 +238,33 @@ int64_t node_index(const Node* n);
 Node* child_at(const Node* n, uint32_t index);
 uint32_t node_depth(const Node* n);
 bool node_ancestor_is(const Node* n, const Node* other);
-inline bool node_is_elem(const Node* n) { return n != nullptr && n->kind == kElement; }
+inline bool node_is_elem(const Node* n) {
+  return n != nullptr && n->kind == kElement;
+}
 // A shadow root: a Fragment with the shadow-root owner mark and no parent.
 inline bool node_is_shadow_root(const Node* n) {
   return n != nullptr && n->kind == kFragment && n->kind_word == kShadowRootMark &&
          n->parent.get() == nullptr;
 }
-inline Elem* node_as_elem(Node* n) { return node_is_elem(n) ? static_cast<Elem*>(n) : nullptr; }
+inline Elem* node_as_elem(Node* n) {
+  return node_is_elem(n) ? static_cast<Elem*>(n) : nullptr;
+}
 inline const Elem* node_as_elem(const Node* n) {
   return node_is_elem(n) ? static_cast<const Elem*>(n) : nullptr;
 }
-inline uint32_t elem_name(const Node* n) { return node_is_elem(n) ? static_cast<const Elem*>(n)->name : 0; }
-inline uint32_t elem_ns(const Node* n) { return node_is_elem(n) ? static_cast<const Elem*>(n)->ns : 0; }
+inline uint32_t elem_name(const Node* n) {
+  return node_is_elem(n) ? static_cast<const Elem*>(n)->name : 0;
+}
+inline uint32_t elem_ns(const Node* n) {
+  return node_is_elem(n) ? static_cast<const Elem*>(n)->ns : 0;
+}
 inline bool elem_is(const Node* n, uint32_t name) {
   return node_is_elem(n) && static_cast<const Elem*>(n)->ns == kNsHtml &&
          static_cast<const Elem*>(n)->name == name;
 }
-inline uint32_t doc_mode(const Node* d) { return d == nullptr ? 0 : d->kind_word; }
+inline uint32_t doc_mode(const Node* d) {
+  return d == nullptr ? 0 : d->kind_word;
+}
 inline void doc_mode_set(Node* d, uint32_t mode) {
   if (d != nullptr) d->kind_word = mode;
 }
@@ -291,7 +307,9 @@ enum Mark : uint32_t {
   kMarkSibling = 0x80,   // sibling-dependent selectors must match again
 };
 
-inline uint32_t node_dirty(const Node* n) { return n == nullptr ? 0 : n->marks; }
+inline uint32_t node_dirty(const Node* n) {
+  return n == nullptr ? 0 : n->marks;
+}
 inline void node_clean(Node* n) {
   if (n != nullptr) n->marks = 0;
 }

@@ -35,10 +35,16 @@ extern ShadowState shadow_state;
 
 void shadow_ids_set(uint32_t slot_element_atom, uint32_t slot_name_atom,
                     uint32_t slot_attribute_atom);
-inline void shadow_count_bump() { ++shadow_state.shadow_root_count; }
+inline void shadow_count_bump() {
+  ++shadow_state.shadow_root_count;
+}
 // The count: called right after shadow_count_bump, the new root's scope number.
-inline uint32_t shadow_sid_new() { return shadow_state.shadow_root_count; }
-inline uint32_t shadow_count() { return shadow_state.shadow_root_count; }
+inline uint32_t shadow_sid_new() {
+  return shadow_state.shadow_root_count;
+}
+inline uint32_t shadow_count() {
+  return shadow_state.shadow_root_count;
+}
 
 // The element's shadow root, or null (also for template contents).
 node::Fragment* shadow_root_of(const Node* n);

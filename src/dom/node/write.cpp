@@ -19,8 +19,7 @@ void lit_after_buf(mem::MemBuf* out, const void* bytes, uint64_t n);
 // The chain's code points in UTF-8; a null chain writes nothing.
 void chain_after_buf(const node::Chain* c, mem::MemBuf* out);
 // The element's attribute lines, sorted by local name, at the given depth.
-void attribute_write(const names::Names* t, const node::Node* e, mem::MemBuf* out,
-                     uint32_t depth);
+void attribute_write(const names::Names* t, const node::Node* e, mem::MemBuf* out, uint32_t depth);
 
 void lit(mem::MemBuf* out, const char* s) {
   uint64_t n = 0;
@@ -28,7 +27,9 @@ void lit(mem::MemBuf* out, const char* s) {
   lit_after_buf(out, s, n);
 }
 
-void line_end(mem::MemBuf* out) { mem::buf_push(out, 0x0A); }
+void line_end(mem::MemBuf* out) {
+  mem::buf_push(out, 0x0A);
+}
 
 // The lines of one node of its own (none for documents and fragments).
 void own_lines(const names::Names* t, Node* n, mem::MemBuf* out, uint32_t depth) {
@@ -252,6 +253,8 @@ void tree_write(const names::Names* t, Node* root, mem::MemBuf* out) {
   for (Node* c = root->first_child; c != nullptr; c = c->next_sibling) node_write(t, c, out, 0);
 }
 
-void subtree_write(const names::Names* t, Node* root, mem::MemBuf* out) { tree_write(t, root, out); }
+void subtree_write(const names::Names* t, Node* root, mem::MemBuf* out) {
+  tree_write(t, root, out);
+}
 
 }  // namespace writer

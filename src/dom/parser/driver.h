@@ -20,8 +20,8 @@
 #include "dom/node/node.h"
 #include "dom/parser/token_stream.h"
 #include "dom/parser/tree.h"
-#include "std/text/mem.h"
 #include "html/tokenizer/tokens.h"
+#include "std/text/mem.h"
 
 namespace driver {
 
@@ -67,8 +67,12 @@ bool run_init(ParseRun* run);
 void run_free(ParseRun* run);
 names::Names* run_names(ParseRun* run);
 void run_set_names(ParseRun* run, names::Names* table);
-inline void run_scripting_set(ParseRun* run, bool on) { run->scripting = on ? 1 : 0; }
-inline mem::CpBuf* run_text(ParseRun* run) { return &run->input; }
+inline void run_scripting_set(ParseRun* run, bool on) {
+  run->scripting = on ? 1 : 0;
+}
+inline mem::CpBuf* run_text(ParseRun* run) {
+  return &run->input;
+}
 // Replaces the input with the code points of UTF-8 bytes (not validated);
 // CR and CR LF become LF.
 void run_text_out_bytes(ParseRun* run, const uint8_t* bytes, uint64_t n);
@@ -81,9 +85,13 @@ uint32_t run_bytes_sniffed(ParseRun* run, const uint8_t* bytes, uint64_t n, cons
 // empty bytes clear it.
 void run_context_out_bytes(ParseRun* run, const uint8_t* bytes, uint64_t n);
 uint32_t run_document_build(ParseRun* run);
-inline node::Document* run_document(ParseRun* run) { return tree::tree_document(&run->tree); }
+inline node::Document* run_document(ParseRun* run) {
+  return tree::tree_document(&run->tree);
+}
 node::Node* run_root(ParseRun* run);
-inline tree::TreeBuilder* run_tree(ParseRun* run) { return &run->tree; }
+inline tree::TreeBuilder* run_tree(ParseRun* run) {
+  return &run->tree;
+}
 // The tokenizer state that a fragment with this context starts in.
 uint32_t context_state(uint32_t name, uint32_t ns, bool scripting);
 

@@ -9,7 +9,9 @@
 
 namespace foreign {
 
-void adjust_new(AdjustTables* t) { std::memset(t, 0, sizeof(*t)); }
+void adjust_new(AdjustTables* t) {
+  std::memset(t, 0, sizeof(*t));
+}
 
 uint32_t word_id(names::Names* table, const void* text, uint64_t len, uint64_t k) {
   const uint8_t* p = static_cast<const uint8_t*>(text);
@@ -82,8 +84,7 @@ bool adjust_init(AdjustTables* t, names::Names* table) {
   t->svg_tag_count = kSvgTagCount;
 
   s.fill(foreign_data::svg_attr_bytes);
-  if (!pairs_read(table, s.buf.data, s.buf.len, t->svg_attr_from, t->svg_attr_to,
-                  kSvgAttrCount)) {
+  if (!pairs_read(table, s.buf.data, s.buf.len, t->svg_attr_from, t->svg_attr_to, kSvgAttrCount)) {
     return false;
   }
   t->svg_attr_count = kSvgAttrCount;

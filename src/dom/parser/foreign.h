@@ -41,7 +41,9 @@ inline constexpr uint64_t kNotFound = ~uint64_t{0};
 void adjust_new(AdjustTables* t);
 // Builds the tables into the names table; true when built (or already built).
 bool adjust_init(AdjustTables* t, names::Names* table);
-inline bool adjust_ready(const AdjustTables* t) { return t->ready != 0; }
+inline bool adjust_ready(const AdjustTables* t) {
+  return t->ready != 0;
+}
 
 uint32_t svg_tag_fix(const AdjustTables* t, uint32_t id);
 uint32_t svg_tag_low(const AdjustTables* t, uint32_t id);
@@ -53,17 +55,41 @@ uint32_t foreign_attr_prefix(const AdjustTables* t, uint64_t i);
 uint32_t foreign_attr_local(const AdjustTables* t, uint64_t i);
 uint32_t foreign_attr_ns(const AdjustTables* t, uint64_t i);
 
-inline uint32_t a_encoding(const AdjustTables* t) { return t->encoding; }
-inline uint32_t a_color(const AdjustTables* t) { return t->color; }
-inline uint32_t a_face(const AdjustTables* t) { return t->face; }
-inline uint32_t a_size(const AdjustTables* t) { return t->size; }
-inline uint32_t a_sub(const AdjustTables* t) { return t->sub; }
-inline uint32_t a_sup(const AdjustTables* t) { return t->sup; }
-inline uint32_t a_var(const AdjustTables* t) { return t->var; }
-inline uint32_t a_span(const AdjustTables* t) { return t->span; }
-inline uint32_t a_text_html(const AdjustTables* t) { return t->text_html; }
-inline uint32_t a_xhtml_xml(const AdjustTables* t) { return t->xhtml_xml; }
-inline uint32_t a_mglyph(const AdjustTables* t) { return t->mglyph; }
-inline uint32_t a_malignmark(const AdjustTables* t) { return t->malignmark; }
+inline uint32_t a_encoding(const AdjustTables* t) {
+  return t->encoding;
+}
+inline uint32_t a_color(const AdjustTables* t) {
+  return t->color;
+}
+inline uint32_t a_face(const AdjustTables* t) {
+  return t->face;
+}
+inline uint32_t a_size(const AdjustTables* t) {
+  return t->size;
+}
+inline uint32_t a_sub(const AdjustTables* t) {
+  return t->sub;
+}
+inline uint32_t a_sup(const AdjustTables* t) {
+  return t->sup;
+}
+inline uint32_t a_var(const AdjustTables* t) {
+  return t->var;
+}
+inline uint32_t a_span(const AdjustTables* t) {
+  return t->span;
+}
+inline uint32_t a_text_html(const AdjustTables* t) {
+  return t->text_html;
+}
+inline uint32_t a_xhtml_xml(const AdjustTables* t) {
+  return t->xhtml_xml;
+}
+inline uint32_t a_mglyph(const AdjustTables* t) {
+  return t->mglyph;
+}
+inline uint32_t a_malignmark(const AdjustTables* t) {
+  return t->malignmark;
+}
 
 }  // namespace foreign

@@ -68,10 +68,20 @@ void append(mem::MemBuf* out, const char* text) {
 
 }  // namespace
 
-void svg_tag_bytes(mem::MemBuf* out) { append(out, kSvgTags); }
-void svg_attr_bytes(mem::MemBuf* out) { append(out, kSvgAttrs); }
-void math_attr_bytes(mem::MemBuf* out) { append(out, kMathAttrs); }
-void foreign_attr_bytes(mem::MemBuf* out) { append(out, kForeignAttrs); }
-void extra_bytes(mem::MemBuf* out) { append(out, kExtras); }
+void svg_tag_bytes(mem::MemBuf* out) {
+  append(out, kSvgTags);
+}
+void svg_attr_bytes(mem::MemBuf* out) {
+  append(out, kSvgAttrs);
+}
+void math_attr_bytes(mem::MemBuf* out) {
+  append(out, kMathAttrs);
+}
+void foreign_attr_bytes(mem::MemBuf* out) {
+  append(out, kForeignAttrs);
+}
+void extra_bytes(mem::MemBuf* out) {
+  append(out, kExtras);
+}
 
 }  // namespace foreign_data

@@ -73,8 +73,7 @@ constexpr char kPrefix[] =
 
 constexpr char kBoth[] = "-//w3c//dtd html 4.01 frameset//|-//w3c//dtd html 4.01 transitional//";
 
-constexpr char kLimited[] =
-    "-//w3c//dtd xhtml 1.0 frameset//|-//w3c//dtd xhtml 1.0 transitional//";
+constexpr char kLimited[] = "-//w3c//dtd xhtml 1.0 frameset//|-//w3c//dtd xhtml 1.0 transitional//";
 
 void append(mem::MemBuf* out, const char* text) {
   mem::buf_push_bytes(out, text, std::strlen(text));
@@ -82,10 +81,20 @@ void append(mem::MemBuf* out, const char* text) {
 
 }  // namespace
 
-void quirks_exact_bytes(mem::MemBuf* out) { append(out, kExact); }
-void quirks_system_bytes(mem::MemBuf* out) { append(out, kSystem); }
-void quirks_prefix_bytes(mem::MemBuf* out) { append(out, kPrefix); }
-void both_prefix_bytes(mem::MemBuf* out) { append(out, kBoth); }
-void limited_prefix_bytes(mem::MemBuf* out) { append(out, kLimited); }
+void quirks_exact_bytes(mem::MemBuf* out) {
+  append(out, kExact);
+}
+void quirks_system_bytes(mem::MemBuf* out) {
+  append(out, kSystem);
+}
+void quirks_prefix_bytes(mem::MemBuf* out) {
+  append(out, kPrefix);
+}
+void both_prefix_bytes(mem::MemBuf* out) {
+  append(out, kBoth);
+}
+void limited_prefix_bytes(mem::MemBuf* out) {
+  append(out, kLimited);
+}
 
 }  // namespace quirks_data

@@ -76,8 +76,12 @@ bool stream_next(TokenStream* r) {
   return true;
 }
 
-void stream_back(TokenStream* r) { r->position = r->record_start; }
+void stream_back(TokenStream* r) {
+  r->position = r->record_start;
+}
 
-bool stream_am_end(const TokenStream* r) { return r->position >= r->length; }
+bool stream_am_end(const TokenStream* r) {
+  return r->position >= r->length;
+}
 
 }  // namespace token_stream

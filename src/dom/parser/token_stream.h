@@ -20,12 +20,12 @@ enum : uint32_t {
 
 // Header flags.
 enum : uint32_t {
-  kFlagSelfClosing = 0x1,   // start tag
-  kFlagForceQuirks = 0x2,   // DOCTYPE
-  kFlagNamePresent = 0x4,   // DOCTYPE
-  kFlagPubPresent = 0x8,    // DOCTYPE
-  kFlagSysPresent = 0x10,   // DOCTYPE
-  kFlagPi = 0x20,           // comment record holding a processing instruction
+  kFlagSelfClosing = 0x1,  // start tag
+  kFlagForceQuirks = 0x2,  // DOCTYPE
+  kFlagNamePresent = 0x4,  // DOCTYPE
+  kFlagPubPresent = 0x8,   // DOCTYPE
+  kFlagSysPresent = 0x10,  // DOCTYPE
+  kFlagPi = 0x20,          // comment record holding a processing instruction
 };
 
 // The reader: not a collected record; it only points at page-heap bytes.
@@ -48,15 +48,25 @@ bool stream_next(TokenStream* r);
 void stream_back(TokenStream* r);
 bool stream_am_end(const TokenStream* r);
 
-inline uint32_t stream_kind(const TokenStream* r) { return r->kind; }
-inline uint32_t stream_flags(const TokenStream* r) { return r->flags; }
-inline uint64_t stream_pos(const TokenStream* r) { return r->input_pos; }
-inline uint32_t stream_nattr(const TokenStream* r) { return r->count; }
+inline uint32_t stream_kind(const TokenStream* r) {
+  return r->kind;
+}
+inline uint32_t stream_flags(const TokenStream* r) {
+  return r->flags;
+}
+inline uint64_t stream_pos(const TokenStream* r) {
+  return r->input_pos;
+}
+inline uint32_t stream_nattr(const TokenStream* r) {
+  return r->count;
+}
 
 // The u32 at the offset, 0 unless offset + 4 is within the buffer.
 uint32_t u32_at(const TokenStream* r, uint64_t offset);
 // Length word of the string at the offset.
-inline uint32_t chain_length(const TokenStream* r, uint64_t offset) { return u32_at(r, offset); }
+inline uint32_t chain_length(const TokenStream* r, uint64_t offset) {
+  return u32_at(r, offset);
+}
 // Code point i of the string at the offset (its length word is not consulted).
 uint32_t chain_cp(const TokenStream* r, uint64_t offset, uint64_t i);
 // Offset of the string that follows the one at the offset.
@@ -64,11 +74,19 @@ uint64_t chain_end(const TokenStream* r, uint64_t offset);
 
 // Offset of the current record's first string: tag name, DOCTYPE name, or
 // the text of comments and characters.
-inline uint64_t stream_name(const TokenStream* r) { return r->record_start + 16; }
-inline uint64_t stream_data(const TokenStream* r) { return r->record_start + 16; }
+inline uint64_t stream_name(const TokenStream* r) {
+  return r->record_start + 16;
+}
+inline uint64_t stream_data(const TokenStream* r) {
+  return r->record_start + 16;
+}
 // Offset just after the first string: first attribute name of a start tag.
-inline uint64_t stream_attr_first(const TokenStream* r) { return chain_end(r, stream_name(r)); }
-inline uint64_t stream_doctype_pubid(const TokenStream* r) { return chain_end(r, stream_name(r)); }
+inline uint64_t stream_attr_first(const TokenStream* r) {
+  return chain_end(r, stream_name(r));
+}
+inline uint64_t stream_doctype_pubid(const TokenStream* r) {
+  return chain_end(r, stream_name(r));
+}
 inline uint64_t stream_doctype_sysid(const TokenStream* r) {
   return chain_end(r, stream_doctype_pubid(r));
 }

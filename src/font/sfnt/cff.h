@@ -26,7 +26,7 @@ struct Cff {
   uint64_t fdselect;  // 0 = none
   uint64_t fdarray;   // 0 = none
   uint32_t fd_count;
-  double scale;  // charstring units to font units (FontMatrix[0] * units per em)
+  double scale;     // charstring units to font units (FontMatrix[0] * units per em)
   uint64_t vstore;  // CFF2 variation store (Top DICT vstore), 0 = none
 };
 

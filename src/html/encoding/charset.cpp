@@ -15,16 +15,21 @@ namespace {
 constexpr uint32_t kRepl = 0xFFFD;
 
 // Appends a code point; dropped when the buffer cannot grow.
-inline void put(mem::CpBuf* out, uint32_t cp) { mem::cp_push(out, cp); }
+inline void put(mem::CpBuf* out, uint32_t cp) {
+  mem::cp_push(out, cp);
+}
 
 // Makes room for n more code points up front when the memory is there, so
 // the appends that follow do not grow the buffer one doubling at a time.
 // Failure is harmless: put() then grows (or drops) as it goes.
 inline void reserve(mem::CpBuf* out, uint64_t n) {
-  if (n > out->cap - out->len && n <= (uint64_t(1) << 60) - out->len) mem::cp_grow(out, out->len + n);
+  if (n > out->cap - out->len && n <= (uint64_t(1) << 60) - out->len)
+    mem::cp_grow(out, out->len + n);
 }
 
-inline bool in(uint32_t b, uint32_t lo, uint32_t hi) { return b - lo <= hi - lo; }
+inline bool in(uint32_t b, uint32_t lo, uint32_t hi) {
+  return b - lo <= hi - lo;
+}
 
 // ---- Unpacking the double-byte indexes --------------------------------------
 
@@ -89,7 +94,8 @@ uint32_t build_reverse(const T* index, uint32_t from, uint32_t size, uint32_t sk
   for (uint32_t p = from; p < size; p++) {
     uint32_t cp = index[p];
     if (cp == 0 || (p >= skip_lo && p <= skip_hi)) continue;
-    if ((cp >> (32 - shift)) != 0 || p - from >= (1u << shift)) rt::panic("reverse map key overflow");
+    if ((cp >> (32 - shift)) != 0 || p - from >= (1u << shift))
+      rt::panic("reverse map key overflow");
     rcp[k++] = cp << shift | (p - from);
   }
   std::sort(rcp, rcp + k);
@@ -123,20 +129,20 @@ RevMap sjis_map() {
   return {sjis_rcp, sjis_rzg, n};
 }
 RevMap jis0208_map() {
-  static const uint32_t n = build_reverse(jis0208_index(), 0, kJis0208Size, 1, 0, 16,
-                                          jis0208_rcp, jis0208_rzg, kJis0208Reverse);
+  static const uint32_t n = build_reverse(jis0208_index(), 0, kJis0208Size, 1, 0, 16, jis0208_rcp,
+                                          jis0208_rzg, kJis0208Reverse);
   return {jis0208_rcp, jis0208_rzg, n};
 }
 RevMap euckr_map() {
-  static const uint32_t n = build_reverse(euckr_index(), 0, kEuckrSize, 1, 0, 16, euckr_rcp,
-                                          euckr_rzg, kEuckrReverse);
+  static const uint32_t n =
+      build_reverse(euckr_index(), 0, kEuckrSize, 1, 0, 16, euckr_rcp, euckr_rzg, kEuckrReverse);
   return {euckr_rcp, euckr_rzg, n};
 }
 RevMap big5_map() {
   // Pointers below 5024 (lead bytes 81-A0, the HKSCS additions) are never
   // used for encoding.
-  static const uint32_t n = build_reverse(big5_index(), 5024, kBig5Size, 1, 0, 14, big5_rcp,
-                                          big5_rzg, kBig5Reverse);
+  static const uint32_t n =
+      build_reverse(big5_index(), 5024, kBig5Size, 1, 0, 14, big5_rcp, big5_rzg, kBig5Reverse);
   return {big5_rcp, big5_rzg, n};
 }
 
@@ -364,10 +370,18 @@ bool decode_big5(const uint8_t* d, uint64_t n, mem::CpBuf* out) {
     }
     i += 2;
     switch (p) {
-      case 1133: put(out, 0x00CA), put(out, 0x0304); continue;
-      case 1135: put(out, 0x00CA), put(out, 0x030C); continue;
-      case 1164: put(out, 0x00EA), put(out, 0x0304); continue;
-      case 1166: put(out, 0x00EA), put(out, 0x030C); continue;
+      case 1133:
+        put(out, 0x00CA), put(out, 0x0304);
+        continue;
+      case 1135:
+        put(out, 0x00CA), put(out, 0x030C);
+        continue;
+      case 1164:
+        put(out, 0x00EA), put(out, 0x0304);
+        continue;
+      case 1166:
+        put(out, 0x00EA), put(out, 0x030C);
+        continue;
     }
     uint32_t cp = index[p];
     if (cp == 0) cp = kRepl, ok = false;
@@ -422,10 +436,14 @@ bool decode_iso2022jp(const uint8_t* d, uint64_t n, mem::CpBuf* out) {
     if (b == 0x1B) {
       uint32_t b2 = gb18030::byte_at(d, n, i + 1), b3 = gb18030::byte_at(d, n, i + 2);
       int next = -1;
-      if (b2 == 0x28 && b3 == 0x42) next = kAscii;
-      else if (b2 == 0x28 && b3 == 0x4A) next = kRoman;
-      else if (b2 == 0x28 && b3 == 0x49) next = kKatakana;
-      else if (b2 == 0x24 && (b3 == 0x40 || b3 == 0x42)) next = kLead;
+      if (b2 == 0x28 && b3 == 0x42)
+        next = kAscii;
+      else if (b2 == 0x28 && b3 == 0x4A)
+        next = kRoman;
+      else if (b2 == 0x28 && b3 == 0x49)
+        next = kKatakana;
+      else if (b2 == 0x24 && (b3 == 0x40 || b3 == 0x42))
+        next = kLead;
       if (next < 0) {
         err();
         continue;
@@ -534,8 +552,10 @@ uint32_t encoding_from_label(const uint8_t* data, uint64_t start, uint64_t end) 
     uint32_t mid = lo + (hi - lo) / 2;
     int c = label_compare(data, start, end, mid);
     if (c == 0) return label_enc[mid] + 1u;
-    if (c < 0) hi = mid;
-    else lo = mid + 1;
+    if (c < 0)
+      hi = mid;
+    else
+      lo = mid + 1;
   }
   return 0;
 }
@@ -553,7 +573,9 @@ bool encoding_is_single_byte(uint32_t id) {
   return id - 1 < kEncodingCount && onebyte_table_of[id - 1] != 0xFF;
 }
 
-bool encoding_supported(uint32_t id) { return id - 1 < kEncodingCount && id != 39; }
+bool encoding_supported(uint32_t id) {
+  return id - 1 < kEncodingCount && id != 39;
+}
 
 // ---- Single characters -----------------------------------------------------------
 
@@ -585,9 +607,12 @@ uint32_t euckr_char(uint32_t lead, uint32_t trail) {
 uint32_t big5_ptr(uint32_t lead, uint32_t trail) {
   if (!in(lead, 0x81, 0xFE)) return kNone;
   uint32_t offset;
-  if (in(trail, 0x40, 0x7E)) offset = 0x40;
-  else if (in(trail, 0xA1, 0xFE)) offset = 0x62;
-  else return kNone;
+  if (in(trail, 0x40, 0x7E))
+    offset = 0x40;
+  else if (in(trail, 0xA1, 0xFE))
+    offset = 0x62;
+  else
+    return kNone;
   return (lead - 0x81) * 157 + (trail - offset);
 }
 
@@ -613,13 +638,17 @@ bool encoding_decode(uint32_t id, const uint8_t* data, uint64_t length, bool bom
   out->len = 0;
   uint64_t start = 0;
   if (bom) {
-    if (id == 1 && length >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) start = 3;
-    else if (id == 2 && length >= 2 && data[0] == 0xFF && data[1] == 0xFE) start = 2;
-    else if (id == 3 && length >= 2 && data[0] == 0xFE && data[1] == 0xFF) start = 2;
+    if (id == 1 && length >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF)
+      start = 3;
+    else if (id == 2 && length >= 2 && data[0] == 0xFF && data[1] == 0xFE)
+      start = 2;
+    else if (id == 3 && length >= 2 && data[0] == 0xFE && data[1] == 0xFF)
+      start = 2;
   }
   if (id == 2 || id == 3) return decode_utf16(data, length, start, id == 3, out);
   if (id == 38) return decode_user_defined(data, length, out);
-  if (encoding_is_single_byte(id)) return decode_single(onebyte_tables[onebyte_table_of[id - 1]], data, length, out);
+  if (encoding_is_single_byte(id))
+    return decode_single(onebyte_tables[onebyte_table_of[id - 1]], data, length, out);
   if (id == 32) return decode_eucjp(data, length, out);
   if (id == 36 || id == 37) {
     reserve(out, length);
@@ -637,18 +666,29 @@ bool encoding_decode(uint32_t id, const uint8_t* data, uint64_t length, bool bom
 uint32_t back_ptr(uint32_t id, uint32_t cp) {
   RevMap m;
   switch (id) {
-    case 34: m = sjis_map(); break;
-    case 32: m = jis0208_map(); break;
-    case 33: m = euckr_map(); break;
-    case 31: m = big5_map(); break;
-    default: return kNone;
+    case 34:
+      m = sjis_map();
+      break;
+    case 32:
+      m = jis0208_map();
+      break;
+    case 33:
+      m = euckr_map();
+      break;
+    case 31:
+      m = big5_map();
+      break;
+    default:
+      return kNone;
   }
   uint32_t lo = 0, hi = m.n;
   while (lo < hi) {
     uint32_t mid = lo + (hi - lo) / 2;
     if (m.rcp[mid] == cp) return m.rzg[mid];
-    if (m.rcp[mid] < cp) lo = mid + 1;
-    else hi = mid;
+    if (m.rcp[mid] < cp)
+      lo = mid + 1;
+    else
+      hi = mid;
   }
   return kNone;
 }

@@ -29,7 +29,9 @@ constexpr uint32_t kLabelCount = 228;
 constexpr uint32_t kNone = 0xFFFFFFFF;
 
 // ASCII A-Z to a-z, every other value unchanged.
-inline uint32_t less(uint32_t c) { return c - 'A' < 26 ? c + 32 : c; }
+inline uint32_t less(uint32_t c) {
+  return c - 'A' < 26 ? c + 32 : c;
+}
 
 // ---- Labels and names ------------------------------------------------------
 
@@ -103,6 +105,5 @@ constexpr uint32_t kSjisReverse = 7326;
 constexpr uint32_t kJis0208Reverse = 7326;
 constexpr uint32_t kEuckrReverse = 17048;
 constexpr uint32_t kBig5Reverse = 14653;
-
 
 }  // namespace charset

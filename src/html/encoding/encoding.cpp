@@ -17,19 +17,20 @@ struct Label {
 
 // The parser's label list, tried in this order.
 constexpr Label kLabels[] = {
-    {"utf-8", 1},          {"utf8", 1},          {"utf-16le", 2},     {"utf-16", 2},
-    {"utf16le", 2},        {"utf-16be", 3},      {"utf16be", 3},      {"windows-1252", 4},
-    {"iso-8859-1", 4},     {"iso8859-1", 4},     {"iso88591", 4},     {"latin1", 4},
-    {"ascii", 4},          {"us-ascii", 4},      {"l1", 4},           {"cp819", 4},
-    {"cp1252", 4},         {"1252", 4},          {"x-cp1252", 4},     {"ansi_x3.4-1968", 4},
-    {"windows-1251", 5},   {"cp1251", 5},        {"x-cp1251", 5},     {"iso-8859-2", 6},
-    {"iso8859-2", 6},      {"latin2", 6},        {"iso88592", 6},     {"iso-8859-5", 7},
-    {"iso8859-5", 7},      {"cyrillic", 7},      {"iso-8859-15", 8},  {"iso8859-15", 8},
-    {"latin-9", 8},        {"latin9", 8},        {"l9", 8},           {"iso885915", 8},
+    {"utf-8", 1},        {"utf8", 1},      {"utf-16le", 2},    {"utf-16", 2},
+    {"utf16le", 2},      {"utf-16be", 3},  {"utf16be", 3},     {"windows-1252", 4},
+    {"iso-8859-1", 4},   {"iso8859-1", 4}, {"iso88591", 4},    {"latin1", 4},
+    {"ascii", 4},        {"us-ascii", 4},  {"l1", 4},          {"cp819", 4},
+    {"cp1252", 4},       {"1252", 4},      {"x-cp1252", 4},    {"ansi_x3.4-1968", 4},
+    {"windows-1251", 5}, {"cp1251", 5},    {"x-cp1251", 5},    {"iso-8859-2", 6},
+    {"iso8859-2", 6},    {"latin2", 6},    {"iso88592", 6},    {"iso-8859-5", 7},
+    {"iso8859-5", 7},    {"cyrillic", 7},  {"iso-8859-15", 8}, {"iso8859-15", 8},
+    {"latin-9", 8},      {"latin9", 8},    {"l9", 8},          {"iso885915", 8},
 };
 
-constexpr const char* kNames[] = {"none",         "UTF-8",        "UTF-16LE",   "UTF-16BE",   "windows-1252",
-                                  "windows-1251", "ISO-8859-2",   "ISO-8859-5", "ISO-8859-15"};
+constexpr const char* kNames[] = {"none",       "UTF-8",        "UTF-16LE",
+                                  "UTF-16BE",   "windows-1252", "windows-1251",
+                                  "ISO-8859-2", "ISO-8859-5",   "ISO-8859-15"};
 
 // The html/charset ids of parser encodings 4-8, whose single-byte tables
 // these decode with.
@@ -109,7 +110,8 @@ bool prescan(const uint8_t* data, uint64_t length, bool ranges, uint32_t* out_id
       if (n - pos < 3) return false;
       continue;
     }
-    if (pos + 6 <= n && is(data, pos + 1, pos + 5, "meta") && (is_ws(data[pos + 5]) || data[pos + 5] == '/')) {
+    if (pos + 6 <= n && is(data, pos + 1, pos + 5, "meta") &&
+        (is_ws(data[pos + 5]) || data[pos + 5] == '/')) {
       AttrScanner s = {data, n, pos + 5, 0, 0, 0, 0};
       bool pragma = false, found = false;
       int source = kNoSource;
@@ -141,8 +143,10 @@ bool prescan(const uint8_t* data, uint64_t length, bool ranges, uint32_t* out_id
       }
       pos = s.position;
       if (source == kNoSource || !found || (source == kContent && !pragma)) continue;
-      if (ranges) *out_s = ls, *out_e = le;
-      else *out_id = meta_fix(id);
+      if (ranges)
+        *out_s = ls, *out_e = le;
+      else
+        *out_id = meta_fix(id);
       return true;
     }
     uint32_t c1 = b(pos + 1);
@@ -169,7 +173,8 @@ bool prescan(const uint8_t* data, uint64_t length, bool ranges, uint32_t* out_id
 
 }  // namespace
 
-bool range_is(const uint8_t* data, uint64_t start, uint64_t end, const char* word, uint64_t word_len) {
+bool range_is(const uint8_t* data, uint64_t start, uint64_t end, const char* word,
+              uint64_t word_len) {
   if (end < start || end - start != word_len) return false;
   for (uint64_t i = 0; i < word_len; i++) {
     if (lower(data[start + i]) != uint8_t(word[i])) return false;
@@ -221,7 +226,8 @@ bool scan_attribute(AttrScanner* s) {
   s->name_start = s->position;
   for (;;) {
     c = scan_at(s, 0);
-    if (c == kEnd || is_ws(c) || c == '/' || c == '>' || (c == '=' && s->position > s->name_start)) break;
+    if (c == kEnd || is_ws(c) || c == '/' || c == '>' || (c == '=' && s->position > s->name_start))
+      break;
     s->position++;
   }
   s->name_end = s->value_start = s->value_end = s->position;
@@ -259,8 +265,8 @@ uint32_t charset_in_content(const uint8_t* data, uint64_t start, uint64_t end) {
   return encoding_from_label(data, ls, le);
 }
 
-bool charset_label_in_content(const uint8_t* data, uint64_t start, uint64_t end, uint64_t* out_start,
-                              uint64_t* out_end) {
+bool charset_label_in_content(const uint8_t* data, uint64_t start, uint64_t end,
+                              uint64_t* out_start, uint64_t* out_end) {
   uint64_t ls, le;
   *out_start = *out_end = 0;
   if (!find_charset(data, start, end, false, &ls, &le) || le <= ls) return false;
@@ -274,13 +280,15 @@ uint32_t prescan_meta(const uint8_t* data, uint64_t length) {
   return prescan(data, length, false, &id, &s, &e) ? id : 0;
 }
 
-bool prescan_meta_label_range(const uint8_t* data, uint64_t length, uint64_t* out_start, uint64_t* out_end) {
+bool prescan_meta_label_range(const uint8_t* data, uint64_t length, uint64_t* out_start,
+                              uint64_t* out_end) {
   uint32_t id;
   *out_start = *out_end = 0;
   return prescan(data, length, true, &id, out_start, out_end);
 }
 
-bool header_label_range(const uint8_t* data, uint64_t length, uint64_t* out_start, uint64_t* out_end) {
+bool header_label_range(const uint8_t* data, uint64_t length, uint64_t* out_start,
+                        uint64_t* out_end) {
   *out_start = *out_end = 0;
   uint64_t ls, le;
   if (length == 0 || !find_charset(data, 0, length, true, &ls, &le) || le <= ls) return false;
@@ -288,7 +296,8 @@ bool header_label_range(const uint8_t* data, uint64_t length, uint64_t* out_star
   return true;
 }
 
-uint32_t encoding_sniff(const uint8_t* data, uint64_t length, const uint8_t* label, uint64_t label_length) {
+uint32_t encoding_sniff(const uint8_t* data, uint64_t length, const uint8_t* label,
+                        uint64_t label_length) {
   if (uint32_t id = bom_encoding(data, length)) return id;
   if (label_length > 0) {
     if (uint32_t id = encoding_from_label(label, 0, label_length)) return id;
@@ -303,7 +312,9 @@ uint32_t single_byte(uint32_t id, uint32_t byte) {
   return charset::onebyte_tables[charset::onebyte_table_of[cid - 1]][byte - 0x80];
 }
 
-void push_norm(mem::CpBuf* out, uint32_t cp, bool* cr) { norm(out, cp, *cr); }
+void push_norm(mem::CpBuf* out, uint32_t cp, bool* cr) {
+  norm(out, cp, *cr);
+}
 
 void decode_into(uint32_t id, const uint8_t* data, uint64_t length, mem::CpBuf* out) {
   out->len = 0;
@@ -320,7 +331,9 @@ void decode_into(uint32_t id, const uint8_t* data, uint64_t length, mem::CpBuf* 
           uint64_t w;
           std::memcpy(&w, data + i, 8);
           uint64_t x = w ^ 0x0D0D0D0D0D0D0D0Dull;  // a zero byte where w has a CR
-          if ((w & 0x8080808080808080ull) || ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull)) break;
+          if ((w & 0x8080808080808080ull) ||
+              ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull))
+            break;
           uint32_t* o = out->data + out->len;
           for (int k = 0; k < 8; k++) o[k] = uint32_t(w >> (8 * k)) & 0xFF;
           out->len += 8;

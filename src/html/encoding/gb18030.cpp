@@ -15,8 +15,10 @@ uint32_t gb18030_range_cp(uint32_t pointer) {
   uint32_t lo = 0, hi = charset::kGbRanges;
   while (hi - lo > 1) {
     uint32_t mid = lo + (hi - lo) / 2;
-    if (charset::gb_range_ptr[mid] <= pointer) lo = mid;
-    else hi = mid;
+    if (charset::gb_range_ptr[mid] <= pointer)
+      lo = mid;
+    else
+      hi = mid;
   }
   return charset::gb_range_cp[lo] + (pointer - charset::gb_range_ptr[lo]);
 }

@@ -12,8 +12,12 @@ namespace gb18030 {
 inline uint32_t byte_at(const uint8_t* data, uint64_t length, uint64_t i) {
   return i < length ? data[i] : 0xFFFFFFFFu;
 }
-inline bool is_digit_byte(uint32_t b) { return b - 0x30 < 10; }
-inline bool is_lead_byte(uint32_t b) { return b - 0x81 < 0x7E; }
+inline bool is_digit_byte(uint32_t b) {
+  return b - 0x30 < 10;
+}
+inline bool is_lead_byte(uint32_t b) {
+  return b - 0x81 < 0x7E;
+}
 
 // Decodes data[start, length) and appends the code points to out; true when
 // no decoding error occurred.

@@ -13,7 +13,9 @@ namespace {
 
 constexpr uint32_t kEof = 0xFFFFFFFF;
 
-inline uint32_t at(const CpBuf* input, uint64_t i) { return i < input->len ? input->data[i] : kEof; }
+inline uint32_t at(const CpBuf* input, uint64_t i) {
+  return i < input->len ? input->data[i] : kEof;
+}
 
 inline uint32_t load_u32(const uint8_t* p) {
   uint32_t v;
@@ -21,7 +23,9 @@ inline uint32_t load_u32(const uint8_t* p) {
   return v;
 }
 
-inline void store_u32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+inline void store_u32(uint8_t* p, uint32_t v) {
+  std::memcpy(p, &v, 4);
+}
 
 // Where the output of a reference goes: the sink's characters, or the value
 // of the current attribute (dropped when there is none).
@@ -78,7 +82,9 @@ uint32_t numeric_map(uint32_t v) {
   return v;
 }
 
-uint32_t char_at(const CpBuf* input, uint64_t position) { return at(input, position); }
+uint32_t char_at(const CpBuf* input, uint64_t position) {
+  return at(input, position);
+}
 
 void out(tokens::Sink* sink, uint32_t c, uint8_t to_attribute) {
   put(target(sink, to_attribute), c);
@@ -126,9 +132,13 @@ const uint8_t* table(tokens::Sink* sink) {
   return block;
 }
 
-uint8_t name_length(const uint8_t* t, uint32_t entry) { return t[kLengthsOff + entry]; }
+uint8_t name_length(const uint8_t* t, uint32_t entry) {
+  return t[kLengthsOff + entry];
+}
 
-uint32_t name_pos(const uint8_t* t, uint32_t entry) { return load_u32(t + kStartsOff + 4 * entry); }
+uint32_t name_pos(const uint8_t* t, uint32_t entry) {
+  return load_u32(t + kStartsOff + 4 * entry);
+}
 
 uint8_t name_byte(const uint8_t* t, uint32_t entry, uint32_t i) {
   return t[kNamesOff + name_pos(t, entry) + i];
@@ -172,7 +182,8 @@ uint32_t lookup(const uint8_t* t, const uint32_t* name, uint64_t n) {
 // Decoding
 // ---------------------------------------------------------------------------
 
-uint64_t numeric_reference(const CpBuf* input, uint64_t p, tokens::Sink* sink, uint8_t to_attribute) {
+uint64_t numeric_reference(const CpBuf* input, uint64_t p, tokens::Sink* sink,
+                           uint8_t to_attribute) {
   CpBuf* dst = target(sink, to_attribute);
   uint32_t x = at(input, p + 1);
   bool hex = x == 'x' || x == 'X';
@@ -263,7 +274,8 @@ uint64_t reference(const CpBuf* input, uint64_t p, uint8_t in_attribute, tokens:
     }
   }
   if (!semicolon)
-    tokens::sink_error_at(sink, error_codes::kMissingSemicolonAfterCharacterReference, input, p + n);
+    tokens::sink_error_at(sink, error_codes::kMissingSemicolonAfterCharacterReference, input,
+                          p + n);
   uint64_t v = value(t, entry - 1);
   put(dst, static_cast<uint32_t>(v));
   if (v >> 32) put(dst, static_cast<uint32_t>(v >> 32));

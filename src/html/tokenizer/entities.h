@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "std/text/mem.h"
 #include "html/tokenizer/tokens.h"
+#include "std/text/mem.h"
 
 namespace entities {
 

@@ -16,7 +16,9 @@ namespace tokens {
 namespace {
 
 // Appends one byte to `out`; dropped when the buffer cannot grow.
-inline void put_byte(Sink* s, uint8_t b) { mem::buf_push(&s->out, b); }
+inline void put_byte(Sink* s, uint8_t b) {
+  mem::buf_push(&s->out, b);
+}
 
 void put_bytes(Sink* s, const char* text) {
   for (; *text; text++) put_byte(s, static_cast<uint8_t>(*text));
@@ -30,10 +32,13 @@ bool reserve(Sink* s, uint64_t n) {
   return o->cap - o->len >= n;
 }
 
-inline void store_u32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+inline void store_u32(uint8_t* p, uint32_t v) {
+  std::memcpy(p, &v, 4);
+}
 
 // Writes a record header into reserved room and returns the byte after it.
-inline uint8_t* store_header(uint8_t* p, uint32_t kind, uint32_t flags, uint64_t pos, uint32_t count) {
+inline uint8_t* store_header(uint8_t* p, uint32_t kind, uint32_t flags, uint64_t pos,
+                             uint32_t count) {
   store_u32(p, kind);
   store_u32(p + 4, flags);
   store_u32(p + 8, static_cast<uint32_t>(pos));
@@ -48,7 +53,9 @@ inline uint8_t* store_chain(uint8_t* p, const CpBuf* b) {
   return p + 4 + b->len * 4;
 }
 
-void empty_sink(Sink* s) { std::memset(s, 0, sizeof(Sink)); }
+void empty_sink(Sink* s) {
+  std::memset(s, 0, sizeof(Sink));
+}
 
 void reset_line_cache(Sink* s) {
   s->err_scan = 0;
@@ -62,7 +69,9 @@ void reset_line_cache(Sink* s) {
 constexpr uint64_t kEntityBlock = 0xC000;
 
 // Start tag bookkeeping shared by every mode.
-void remember_start_tag(Sink* s) { mem::cp_copy_from(&s->last_start_tag, &s->name); }
+void remember_start_tag(Sink* s) {
+  mem::cp_copy_from(&s->last_start_tag, &s->name);
+}
 
 void json_token(Sink* s);
 
@@ -327,8 +336,8 @@ bool pause_name(const CpBuf* name) {
     const char* text;
     uint64_t n;
   };
-  static const Word kNames[] = {{"script", 6},  {"style", 5},    {"textarea", 8}, {"title", 5},
-                                {"xmp", 3},     {"iframe", 6},   {"noembed", 7},  {"noframes", 8},
+  static const Word kNames[] = {{"script", 6},    {"style", 5},   {"textarea", 8}, {"title", 5},
+                                {"xmp", 3},       {"iframe", 6},  {"noembed", 7},  {"noframes", 8},
                                 {"plaintext", 9}, {"noscript", 8}};
   for (const Word& w : kNames)
     if (w.n == name->len && name_is(name, w.text, w.n)) return true;
@@ -421,9 +430,13 @@ void tb_emit(Sink* s) {
 // JSON text
 // ---------------------------------------------------------------------------
 
-uint8_t hex_digit(uint32_t v) { return static_cast<uint8_t>(v < 10 ? '0' + v : 'a' + (v - 10)); }
+uint8_t hex_digit(uint32_t v) {
+  return static_cast<uint8_t>(v < 10 ? '0' + v : 'a' + (v - 10));
+}
 
-void out_ascii(Sink* s, uint32_t c) { put_byte(s, static_cast<uint8_t>(c)); }
+void out_ascii(Sink* s, uint32_t c) {
+  put_byte(s, static_cast<uint8_t>(c));
+}
 
 void out_u16_escape(Sink* s, uint32_t v) {
   put_byte(s, '\\');
@@ -495,9 +508,13 @@ void out_word(Sink* s, uint8_t l1, uint8_t l2, uint8_t l3, uint8_t l4, uint8_t l
   put_byte(s, '"');
 }
 
-void out_null(Sink* s) { put_bytes(s, "null"); }
+void out_null(Sink* s) {
+  put_bytes(s, "null");
+}
 
-void out_bool(Sink* s, uint8_t f) { put_bytes(s, f ? "true" : "false"); }
+void out_bool(Sink* s, uint8_t f) {
+  put_bytes(s, f ? "true" : "false");
+}
 
 void out_error_name(Sink* s, uint32_t code) {
   put_byte(s, '"');
@@ -587,11 +604,20 @@ void json_token(Sink* s) {
     default:
       out_word(s, 'D', 'O', 'C', 'T', 'Y', 'P', 'E');
       put_byte(s, ',');
-      if (s->name_set) out_json_cpbuf(s, &s->name); else out_null(s);
+      if (s->name_set)
+        out_json_cpbuf(s, &s->name);
+      else
+        out_null(s);
       put_byte(s, ',');
-      if (s->pubid_set) out_json_cpbuf(s, &s->pubid); else out_null(s);
+      if (s->pubid_set)
+        out_json_cpbuf(s, &s->pubid);
+      else
+        out_null(s);
       put_byte(s, ',');
-      if (s->sysid_set) out_json_cpbuf(s, &s->sysid); else out_null(s);
+      if (s->sysid_set)
+        out_json_cpbuf(s, &s->sysid);
+      else
+        out_null(s);
       put_byte(s, ',');
       out_bool(s, s->force_quirks ? 0 : 1);
       break;

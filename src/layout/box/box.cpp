@@ -9,9 +9,8 @@ namespace box {
 static gc::TypeReg<Box> reg_box(
     gc::kTypeBox, "Box", 0,
     {offsetof(Box, style), offsetof(Box, node), offsetof(Box, kids), offsetof(Box, lines),
-     offsetof(Box, frags), offsetof(Box, prev_frags), offsetof(Box, runs),
-     offsetof(Box, grid_cols), offsetof(Box, grid_rows), offsetof(Box, flex_items),
-     offsetof(Box, flex_lines),
+     offsetof(Box, frags), offsetof(Box, prev_frags), offsetof(Box, runs), offsetof(Box, grid_cols),
+     offsetof(Box, grid_rows), offsetof(Box, flex_items), offsetof(Box, flex_lines),
      offsetof(Box, form_text), offsetof(Box, xf), offsetof(Box, ifc_memo)});
 static gc::TypeReg<BoxXf> reg_boxxf(gc::kTypeBoxXf, "BoxXf", 0);
 static gc::TypeReg<IfcMemo> reg_ifc_memo(gc::kTypeIfcMemo, "IfcMemo", 0,
@@ -76,7 +75,9 @@ Result<Box> box_new(int32_t kind, Style* style, Node* node) {
   return {0, b};
 }
 
-uint64_t box_alloc_n() { return g_boxes_made; }
+uint64_t box_alloc_n() {
+  return g_boxes_made;
+}
 
 Result<BoxXf> boxxf_new() {
   Result<BoxXf> r = make<BoxXf>(gc::kTypeBoxXf);
@@ -165,7 +166,9 @@ Result<Item> item_new(int32_t kind, Style* style, Box* b) {
   return r;
 }
 
-uint64_t item_pool_top() { return g_pool.used; }
+uint64_t item_pool_top() {
+  return g_pool.used;
+}
 
 void item_pool_release(uint64_t mark) {
   if (!g_pool_ready || mark >= g_pool.used) return;
@@ -186,7 +189,9 @@ uint32_t box_add(Box* parent, Box* child) {
   return rt::gcvec_append_raw(parent->kids, reinterpret_cast<uint64_t>(child)).status;
 }
 
-uint64_t box_kids(const Box* b) { return b == nullptr ? 0 : rt::gcvec_length(b->kids); }
+uint64_t box_kids(const Box* b) {
+  return b == nullptr ? 0 : rt::gcvec_length(b->kids);
+}
 
 Box* box_kid(const Box* b, uint64_t i) {
   return b == nullptr ? nullptr : rt::gcvec_read<Box>(b->kids, i);
@@ -213,12 +218,18 @@ double box_tm(const Box* b, uint32_t index) {
   const BoxXf* m = b->xf;
   if (m == nullptr) return (index == 0 || index == 3) ? 1.0 : 0.0;
   switch (index) {
-    case 0: return m->a;
-    case 1: return m->b;
-    case 2: return m->c;
-    case 3: return m->d;
-    case 4: return m->e;
-    default: return m->f;
+    case 0:
+      return m->a;
+    case 1:
+      return m->b;
+    case 2:
+      return m->c;
+    case 3:
+      return m->d;
+    case 4:
+      return m->e;
+    default:
+      return m->f;
   }
 }
 
@@ -226,7 +237,9 @@ double box_tm(const Box* b, uint32_t index) {
 // Margin pairs
 // ---------------------------------------------------------------------------
 
-MarginPair margin_empty() { return {0.0, 0.0}; }
+MarginPair margin_empty() {
+  return {0.0, 0.0};
+}
 
 MarginPair margin_add(MarginPair p, double m) {
   if (m >= 0) {
@@ -241,9 +254,15 @@ MarginPair margin_join(MarginPair a, MarginPair b) {
   return {fmax2(a.pos, b.pos), fmin2(a.neg, b.neg)};
 }
 
-double margin_value(MarginPair p) { return p.pos + p.neg; }
+double margin_value(MarginPair p) {
+  return p.pos + p.neg;
+}
 
-double fmax2(double a, double b) { return a > b ? a : b; }
-double fmin2(double a, double b) { return b > a ? a : b; }
+double fmax2(double a, double b) {
+  return a > b ? a : b;
+}
+double fmin2(double a, double b) {
+  return b > a ? a : b;
+}
 
 }  // namespace box

@@ -12,7 +12,9 @@ constexpr uint32_t kLineHeightSlot = 22;
 
 // The set as font selection takes it: a pick may add an instance face of a
 // variable web font to the set, which callers here see as unchanged.
-FontSet* mut(const FontSet* set) { return const_cast<FontSet*>(set); }
+FontSet* mut(const FontSet* set) {
+  return const_cast<FontSet*>(set);
+}
 
 }  // namespace
 
@@ -50,7 +52,9 @@ void font_req_key(const Style* s, FontReqKey* out) {
   out->words[6] = static_cast<uint32_t>(r.italic);
 }
 
-uint64_t font_epoch() { return metrics::fm_epoch(); }
+uint64_t font_epoch() {
+  return metrics::fm_epoch();
+}
 
 // ---- Metric wrappers ----
 
@@ -106,24 +110,39 @@ double font_core_rq(const FontSet* set, const FontReq* req, uint32_t first, uint
                     double size) {
   return metrics::fm_kern(mut(set), req, first, second, size);
 }
-double font_kern_fm(const FontSet* set, const Style* s, uint32_t first, uint32_t second, double size) {
+double font_kern_fm(const FontSet* set, const Style* s, uint32_t first, uint32_t second,
+                    double size) {
   FontReq r = font_req(s);
   return font_core_rq(set, &r, first, second, size);
 }
 
 // ---- Fallback metrics ----
 
-double round_px(double x) { return std::floor(x + 0.5); }
-double font_ascent(double size) { return std::floor(0.8 * size + 0.5); }
-double font_descent(double size) { return std::floor(0.2 * size + 0.5); }
-double font_xheight(double size) { return font_ascent(size); }
-double font_advance(double size) { return size; }
+double round_px(double x) {
+  return std::floor(x + 0.5);
+}
+double font_ascent(double size) {
+  return std::floor(0.8 * size + 0.5);
+}
+double font_descent(double size) {
+  return std::floor(0.2 * size + 0.5);
+}
+double font_xheight(double size) {
+  return font_ascent(size);
+}
+double font_advance(double size) {
+  return size;
+}
 
 // ---- Emoji sequences ----
 
-EmojiSeq eseq_new() { return EmojiSeq{}; }
+EmojiSeq eseq_new() {
+  return EmojiSeq{};
+}
 
-void eseq_reset(EmojiSeq* seq) { seq->seq_len = 0; }
+void eseq_reset(EmojiSeq* seq) {
+  seq->seq_len = 0;
+}
 
 double eseq_step(EmojiSeq* seq, const FontSet* set, const Style* s, uint32_t prev, uint32_t cp,
                  double size, double adv) {
@@ -132,7 +151,8 @@ double eseq_step(EmojiSeq* seq, const FontSet* set, const Style* s, uint32_t pre
     seq->seq_cps[seq->seq_len++] = cp;
     seq->ri_open = 0;
     uint32_t glyph = 0;
-    uint64_t covered = metrics::fm_emoji_lig(mut(set), seq->seq_face, seq->seq_cps, seq->seq_len, &glyph);
+    uint64_t covered =
+        metrics::fm_emoji_lig(mut(set), seq->seq_face, seq->seq_cps, seq->seq_len, &glyph);
     if (covered != seq->seq_len) {
       seq->seq_width += adv;
       return adv;
@@ -192,9 +212,12 @@ double used_line_height(const Style* s) {
   double fs = cascade::style_font_size(s);
   double v = cascade::style_length(s, kLineHeightSlot);
   switch (cascade::style_unit(s, kLineHeightSlot)) {
-    case cascade::kUnitNormal: return font_ascent(fs) + font_descent(fs);
-    case cascade::kUnitNumber: return v * fs;
-    default: return v;
+    case cascade::kUnitNormal:
+      return font_ascent(fs) + font_descent(fs);
+    case cascade::kUnitNumber:
+      return v * fs;
+    default:
+      return v;
   }
 }
 

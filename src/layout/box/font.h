@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "layout/box/box.h"
 #include "font/select/metrics.h"
+#include "layout/box/box.h"
 
 namespace box {
 
@@ -24,11 +24,11 @@ struct FontReqKey {
 
 // An open emoji sequence; owned by the caller, usually on its stack.
 struct EmojiSeq {
-  uint64_t seq_len;      // code points in the open sequence, 0 = none
+  uint64_t seq_len;  // code points in the open sequence, 0 = none
   uint32_t seq_cps[12];
-  double seq_width;      // advance already charged for the sequence
-  uint32_t seq_face;     // face that draws the sequence
-  uint32_t ri_open;      // 1 while a lone regional indicator waits for its partner
+  double seq_width;   // advance already charged for the sequence
+  uint32_t seq_face;  // face that draws the sequence
+  uint32_t ri_open;   // 1 while a lone regional indicator waits for its partner
 };
 
 // ---- Requests ----
@@ -50,7 +50,8 @@ double font_advance_rq(const FontSet* set, const FontReq* req, const Style* s, u
                        double size);
 double font_vs16_fm(const FontSet* set, const Style* s, uint32_t cp, double size);
 double font_vs16_rq(const FontSet* set, const FontReq* req, uint32_t cp, double size);
-double font_kern_fm(const FontSet* set, const Style* s, uint32_t first, uint32_t second, double size);
+double font_kern_fm(const FontSet* set, const Style* s, uint32_t first, uint32_t second,
+                    double size);
 double font_core_rq(const FontSet* set, const FontReq* req, uint32_t first, uint32_t second,
                     double size);
 

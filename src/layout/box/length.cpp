@@ -8,9 +8,13 @@ namespace box {
 
 namespace {
 
-bool unit_needs_reference(uint32_t u) { return u == cascade::kUnitPercent || u == cascade::kUnitCalc; }
+bool unit_needs_reference(uint32_t u) {
+  return u == cascade::kUnitPercent || u == cascade::kUnitCalc;
+}
 
-Frag* frag_at(const rt::GcVec* v, uint64_t i) { return rt::gcvec_read<Frag>(v, i); }
+Frag* frag_at(const rt::GcVec* v, uint64_t i) {
+  return rt::gcvec_read<Frag>(v, i);
+}
 
 // Whether a float narrows the band [top, bottom); the solid test counts only
 // floats of positive area and has no zero-height rule.
@@ -71,9 +75,13 @@ bool length_is_none(const Style* s, uint32_t slot) {
   return cascade::style_unit(s, slot) == cascade::kUnitNone;
 }
 
-double length_px(const Style* s, uint32_t slot) { return cascade::style_length(s, slot); }
+double length_px(const Style* s, uint32_t slot) {
+  return cascade::style_length(s, slot);
+}
 
-double snap(double x) { return std::floor(x * 64) / 64; }
+double snap(double x) {
+  return std::floor(x * 64) / 64;
+}
 
 bool resolve(const Style* s, uint32_t slot, double* out, double reference) {
   uint32_t u = cascade::style_unit(s, slot);
@@ -134,17 +142,25 @@ bool is_block_level(int32_t kind) {
   return kind == kBlock || kind == kAnonBlock || kind == kFlex || kind == kGrid || kind == kTable;
 }
 
-bool is_inline_level(int32_t kind) { return kind == kInline || kind == kTextBox || kind == kAtomic; }
+bool is_inline_level(int32_t kind) {
+  return kind == kInline || kind == kTextBox || kind == kAtomic;
+}
 
-bool is_bfc_root(const Box* b) { return (b->flags & kFlagBfc) != 0; }
+bool is_bfc_root(const Box* b) {
+  return (b->flags & kFlagBfc) != 0;
+}
 
-bool establishes_ifc(const Box* b) { return (b->flags & kFlagBlockKids) == 0; }
+bool establishes_ifc(const Box* b) {
+  return (b->flags & kFlagBlockKids) == 0;
+}
 
 // ---------------------------------------------------------------------------
 // Float context
 // ---------------------------------------------------------------------------
 
-FloatCtx floatctx_new() { return FloatCtx{{nullptr}, {nullptr}, 0.0, 0.0}; }
+FloatCtx floatctx_new() {
+  return FloatCtx{{nullptr}, {nullptr}, 0.0, 0.0};
+}
 
 uint32_t floatctx_init(FloatCtx* ctx) {
   ctx->left_floats = nullptr;

@@ -37,7 +37,7 @@ bool establishes_ifc(const Box* b);
 // context's own coordinates (caller coordinates plus the origin). Both lists
 // are null until the first float is added. Lives on the caller's stack.
 struct FloatCtx {
-  gc::Field<rt::GcVec> left_floats;   // Frag, in placing order
+  gc::Field<rt::GcVec> left_floats;  // Frag, in placing order
   gc::Field<rt::GcVec> right_floats;
   double origin_x;
   double origin_y;

@@ -34,10 +34,16 @@ void measure_field(Box* b) {
 
 }  // namespace
 
-double DEFAULT_OBJECT_W() { return 300; }
-double DEFAULT_OBJECT_H() { return 150; }
+double DEFAULT_OBJECT_W() {
+  return 300;
+}
+double DEFAULT_OBJECT_H() {
+  return 150;
+}
 
-bool box_is_replaced(const Box* b) { return (b->flags & kFlagReplaced) != 0; }
+bool box_is_replaced(const Box* b) {
+  return (b->flags & kFlagReplaced) != 0;
+}
 
 double box_ratio(const Box* b) {
   double n = b->natural_ratio;
@@ -46,7 +52,9 @@ double box_ratio(const Box* b) {
   return n;
 }
 
-bool box_has_ratio(const Box* b) { return box_ratio(b) > 0; }
+bool box_has_ratio(const Box* b) {
+  return box_ratio(b) > 0;
+}
 
 void replaced_size(Box* b, bool wg, bool hg, double* out_w, double* out_h, double width,
                    double height) {

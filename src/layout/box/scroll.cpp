@@ -23,10 +23,18 @@ uint32_t overflow_of(const Box* b) {
   return b->style == nullptr ? 0 : cascade::style_overflow(b->style);
 }
 
-double pad_left(const Box* b) { return b->x + b->border_left; }
-double pad_right(const Box* b) { return b->x + b->w - b->border_right; }
-double pad_top(const Box* b) { return b->y + b->border_top; }
-double pad_bottom(const Box* b) { return b->y + b->h - b->border_bottom; }
+double pad_left(const Box* b) {
+  return b->x + b->border_left;
+}
+double pad_right(const Box* b) {
+  return b->x + b->w - b->border_right;
+}
+double pad_top(const Box* b) {
+  return b->y + b->border_top;
+}
+double pad_bottom(const Box* b) {
+  return b->y + b->h - b->border_bottom;
+}
 
 double unscrolled_bottom(const Box* b) {
   return content_bottom(b, -1e9) + b->scroll_y + b->padding_bottom;
@@ -50,9 +58,13 @@ void shift_runs(rt::GcVec* v, double dy) {
 
 }  // namespace
 
-uint64_t scroll_gen() { return g_scroll.generation; }
+uint64_t scroll_gen() {
+  return g_scroll.generation;
+}
 
-uint64_t scroll_count() { return g_scroll.count; }
+uint64_t scroll_count() {
+  return g_scroll.count;
+}
 
 void scroll_clear() {
   g_scroll.count = 0;

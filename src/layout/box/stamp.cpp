@@ -1,12 +1,11 @@
 #include "layout/box/stamp.h"
 
-#include "breath/breath.h"
-
 #include <cmath>
 
+#include "breath/breath.h"
+#include "css/shapes/shape.h"
 #include "css/style/style.h"
 #include "css/values/effects.h"
-#include "css/shapes/shape.h"
 #include "layout/box/scroll.h"
 #include "layout/box/standin.h"
 #include "lib/gc/heap.h"
@@ -87,7 +86,11 @@ void box_stamp_transform(Box* b, const double P[6]) {
     if (cascade::style_transform_origin_unit(s, 1) == 1) oy = oy * b->h / 100;
     double cx = b->x + ox;
     double cy = b->y + oy;
-    double L[6] = {T[0], T[1], T[2], T[3], T[4] + cx - (T[0] * cx + T[2] * cy),
+    double L[6] = {T[0],
+                   T[1],
+                   T[2],
+                   T[3],
+                   T[4] + cx - (T[0] * cx + T[2] * cy),
                    T[5] + cy - (T[1] * cx + T[3] * cy)};
     M[0] = P[0] * L[0] + P[2] * L[1];
     M[1] = P[1] * L[0] + P[3] * L[1];
@@ -248,7 +251,9 @@ double clip_corner(const Style* s, uint32_t k, double iw, double ih) {
   return r;
 }
 
-bool near(double a, double b) { return std::fabs(a - b) <= 0.75; }
+bool near(double a, double b) {
+  return std::fabs(a - b) <= 0.75;
+}
 
 double clip_touch(const Box* c, ClipRect rc, double r0, double r1, double r2, double r3) {
   const double r[4] = {r0, r1, r2, r3};

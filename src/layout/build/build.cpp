@@ -1,9 +1,8 @@
 #include "layout/build/build.h"
 
 #include "breath/breath.h"
-
-#include "dom/node/shadow.h"
 #include "css/style/style.h"
+#include "dom/node/shadow.h"
 #include "layout/box/length.h"
 
 namespace build {
@@ -54,7 +53,9 @@ bool name_is(const Node* n, const Names* names, const char (&lit)[N]) {
   return name_is(n, names, lit, N - 1);
 }
 
-uint32_t append(Box* parent, Box* child) { return box::box_add(parent, child); }
+uint32_t append(Box* parent, Box* child) {
+  return box::box_add(parent, child);
+}
 
 // A new anonymous block box (kind 4) with the anonymous style of `style`.
 Result<Box> anon_block(Style* style) {
@@ -127,7 +128,9 @@ Style* style_of(const rt::GcMap* styles, const Node* n, Style* fallback) {
   return v != 0 ? reinterpret_cast<Style*>(v) : fallback;
 }
 
-bool is_br(const Node* n, const Names* names) { return name_is(n, names, "br"); }
+bool is_br(const Node* n, const Names* names) {
+  return name_is(n, names, "br");
+}
 
 bool is_replaced_tag(const Node* n, const Names* names) {
   return name_is(n, names, "img") || name_is(n, names, "video") || name_is(n, names, "canvas") ||
@@ -185,21 +188,31 @@ bool chain_num(const Chain* c, double* out) {
 
 int32_t box_kind_in(const Style* s, bool blockified, bool in_flex_grid) {
   switch (cascade::style_display(s)) {
-    case kDispInline: return (in_flex_grid || blockified) ? box::kBlock : box::kInline;
-    case kDispInlineBlock: return (in_flex_grid || blockified) ? box::kBlock : box::kAtomic;
-    case kDispFlex: return box::kFlex;
-    case kDispInlineFlex: return (in_flex_grid || blockified) ? box::kFlex : box::kAtomic;
-    case kDispGrid: return box::kGrid;
-    case kDispTable: return in_flex_grid ? box::kBlock : box::kTable;
+    case kDispInline:
+      return (in_flex_grid || blockified) ? box::kBlock : box::kInline;
+    case kDispInlineBlock:
+      return (in_flex_grid || blockified) ? box::kBlock : box::kAtomic;
+    case kDispFlex:
+      return box::kFlex;
+    case kDispInlineFlex:
+      return (in_flex_grid || blockified) ? box::kFlex : box::kAtomic;
+    case kDispGrid:
+      return box::kGrid;
+    case kDispTable:
+      return in_flex_grid ? box::kBlock : box::kTable;
     case kDispInlineTable:
       if (in_flex_grid) return box::kBlock;
       return blockified ? box::kTable : box::kAtomic;
-    case kDispInlineGrid: return (in_flex_grid || blockified) ? box::kGrid : box::kAtomic;
-    default: return box::kBlock;
+    case kDispInlineGrid:
+      return (in_flex_grid || blockified) ? box::kGrid : box::kAtomic;
+    default:
+      return box::kBlock;
   }
 }
 
-int32_t box_kind_for(const Style* s, bool blockified) { return box_kind_in(s, blockified, false); }
+int32_t box_kind_for(const Style* s, bool blockified) {
+  return box_kind_in(s, blockified, false);
+}
 
 bool bfc_for(const Style* s, int32_t kind, bool blockified, bool is_root, bool in_flex_grid) {
   if (is_root || blockified || in_flex_grid) return true;
@@ -326,7 +339,8 @@ Result<Box> build_node_in(Node* n, rt::GcMap* styles, Style* parent_style, Names
   return r;
 }
 
-Result<Box> build_node(Node* n, rt::GcMap* styles, Style* parent_style, Names* names, bool is_root) {
+Result<Box> build_node(Node* n, rt::GcMap* styles, Style* parent_style, Names* names,
+                       bool is_root) {
   return build_node_in(n, styles, parent_style, names, is_root, false);
 }
 

@@ -19,9 +19,9 @@
 
 #include <cstdint>
 
+#include "css/syntax/parser.h"
 #include "dom/node/names.h"
 #include "dom/node/node.h"
-#include "css/syntax/parser.h"
 #include "layout/box/box.h"
 #include "lib/gc/vec.h"
 

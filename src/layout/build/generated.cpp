@@ -171,8 +171,10 @@ Result<Chain> content_text(const cv::Cv* value, const Node* element, const Names
         }
         break;
       case kCvIdent:
-        if (chain_word(item->text, "open-quote")) st = node::chain_push(out.value, 0x201C);
-        else if (chain_word(item->text, "close-quote")) st = node::chain_push(out.value, 0x201D);
+        if (chain_word(item->text, "open-quote"))
+          st = node::chain_push(out.value, 0x201C);
+        else if (chain_word(item->text, "close-quote"))
+          st = node::chain_push(out.value, 0x201D);
         break;
       default:
         break;

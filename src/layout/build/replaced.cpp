@@ -37,7 +37,9 @@ bool type_is(const Chain* type, const char (&lit)[N]) {
 }
 
 // A number attribute that reads and is greater than 0.
-bool positive(bool read, double v) { return read && v > 0; }
+bool positive(bool read, double v) {
+  return read && v > 0;
+}
 
 void make_replaced(Box* b, double w, double h, double ratio) {
   b->natural_width = w;

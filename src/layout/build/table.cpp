@@ -12,7 +12,9 @@ namespace {
 constexpr uint32_t kOutOfFlow = box::kFlagAbs | box::kFlagFloat;
 constexpr uint32_t kMisplaced = 0xFC;  // row group, row, cell, column group, column, caption
 
-bool in_flow(const Box* b) { return (b->flags & kOutOfFlow) == 0; }
+bool in_flow(const Box* b) {
+  return (b->flags & kOutOfFlow) == 0;
+}
 
 uint32_t append_to(rt::GcVec* v, Box* b) {
   return rt::gcvec_append_raw(v, reinterpret_cast<uint64_t>(b)).status;
@@ -20,22 +22,32 @@ uint32_t append_to(rt::GcVec* v, Box* b) {
 
 }  // namespace
 
-uint32_t role_bit(uint32_t role) { return 1u << role; }
+uint32_t role_bit(uint32_t role) {
+  return 1u << role;
+}
 
 uint32_t table_role(const Box* b) {
   if (b == nullptr || b->kind == box::kTextBox || b->style == nullptr) return 0;
   switch (cascade::style_display(b->style)) {
     case 8:
-    case 11: return 1;
+    case 11:
+      return 1;
     case 12:
     case 13:
-    case 14: return 2;
-    case 9: return 3;
-    case 10: return 4;
-    case 16: return 5;
-    case 15: return 6;
-    case 17: return 7;
-    default: return 0;
+    case 14:
+      return 2;
+    case 9:
+      return 3;
+    case 10:
+      return 4;
+    case 16:
+      return 5;
+    case 15:
+      return 6;
+    case 17:
+      return 7;
+    default:
+      return 0;
   }
 }
 
@@ -106,10 +118,14 @@ uint32_t wrap_runs(Box* b, uint32_t mask, uint32_t display, int32_t kind) {
 
 uint32_t fix_table_boxes(Box* b) {
   switch (table_role(b)) {
-    case 1: return wrap_runs(b, 0xEC, 9, box::kBlock);
-    case 2: return wrap_runs(b, 0x08, 9, box::kBlock);
-    case 3: return wrap_runs(b, 0x10, 10, box::kBlock);
-    default: break;
+    case 1:
+      return wrap_runs(b, 0xEC, 9, box::kBlock);
+    case 2:
+      return wrap_runs(b, 0x08, 9, box::kBlock);
+    case 3:
+      return wrap_runs(b, 0x10, 10, box::kBlock);
+    default:
+      break;
   }
   uint64_t n = box::box_kids(b);
   bool misplaced = false;

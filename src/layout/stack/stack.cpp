@@ -1,9 +1,8 @@
 #include "layout/stack/stack.h"
 
-#include "breath/breath.h"
-
 #include <cstddef>
 
+#include "breath/breath.h"
 #include "css/style/style.h"
 #include "layout/box/stamp.h"
 
@@ -16,7 +15,8 @@ static gc::TypeReg<PaintCtx> reg_paintctx(
     gc::kTypePaintCtx, "PaintCtx", 0,
     {offsetof(PaintCtx, negative), offsetof(PaintCtx, blocks), offsetof(PaintCtx, floats),
      offsetof(PaintCtx, inlines), offsetof(PaintCtx, level_zero), offsetof(PaintCtx, positive),
-     offsetof(PaintCtx, text_owners), offsetof(PaintCtx, line_owner), offsetof(PaintCtx, deferred)});
+     offsetof(PaintCtx, text_owners), offsetof(PaintCtx, line_owner),
+     offsetof(PaintCtx, deferred)});
 
 namespace {
 
@@ -26,13 +26,17 @@ uint32_t push(rt::GcVec* v, const void* p) {
   return rt::gcvec_append_raw(v, reinterpret_cast<uint64_t>(p)).status;
 }
 
-Box* at(const rt::GcVec* v, uint64_t i) { return rt::gcvec_read<Box>(v, i); }
+Box* at(const rt::GcVec* v, uint64_t i) {
+  return rt::gcvec_read<Box>(v, i);
+}
 
 uint32_t position_of(const Box* b) {
   return b->style == nullptr ? 0 : cascade::style_position(b->style);
 }
 
-bool owns_lines(const Box* b) { return b->runs != nullptr; }
+bool owns_lines(const Box* b) {
+  return b->runs != nullptr;
+}
 
 bool inline_level(int32_t kind) {
   return kind == box::kInline || kind == box::kTextBox || kind == box::kAtomic;
@@ -74,9 +78,13 @@ Result<PaintCtx> paintctx_new() {
 // Tests
 // ---------------------------------------------------------------------------
 
-bool is_positioned(const Box* b) { return position_of(b) != 0; }
+bool is_positioned(const Box* b) {
+  return position_of(b) != 0;
+}
 
-bool is_floated(const Box* b) { return (b->flags & box::kFlagFloat) != 0; }
+bool is_floated(const Box* b) {
+  return (b->flags & box::kFlagFloat) != 0;
+}
 
 double z_of(const Box* b) {
   const Style* s = b->style;
@@ -222,7 +230,9 @@ void sort_by_z(rt::GcVec* v) {
 // Flat order
 // ---------------------------------------------------------------------------
 
-uint32_t emit(rt::GcVec* out, Box* b) { return paints(b) ? push(out, b) : 0; }
+uint32_t emit(rt::GcVec* out, Box* b) {
+  return paints(b) ? push(out, b) : 0;
+}
 
 uint32_t paint_context(Box* b, rt::GcVec* out) {
   uint32_t st = emit(out, b);
@@ -383,8 +393,8 @@ void clear_defer(Box* b, bool inside_fixed) {
     Box* c = box::box_kid(b, i);
     if (c == nullptr) continue;
     if (c->kind == box::kTextBox) c->flags &= ~static_cast<uint32_t>(box::kFlagDeferText);
-    bool fixed = inside_fixed ||
-                 (c->kind != box::kTextBox && c->style != nullptr && position_of(c) == 3);
+    bool fixed =
+        inside_fixed || (c->kind != box::kTextBox && c->style != nullptr && position_of(c) == 3);
     if (fixed) {
       c->flags |= box::kFlagInFixed;
     } else {

@@ -25,8 +25,8 @@ using Result = node::Result<T>;
 
 // Operation kinds.
 enum OpKind : uint32_t {
-  kOpBox = 0,       // paint the box itself
-  kOpText = 1,      // paint the texts on the box's lines (skipping deferred ones)
+  kOpBox = 0,   // paint the box itself
+  kOpText = 1,  // paint the texts on the box's lines (skipping deferred ones)
   kOpBeginLayer = 2,
   kOpEndLayer = 3,
   kOpDeferred = 4,  // paint only `texts`, which lie on the lines of `box`

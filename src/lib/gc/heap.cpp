@@ -40,7 +40,7 @@ constexpr uint64_t kChunkShift = 18;
 constexpr uint64_t kChunkSize = uint64_t{1} << kChunkShift;  // 256 KiB
 constexpr uint64_t kHeaderSize = sizeof(GcHeader);
 constexpr uint32_t kMarkBit = 0x1;
-constexpr uint64_t kMaxSmallBlock = 32768;   // largest size class, header included
+constexpr uint64_t kMaxSmallBlock = 32768;  // largest size class, header included
 constexpr uint64_t kMaxPayload = uint64_t{1} << 40;
 constexpr uint64_t kMiB = uint64_t{1} << 20;
 constexpr uint64_t kDefaultLimit = uint64_t{8} << 30;
@@ -59,7 +59,9 @@ inline uint64_t now_ns() {
   return static_cast<uint64_t>(ts.sec) * 1000000000ull + static_cast<uint64_t>(ts.nsec);
 }
 
-inline void zero_words(void* p, uint64_t bytes) { __builtin_memset(p, 0, bytes); }
+inline void zero_words(void* p, uint64_t bytes) {
+  __builtin_memset(p, 0, bytes);
+}
 
 // ---------------------------------------------------------------------------
 // Size classes
@@ -94,11 +96,11 @@ void init_classes() {
 
 struct Chunk {
   uint64_t magic;
-  Chunk* next;         // in the class list or the large list
+  Chunk* next;  // in the class list or the large list
   Chunk* prev;
-  uint8_t* first;      // first block
-  uint8_t* end;        // end of the last block (large: end of the block)
-  uint64_t block_size; // bytes per block, header included
+  uint8_t* first;       // first block
+  uint8_t* end;         // end of the last block (large: end of the block)
+  uint64_t block_size;  // bytes per block, header included
   uint64_t nblocks;
   uint64_t map_bytes;  // bytes mapped for this chunk
   uint64_t div_mul;    // ceil(2^40 / block_size): offset / size as a multiply
@@ -152,8 +154,8 @@ void* map_aligned(uint64_t bytes) {
 }
 
 struct ClassState {
-  uint8_t* free;   // head of the free list (payload word 0 links)
-  Chunk* chunks;   // every chunk of this class
+  uint8_t* free;  // head of the free list (payload word 0 links)
+  Chunk* chunks;  // every chunk of this class
 };
 ClassState g_classes[kNumClasses];
 Chunk* g_large = nullptr;
@@ -230,7 +232,9 @@ const GcTypeInfo* gc_type_info(uint32_t id) {
   return &g_types[id];
 }
 
-uint32_t gc_klassen_n() { return g_types_n; }
+uint32_t gc_klassen_n() {
+  return g_types_n;
+}
 
 // ---------------------------------------------------------------------------
 // Start
@@ -628,7 +632,8 @@ __attribute__((no_sanitize("address"), noinline)) void scan_stack() {
 }
 
 void scan_roots() {
-  for (uint64_t i = 0; i < g_roots_n; ++i) scan_range(g_roots[i].start, g_roots[i].start + g_roots[i].bytes);
+  for (uint64_t i = 0; i < g_roots_n; ++i)
+    scan_range(g_roots[i].start, g_roots[i].start + g_roots[i].bytes);
 }
 
 void unmap_chunk(Chunk* c) {
@@ -674,8 +679,10 @@ void sweep(uint64_t* live_bytes, uint64_t* live_objects) {
       }
       c->live = static_cast<uint32_t>(live);
       if (live == 0) {
-        if (c->prev != nullptr) c->prev->next = c->next;
-        else cs.chunks = c->next;
+        if (c->prev != nullptr)
+          c->prev->next = c->next;
+        else
+          cs.chunks = c->next;
         if (c->next != nullptr) c->next->prev = c->prev;
         if (g_spare_bytes + kChunkSize <= kEmptyReserve) {
           c->next = g_spare;
@@ -702,8 +709,10 @@ void sweep(uint64_t* live_bytes, uint64_t* live_objects) {
       *live_bytes += c->block_size;
       *live_objects += 1;
     } else {
-      if (c->prev != nullptr) c->prev->next = c->next;
-      else g_large = c->next;
+      if (c->prev != nullptr)
+        c->prev->next = c->next;
+      else
+        g_large = c->next;
       if (c->next != nullptr) c->next->prev = c->prev;
       unmap_chunk(c);
     }
@@ -776,9 +785,13 @@ void gc_barrier_slow(void* slot, const void* value) {
   mark_traced(reinterpret_cast<uint64_t>(value));
 }
 
-uint64_t gc_limit() { return g_limit; }
+uint64_t gc_limit() {
+  return g_limit;
+}
 
-void gc_set_limit(uint64_t bytes) { g_limit = bytes; }
+void gc_set_limit(uint64_t bytes) {
+  g_limit = bytes;
+}
 
 void gc_fail_after(uint64_t n) {
   gc_state.fail_countdown = n;
@@ -790,14 +803,30 @@ void gc_collect() {
   collect_now();
 }
 
-uint64_t gc_total_bytes() { return gc_state.total_bytes; }
-uint64_t gc_collections() { return gc_state.collections; }
-uint64_t gc_live_bytes() { return gc_state.live_bytes; }
-uint64_t gc_live_objects() { return gc_state.live_objects; }
-uint64_t gc_heap_bytes() { return gc_state.heap_bytes; }
-uint64_t gc_pause_ns_total() { return gc_state.pause_ns_total; }
-uint64_t gc_pause_ns_max() { return gc_state.pause_ns_max; }
-void gc_pause_reset() { gc_state.pause_ns_max = 0; }
+uint64_t gc_total_bytes() {
+  return gc_state.total_bytes;
+}
+uint64_t gc_collections() {
+  return gc_state.collections;
+}
+uint64_t gc_live_bytes() {
+  return gc_state.live_bytes;
+}
+uint64_t gc_live_objects() {
+  return gc_state.live_objects;
+}
+uint64_t gc_heap_bytes() {
+  return gc_state.heap_bytes;
+}
+uint64_t gc_pause_ns_total() {
+  return gc_state.pause_ns_total;
+}
+uint64_t gc_pause_ns_max() {
+  return gc_state.pause_ns_max;
+}
+void gc_pause_reset() {
+  gc_state.pause_ns_max = 0;
+}
 
 // ---------------------------------------------------------------------------
 // Collected strings

@@ -24,9 +24,9 @@ namespace rt {
 
 // The 16 bytes in front of every record's payload.
 struct GcHeader {
-  uint32_t type;   // record type id (0 = free block)
-  uint32_t flags;  // mark bits and the collector's flag word
-  uint64_t serial; // allocation serial number
+  uint32_t type;    // record type id (0 = free block)
+  uint32_t flags;   // mark bits and the collector's flag word
+  uint64_t serial;  // allocation serial number
 };
 static_assert(sizeof(GcHeader) == 16);
 
@@ -79,27 +79,27 @@ void gc_barrier_slow(void* slot, const void* value);
 // The collector's state record: words that other layers (and later,
 // generated code) read and write directly.
 struct GcState {
-  uint64_t trigger;             // bytes that may be allocated before a cycle starts
-  uint64_t bytes_since_cycle;   // allocated since the last cycle ended
-  uint64_t survivors;           // live bytes found by the last completed cycle
-  uint64_t collections;         // completed cycles (epoch of raw addresses)
-  uint64_t full_runs;           // completed full collections
-  uint64_t total_bytes;         // bytes allocated since start; only grows
-  uint64_t heap_bytes;          // bytes of chunks held
-  uint64_t live_bytes;          // published at the end of each cycle
+  uint64_t trigger;            // bytes that may be allocated before a cycle starts
+  uint64_t bytes_since_cycle;  // allocated since the last cycle ended
+  uint64_t survivors;          // live bytes found by the last completed cycle
+  uint64_t collections;        // completed cycles (epoch of raw addresses)
+  uint64_t full_runs;          // completed full collections
+  uint64_t total_bytes;        // bytes allocated since start; only grows
+  uint64_t heap_bytes;         // bytes of chunks held
+  uint64_t live_bytes;         // published at the end of each cycle
   uint64_t live_objects;
-  uint64_t serial;              // allocation serial counter
-  uint64_t alloc_count;         // allocations since start
+  uint64_t serial;       // allocation serial counter
+  uint64_t alloc_count;  // allocations since start
   uint64_t pause_ns_total;
   uint64_t pause_ns_max;
   uint64_t pause_ns_last;
-  uint64_t stress_every;        // collect every N allocations (0 = off)
+  uint64_t stress_every;  // collect every N allocations (0 = off)
   uint64_t stress_countdown;
-  uint64_t fail_countdown;      // gc_fail_after: allocations until the heap fails (0 = off)
+  uint64_t fail_countdown;  // gc_fail_after: allocations until the heap fails (0 = off)
   uint64_t reserved0[1];
-  uint64_t store_count;         // at byte 0x90: barrier stores
+  uint64_t store_count;  // at byte 0x90: barrier stores
   uint64_t reserved1[21];
-  uint64_t marking;             // at byte 0x140: non-zero while marking
+  uint64_t marking;  // at byte 0x140: non-zero while marking
   uint64_t reserved2[23];
 };
 static_assert(offsetof(GcState, store_count) == 0x90);

@@ -171,7 +171,8 @@ bool write_file(const char* path, const void* data, uint64_t n) {
   buf_push(&line, ':');
   buf_push_dec_u64(&line, where.column);
   buf_push(&line, '\n');
-  if (line.data != nullptr) win_syscall(SYS_write, 2, reinterpret_cast<uint64_t>(line.data), line.len);
+  if (line.data != nullptr)
+    win_syscall(SYS_write, 2, reinterpret_cast<uint64_t>(line.data), line.len);
   win_syscall(SYS_exit_group, 101);
   __builtin_unreachable();
 }

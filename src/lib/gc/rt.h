@@ -152,11 +152,13 @@ inline constexpr uint64_t kSysFutex = 202;
 // Makes the Linux system call `nr` and returns its result, or the negated
 // error number (-4095..-1) when it fails. The call goes straight to the
 // kernel, so every number works with its Linux meaning.
-int64_t win_syscall(uint64_t nr, uint64_t a1 = 0, uint64_t a2 = 0, uint64_t a3 = 0,
-                    uint64_t a4 = 0, uint64_t a5 = 0, uint64_t a6 = 0);
+int64_t win_syscall(uint64_t nr, uint64_t a1 = 0, uint64_t a2 = 0, uint64_t a3 = 0, uint64_t a4 = 0,
+                    uint64_t a5 = 0, uint64_t a6 = 0);
 
 // True when a system-call result is an error number.
-inline bool sys_failed(int64_t r) { return r < 0 && r >= -4095; }
+inline bool sys_failed(int64_t r) {
+  return r < 0 && r >= -4095;
+}
 
 // Maps n bytes rounded up to whole 4 KiB pages: private, zero-filled,
 // readable and writable. Null for n = 0 or when the mapping fails. The
@@ -165,7 +167,9 @@ inline bool sys_failed(int64_t r) { return r < 0 && r >= -4095; }
 void* heap_alloc(uint64_t n);
 // Unmaps pages made by heap_alloc; nothing for a null pointer.
 void heap_free(void* p, uint64_t n);
-inline uint64_t round_pages(uint64_t n) { return (n + 4095) & ~uint64_t{4095}; }
+inline uint64_t round_pages(uint64_t n) {
+  return (n + 4095) & ~uint64_t{4095};
+}
 
 // Forward copy, eight bytes a step, then single bytes. Ranges must not
 // overlap in a way that a front-to-back copy would spoil.
@@ -192,9 +196,13 @@ void buf_new(RtBuf* b);
 // Returns the data pointer.
 uint8_t* buf_grow(RtBuf* b, uint64_t n);
 void buf_free(RtBuf* b);
-inline uint8_t* buf_ptr(RtBuf* b) { return b->data; }
+inline uint8_t* buf_ptr(RtBuf* b) {
+  return b->data;
+}
 // Byte i, 0 at or after the length.
-inline uint8_t buf_at(const RtBuf* b, uint64_t i) { return i < b->len ? b->data[i] : 0; }
+inline uint8_t buf_at(const RtBuf* b, uint64_t i) {
+  return i < b->len ? b->data[i] : 0;
+}
 // Appends one byte; dropped when the buffer cannot grow.
 void buf_push(RtBuf* b, uint8_t byte);
 // Appends n bytes; nothing is appended when the buffer cannot grow.
@@ -235,12 +243,10 @@ struct SrcLoc {
 
 // A fault that must not happen: writes "panic: <kind> at <file>:<line>:<col>"
 // to standard error and exits with code 101.
-[[noreturn]] void panic(const char* kind,
-                        SrcLoc where = SrcLoc::current());
+[[noreturn]] void panic(const char* kind, SrcLoc where = SrcLoc::current());
 
 // Bounds check that ends the process with a panic on failure.
-inline void check_index(uint64_t i, uint64_t n,
-                        SrcLoc where = SrcLoc::current()) {
+inline void check_index(uint64_t i, uint64_t n, SrcLoc where = SrcLoc::current()) {
   if (i >= n) panic("index out of bounds", where);
 }
 

@@ -10,7 +10,9 @@ namespace {
 constexpr uint64_t kMaxSlotWords = uint64_t{1} << 36;
 constexpr uint64_t kFirstCap = 8;
 
-inline bool desc_traced(uint64_t desc) { return (desc >> 8) != 0; }
+inline bool desc_traced(uint64_t desc) {
+  return (desc >> 8) != 0;
+}
 
 // Stores one word of a slot array: through the barrier when the array
 // holds references.
@@ -71,7 +73,8 @@ SlotsResult gcslots_new(uint64_t count, uint64_t desc) {
   uint64_t width = desc & 0xFF;
   if (width == 0) panic("slot array without a row width");
   if (count > kMaxSlotWords / width) return SlotsResult{1, nullptr};
-  auto* s = static_cast<GcSlots*>(gc_alloc_raw(gc::kTypeGcSlots, sizeof(GcSlots) + count * width * 8));
+  auto* s =
+      static_cast<GcSlots*>(gc_alloc_raw(gc::kTypeGcSlots, sizeof(GcSlots) + count * width * 8));
   if (s == nullptr) return SlotsResult{1, nullptr};
   s->desc = desc;
   s->cap = count;
@@ -84,8 +87,12 @@ SlotsResult gcslots_new(uint64_t count, uint64_t desc) {
 // GcVec
 // ---------------------------------------------------------------------------
 
-VecResult gcvec_new() { return vec_new(kDescTraced); }
-VecResult gcvec_new_raw() { return vec_new(kDescRaw); }
+VecResult gcvec_new() {
+  return vec_new(kDescTraced);
+}
+VecResult gcvec_new_raw() {
+  return vec_new(kDescRaw);
+}
 
 AppendResult gcvec_append_raw(GcVec* v, uint64_t word) {
   if (v == nullptr) panic("append to a null vector");
@@ -194,7 +201,9 @@ uint64_t map_insert_row(const GcSlots* s, uint64_t key) {
   return cap;
 }
 
-inline bool pow2(uint64_t n) { return n != 0 && (n & (n - 1)) == 0; }
+inline bool pow2(uint64_t n) {
+  return n != 0 && (n & (n - 1)) == 0;
+}
 
 }  // namespace
 

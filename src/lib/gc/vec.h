@@ -15,8 +15,8 @@ struct GcSlots {
   uint64_t length;  // vector: elements in use; map: rows (its capacity)
   uint64_t desc;
   uint64_t unused;
-  uint64_t cap;     // row count
-  uint64_t words[]; // rows from byte 0x20
+  uint64_t cap;      // row count
+  uint64_t words[];  // rows from byte 0x20
 };
 static_assert(sizeof(GcSlots) == 0x20);
 

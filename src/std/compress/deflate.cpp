@@ -39,8 +39,7 @@ inline uint32_t crc_bytes(const CrcTable& t, uint32_t c, const uint8_t* p, uint6
 }
 
 // Order in which a dynamic block header lists the code-length code lengths.
-constexpr uint8_t kClOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
-                                  11, 4, 12, 3, 13, 2, 14, 1, 15};
+constexpr uint8_t kClOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 }  // namespace
 
@@ -65,7 +64,9 @@ uint32_t adler32_more(uint32_t adler, const uint8_t* data, uint64_t len) {
   return static_cast<uint32_t>(s2 * 65536 + s1);
 }
 
-uint32_t adler32(const uint8_t* data, uint64_t len) { return adler32_more(1, data, len); }
+uint32_t adler32(const uint8_t* data, uint64_t len) {
+  return adler32_more(1, data, len);
+}
 
 CrcTable crc_table() {
   CrcTable t;
@@ -97,9 +98,8 @@ uint32_t crc32_slice8(const CrcTable& table, const uint8_t* data, uint64_t len) 
     uint32_t lo = static_cast<uint32_t>(w) ^ c;
     uint32_t hi = static_cast<uint32_t>(w >> 32);
     c = s[7 * 256 + (lo & 0xFF)] ^ s[6 * 256 + ((lo >> 8) & 0xFF)] ^
-        s[5 * 256 + ((lo >> 16) & 0xFF)] ^ s[4 * 256 + (lo >> 24)] ^
-        s[3 * 256 + (hi & 0xFF)] ^ s[2 * 256 + ((hi >> 8) & 0xFF)] ^
-        s[1 * 256 + ((hi >> 16) & 0xFF)] ^ s[hi >> 24];
+        s[5 * 256 + ((lo >> 16) & 0xFF)] ^ s[4 * 256 + (lo >> 24)] ^ s[3 * 256 + (hi & 0xFF)] ^
+        s[2 * 256 + ((hi >> 8) & 0xFF)] ^ s[1 * 256 + ((hi >> 16) & 0xFF)] ^ s[hi >> 24];
     data += 8;
     len -= 8;
   }
@@ -113,15 +113,14 @@ uint32_t crc32_slice8(const CrcTable& table, const uint8_t* data, uint64_t len) 
 CodeTables codes_new() {
   CodeTables c{};
   // RFC 1951 section 3.2.5.
-  static constexpr uint16_t lbase[29] = {3,  4,  5,  6,  7,  8,  9,  10,  11,  13,
-                                         15, 17, 19, 23, 27, 31, 35, 43,  51,  59,
+  static constexpr uint16_t lbase[29] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                         15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
                                          67, 83, 99, 115, 131, 163, 195, 227, 258};
   static constexpr uint8_t lextra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                          2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-  static constexpr uint16_t dbase[30] = {1,    2,    3,    4,    5,    7,     9,     13,
-                                         17,   25,   33,   49,   65,   97,    129,   193,
-                                         257,  385,  513,  769,  1025, 1537,  2049,  3073,
-                                         4097, 6145, 8193, 12289, 16385, 24577};
+  static constexpr uint16_t dbase[30] = {
+      1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+      193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
   static constexpr uint8_t dextra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                          6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
   for (int i = 0; i < 29; ++i) {
@@ -204,7 +203,9 @@ uint32_t get_bits(Inflater* in, uint64_t n) {
   return v;
 }
 
-uint64_t get_bit(Inflater* in) { return get_bits(in, 1); }
+uint64_t get_bit(Inflater* in) {
+  return get_bits(in, 1);
+}
 
 // ---------------------------------------------------------------------------
 // Huffman decoding
@@ -289,9 +290,13 @@ bool out_push(Inflater* in, uint8_t byte) {
   return true;
 }
 
-uint64_t out_len(const Inflater* in) { return in->out->len; }
+uint64_t out_len(const Inflater* in) {
+  return in->out->len;
+}
 
-rt::RtBuf* out_buf(Inflater* in) { return in->out; }
+rt::RtBuf* out_buf(Inflater* in) {
+  return in->out;
+}
 
 // ---------------------------------------------------------------------------
 // Blocks
@@ -496,8 +501,8 @@ struct LevelSpec {
 };
 
 constexpr LevelSpec kLevels[10] = {
-    {0, 0, 0x01, 4},    {8, 0, 0x01, 4},    {8, 0, 0x5E, 4},    {32, 0, 0x5E, 0},
-    {32, 0, 0x5E, 0},   {128, 1, 0x5E, 0},  {128, 1, 0x9C, 0},  {1024, 1, 0x9C, 0},
+    {0, 0, 0x01, 4},    {8, 0, 0x01, 4},    {8, 0, 0x5E, 4},   {32, 0, 0x5E, 0},
+    {32, 0, 0x5E, 0},   {128, 1, 0x5E, 0},  {128, 1, 0x9C, 0}, {1024, 1, 0x9C, 0},
     {1024, 1, 0x9C, 0}, {4096, 1, 0x9C, 2},
 };
 
@@ -517,7 +522,9 @@ void fixed_dist_lengths(uint8_t* lengths) {
 }
 
 // Appends one framing byte; false when the buffer cannot grow.
-bool frame_byte(rt::RtBuf* out, uint8_t byte) { return rt::buf_push_bytes(out, &byte, 1); }
+bool frame_byte(rt::RtBuf* out, uint8_t byte) {
+  return rt::buf_push_bytes(out, &byte, 1);
+}
 
 // One code-length symbol of a dynamic header with its extra value.
 struct ClSym {
@@ -525,16 +532,21 @@ struct ClSym {
   uint8_t extra;
 };
 
-constexpr uint8_t kClExtraBits[19] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                      0, 0, 0, 0, 0, 0, 2, 3, 7};
+constexpr uint8_t kClExtraBits[19] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 3, 7};
 
 }  // namespace
 
-uint64_t deflate_level_default() { return 6; }
+uint64_t deflate_level_default() {
+  return 6;
+}
 
-rt::RtBuf* d_out(Deflater* d) { return d->out; }
+rt::RtBuf* d_out(Deflater* d) {
+  return d->out;
+}
 
-void buf_push_u8(rt::RtBuf* b, uint8_t byte) { rt::buf_push(b, byte); }
+void buf_push_u8(rt::RtBuf* b, uint8_t byte) {
+  rt::buf_push(b, byte);
+}
 
 void put_bits(Deflater* d, uint32_t value, uint64_t n) {
   if (n < 32) value &= (uint32_t{1} << n) - 1;
@@ -598,7 +610,9 @@ void insert_pos(Deflater* d, uint64_t pos) {
   d->head[h] = static_cast<uint32_t>(pos);
 }
 
-uint64_t ldu64(const uint8_t* p, uint64_t offset) { return load_le64(p + offset); }
+uint64_t ldu64(const uint8_t* p, uint64_t offset) {
+  return load_le64(p + offset);
+}
 
 uint64_t match_len(const Deflater* d, uint64_t a, uint64_t b, uint64_t limit) {
   const uint8_t* in = d->input;
@@ -621,7 +635,8 @@ Match find_match(const Deflater* d, uint64_t pos) {
   uint64_t best_dist = 0;
   for (uint64_t n = 0; n < d->chain_limit && cand != kNoPos; ++n) {
     if (cand >= pos || pos - cand > 32768) break;
-    if (best == 0 || (in[cand + best] == in[pos + best] && in[cand + best - 1] == in[pos + best - 1])) {
+    if (best == 0 ||
+        (in[cand + best] == in[pos + best] && in[cand + best - 1] == in[pos + best - 1])) {
       uint64_t l = match_len(d, cand, pos, limit);
       if (l > best) {
         if (l >= limit) return {l, pos - cand};
@@ -755,7 +770,8 @@ uint64_t block_bits(const Deflater* d, const CodeTables& codes, const uint8_t* l
     }
     uint32_t li = codes.length_code[v + 3];
     uint64_t ds = dist_code(codes, dist);
-    bits += lit_lengths[257 + li] + codes.length_extra[li] + dist_lengths[ds] + codes.dist_extra[ds];
+    bits +=
+        lit_lengths[257 + li] + codes.length_extra[li] + dist_lengths[ds] + codes.dist_extra[ds];
   }
   return bits + lit_lengths[256];
 }
@@ -773,7 +789,8 @@ void write_tokens(Deflater* d, const CodeTables& codes, const uint8_t* lit_lengt
     uint32_t length = v + 3;
     uint32_t li = codes.length_code[length];
     put_bits(d, lit_codes[257 + li], lit_lengths[257 + li]);
-    if (codes.length_extra[li] != 0) put_bits(d, length - codes.length_base[li], codes.length_extra[li]);
+    if (codes.length_extra[li] != 0)
+      put_bits(d, length - codes.length_base[li], codes.length_extra[li]);
     uint64_t ds = dist_code(codes, dist);
     put_bits(d, dist_codes[ds], dist_lengths[ds]);
     if (codes.dist_extra[ds] != 0) put_bits(d, dist - codes.dist_base[ds], codes.dist_extra[ds]);
@@ -827,8 +844,8 @@ void emit_block(Deflater* d, const CodeTables& codes, uint64_t start, uint64_t e
   // Dynamic code and its header.
   uint8_t dyn_lit[288] = {};
   uint8_t dyn_dist[30] = {};
-  bool dynamic = build_lengths(d->lit_freq, 286, 15, dyn_lit) &&
-                 build_lengths(d->dist_freq, 30, 15, dyn_dist);
+  bool dynamic =
+      build_lengths(d->lit_freq, 286, 15, dyn_lit) && build_lengths(d->dist_freq, 30, 15, dyn_dist);
   uint64_t hlit = 286;
   uint64_t hdist = 30;
   uint64_t hclen = 19;
@@ -886,7 +903,8 @@ void emit_block(Deflater* d, const CodeTables& codes, uint64_t start, uint64_t e
       build_codes(cl_len, 19, cl_code);
       while (hclen > 4 && cl_len[kClOrder[hclen - 1]] == 0) --hclen;
       dynamic_cost = 3 + 5 + 5 + 4 + 3 * hclen;
-      for (uint64_t i = 0; i < nseq; ++i) dynamic_cost += cl_len[seq[i].sym] + kClExtraBits[seq[i].sym];
+      for (uint64_t i = 0; i < nseq; ++i)
+        dynamic_cost += cl_len[seq[i].sym] + kClExtraBits[seq[i].sym];
       dynamic_cost += block_bits(d, codes, dyn_lit, dyn_dist);
     }
   }

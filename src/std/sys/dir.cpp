@@ -37,7 +37,9 @@ DirIter open(const uint8_t* path, uint64_t n) {
   return it;
 }
 
-bool is_open(const DirIter* it) { return it->fd >= 0; }
+bool is_open(const DirIter* it) {
+  return it->fd >= 0;
+}
 
 bool next(DirIter* it) {
   if (it->fd < 0) return false;
@@ -51,11 +53,13 @@ bool next(DirIter* it) {
         return false;
       }
       it->pos = 0;
-      it->len = static_cast<uint64_t>(n) < sizeof(it->buf) ? static_cast<uint64_t>(n) : sizeof(it->buf);
+      it->len =
+          static_cast<uint64_t>(n) < sizeof(it->buf) ? static_cast<uint64_t>(n) : sizeof(it->buf);
     }
     const uint8_t* rec = it->buf + it->pos;
     uint64_t room = it->len - it->pos;
-    uint64_t reclen = room >= kRecLen + 2 ? static_cast<uint64_t>(rec[kRecLen] | (rec[kRecLen + 1] << 8)) : 0;
+    uint64_t reclen =
+        room >= kRecLen + 2 ? static_cast<uint64_t>(rec[kRecLen] | (rec[kRecLen + 1] << 8)) : 0;
     // A record length of 0, or one that does not fit the batch, ends the
     // listing rather than reading outside the buffer.
     if (reclen == 0 || reclen > room || reclen <= kRecName) {

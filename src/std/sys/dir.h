@@ -10,11 +10,11 @@
 namespace dir {
 
 struct DirIter {
-  int64_t fd;     // open directory, -1 when not open
-  uint64_t pos;   // offset of the next record in buf
-  uint64_t len;   // valid bytes in buf
-  str::Span name; // current entry; valid until the next next() or close()
-  uint8_t kind;   // Linux d_type: 0 unknown, 1 FIFO, 2 chr, 4 dir, 6 blk, 8 file, 10 link, 12 socket
+  int64_t fd;      // open directory, -1 when not open
+  uint64_t pos;    // offset of the next record in buf
+  uint64_t len;    // valid bytes in buf
+  str::Span name;  // current entry; valid until the next next() or close()
+  uint8_t kind;  // Linux d_type: 0 unknown, 1 FIFO, 2 chr, 4 dir, 6 blk, 8 file, 10 link, 12 socket
   uint8_t buf[4096];
 };
 

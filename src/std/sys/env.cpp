@@ -19,11 +19,15 @@ bool name_ok(const uint8_t* name, uint64_t n) {
 }
 
 // Appends a copy of bytes; nothing when the buffer cannot grow.
-void append(RtBuf* out, const uint8_t* p, uint64_t n) { rt::buf_push_bytes(out, p, n); }
+void append(RtBuf* out, const uint8_t* p, uint64_t n) {
+  rt::buf_push_bytes(out, p, n);
+}
 
 }  // namespace
 
-bool environ_blob(RtBuf* out) { return rt::read_file("/proc/self/environ", out); }
+bool environ_blob(RtBuf* out) {
+  return rt::read_file("/proc/self/environ", out);
+}
 
 namespace {
 

@@ -16,7 +16,9 @@ uint64_t entry_end(const rt::RtBuf* b, uint64_t start) {
   return i;
 }
 
-uint8_t upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
+uint8_t upper(uint8_t c) {
+  return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c;
+}
 
 bool overridden(const rt::RtBuf* overrides, const uint8_t* p, uint64_t start, uint64_t end,
                 bool fold) {

@@ -12,10 +12,10 @@ using rt::win_syscall;
 constexpr int64_t kAtFdcwd = -100;
 constexpr uint64_t kAtRemovedir = 0x200;
 constexpr uint64_t kAtSymlinkNofollow = 0x100;
-constexpr uint64_t kORead = 0x80000;          // O_RDONLY | O_CLOEXEC
-constexpr uint64_t kOAppend = 0x80441;        // O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC
-constexpr uint64_t kOTruncate = 0x80241;      // O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC
-constexpr uint64_t kOExcl = 0x800C1;          // O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC
+constexpr uint64_t kORead = 0x80000;      // O_RDONLY | O_CLOEXEC
+constexpr uint64_t kOAppend = 0x80441;    // O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC
+constexpr uint64_t kOTruncate = 0x80241;  // O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC
+constexpr uint64_t kOExcl = 0x800C1;      // O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC
 constexpr uint64_t kODirectory = 0x10000;
 constexpr uint64_t kONofollow = 0x20000;
 constexpr uint64_t kReadStep = 65536;
@@ -27,10 +27,16 @@ constexpr int64_t kEPERM = 1, kENOENT = 2, kEACCES = 13, kEBUSY = 16, kEEXIST = 
 int64_t g_last_errno = 0;
 uint64_t g_temp_counter = 0;
 
-uint64_t addr(const void* p) { return reinterpret_cast<uint64_t>(p); }
+uint64_t addr(const void* p) {
+  return reinterpret_cast<uint64_t>(p);
+}
 
-FsStatus ok(uint8_t done = 1) { return FsStatus{FsError::None, done}; }
-FsStatus fail(FsError e) { return FsStatus{e, 0}; }
+FsStatus ok(uint8_t done = 1) {
+  return FsStatus{FsError::None, done};
+}
+FsStatus fail(FsError e) {
+  return FsStatus{e, 0};
+}
 
 // A NUL-terminated copy of a path argument in a fresh buffer. Invalid for a
 // refused path; NoSpace when the copy cannot be allocated (nothing reaches
@@ -66,7 +72,9 @@ int64_t write_loop(int64_t fd, const uint8_t* data, uint64_t n) {
   return 0;
 }
 
-int64_t mkdir_raw(const CPath& c) { return win_syscall(rt::SYS_mkdir, c.a(), 0755); }
+int64_t mkdir_raw(const CPath& c) {
+  return win_syscall(rt::SYS_mkdir, c.a(), 0755);
+}
 
 // ---------------------------------------------------------------------------
 // The tree walk of remove_tree
@@ -209,28 +217,43 @@ FsStatus empty_tree(const uint8_t* path, uint64_t n) {
 
 }  // namespace
 
-int64_t last_errno() { return g_last_errno; }
+int64_t last_errno() {
+  return g_last_errno;
+}
 
 FsError fs_error(int64_t r) {
   int64_t e = -r;
   g_last_errno = e;
   switch (e) {
-    case kENOENT: return FsError::NotFound;
-    case kEEXIST: return FsError::Exists;
+    case kENOENT:
+      return FsError::NotFound;
+    case kEEXIST:
+      return FsError::Exists;
     case kEACCES:
-    case kEPERM: return FsError::PermissionDenied;
-    case kENOTDIR: return FsError::NotADirectory;
-    case kEISDIR: return FsError::IsADirectory;
-    case kENOTEMPTY: return FsError::NotEmpty;
+    case kEPERM:
+      return FsError::PermissionDenied;
+    case kENOTDIR:
+      return FsError::NotADirectory;
+    case kEISDIR:
+      return FsError::IsADirectory;
+    case kENOTEMPTY:
+      return FsError::NotEmpty;
     case kENOSPC:
-    case kEDQUOT: return FsError::NoSpace;
-    case kEXDEV: return FsError::CrossDevice;
-    case kEROFS: return FsError::ReadOnly;
-    case kENAMETOOLONG: return FsError::NameTooLong;
-    case kEINVAL: return FsError::Invalid;
+    case kEDQUOT:
+      return FsError::NoSpace;
+    case kEXDEV:
+      return FsError::CrossDevice;
+    case kEROFS:
+      return FsError::ReadOnly;
+    case kENAMETOOLONG:
+      return FsError::NameTooLong;
+    case kEINVAL:
+      return FsError::Invalid;
     case kEBUSY:
-    case kETXTBSY: return FsError::Busy;
-    default: return FsError::Other;
+    case kETXTBSY:
+      return FsError::Busy;
+    default:
+      return FsError::Other;
   }
 }
 
@@ -332,8 +355,8 @@ FileStat stat_with(const uint8_t* path, uint64_t n, uint64_t flags) {
     return st;
   }
   alignas(8) uint8_t sx[256] = {};
-  int64_t r = win_syscall(rt::SYS_statx, static_cast<uint64_t>(kAtFdcwd), c.a(), flags, 0x7FF,
-                          addr(sx));
+  int64_t r =
+      win_syscall(rt::SYS_statx, static_cast<uint64_t>(kAtFdcwd), c.a(), flags, 0x7FF, addr(sx));
   if (r < 0) {
     st.error = fs_error(r);
     return st;
@@ -348,10 +371,18 @@ FileStat stat_with(const uint8_t* path, uint64_t n, uint64_t flags) {
   __builtin_memcpy(&nsec, sx + 120, 4);  // stx_mtime.tv_nsec
   st.error = FsError::None;
   switch (mode & 0xF000) {
-    case 0x8000: st.kind = FileKind::File; break;
-    case 0x4000: st.kind = FileKind::Directory; break;
-    case 0xA000: st.kind = FileKind::Symlink; break;
-    default: st.kind = FileKind::Other; break;
+    case 0x8000:
+      st.kind = FileKind::File;
+      break;
+    case 0x4000:
+      st.kind = FileKind::Directory;
+      break;
+    case 0xA000:
+      st.kind = FileKind::Symlink;
+      break;
+    default:
+      st.kind = FileKind::Other;
+      break;
   }
   st.perm = mode & 0xFFF;
   st.size = static_cast<int64_t>(size);
@@ -359,10 +390,16 @@ FileStat stat_with(const uint8_t* path, uint64_t n, uint64_t flags) {
   return st;
 }
 
-FileStat stat(const uint8_t* path, uint64_t n) { return stat_with(path, n, 0); }
-FileStat lstat(const uint8_t* path, uint64_t n) { return stat_with(path, n, kAtSymlinkNofollow); }
+FileStat stat(const uint8_t* path, uint64_t n) {
+  return stat_with(path, n, 0);
+}
+FileStat lstat(const uint8_t* path, uint64_t n) {
+  return stat_with(path, n, kAtSymlinkNofollow);
+}
 
-bool exists(const uint8_t* path, uint64_t n) { return stat(path, n).error == FsError::None; }
+bool exists(const uint8_t* path, uint64_t n) {
+  return stat(path, n).error == FsError::None;
+}
 
 bool is_dir(const uint8_t* path, uint64_t n) {
   FileStat s = stat(path, n);
@@ -380,8 +417,8 @@ LinkResult readlink(const uint8_t* path, uint64_t n) {
   constexpr uint64_t kMax = 4096;
   auto* buf = static_cast<uint8_t*>(rt::heap_alloc(kMax + 1));
   if (buf == nullptr) return LinkResult{FsError::NoSpace, nullptr};
-  int64_t r = win_syscall(rt::SYS_readlinkat, static_cast<uint64_t>(kAtFdcwd), c.a(), addr(buf),
-                          kMax);
+  int64_t r =
+      win_syscall(rt::SYS_readlinkat, static_cast<uint64_t>(kAtFdcwd), c.a(), addr(buf), kMax);
   LinkResult out{FsError::None, nullptr};
   if (r < 0) {
     out.error = fs_error(r);
@@ -405,8 +442,12 @@ FdResult open_c(const uint8_t* path, uint64_t n, uint64_t flags, uint64_t mode) 
   return FdResult{FsError::None, r};
 }
 
-FdResult open_read(const uint8_t* path, uint64_t n) { return open_c(path, n, kORead, 0); }
-FdResult open_append(const uint8_t* path, uint64_t n) { return open_c(path, n, kOAppend, 0644); }
+FdResult open_read(const uint8_t* path, uint64_t n) {
+  return open_c(path, n, kORead, 0);
+}
+FdResult open_append(const uint8_t* path, uint64_t n) {
+  return open_c(path, n, kOAppend, 0644);
+}
 FdResult open_truncate(const uint8_t* path, uint64_t n) {
   return open_c(path, n, kOTruncate, 0644);
 }
@@ -420,7 +461,9 @@ CountResult read_fd(int64_t fd, uint8_t* buf, uint64_t n) {
   return CountResult{FsError::None, static_cast<uint64_t>(r)};
 }
 
-int64_t write_fd(int64_t fd, const uint8_t* data, uint64_t n) { return write_loop(fd, data, n); }
+int64_t write_fd(int64_t fd, const uint8_t* data, uint64_t n) {
+  return write_loop(fd, data, n);
+}
 
 FsStatus write_fd_all(int64_t fd, const uint8_t* data, uint64_t n) {
   int64_t r = write_loop(fd, data, n);
@@ -438,7 +481,9 @@ FsStatus fsync_fd(int64_t fd) {
   return r >= 0 ? ok() : fail(fs_error(r));
 }
 
-void close_fd(int64_t fd) { win_syscall(rt::SYS_close, static_cast<uint64_t>(fd)); }
+void close_fd(int64_t fd) {
+  win_syscall(rt::SYS_close, static_cast<uint64_t>(fd));
+}
 
 // ---------------------------------------------------------------------------
 // Whole files
@@ -498,7 +543,9 @@ FsStatus fsync_file(const uint8_t* path, uint64_t n) {
   return fsync_fd(f.fd);
 }
 
-FsStatus fsync_dir(const uint8_t* path, uint64_t n) { return fsync_file(path, n); }
+FsStatus fsync_dir(const uint8_t* path, uint64_t n) {
+  return fsync_file(path, n);
+}
 
 rt::GcStr* temp_name_for(const uint8_t* path, uint64_t n) {
   ++g_temp_counter;
@@ -573,7 +620,9 @@ FsStatus chmod(const uint8_t* path, uint64_t n, uint32_t mode) {
 // Pure path functions
 // ---------------------------------------------------------------------------
 
-rt::GcStr* temp_dir() { return rt::str_copy("/tmp", 4); }
+rt::GcStr* temp_dir() {
+  return rt::str_copy("/tmp", 4);
+}
 
 rt::GcStr* path_join(const uint8_t* a, uint64_t a_n, const uint8_t* b, uint64_t b_n) {
   if (a_n == 0 || (b_n > 0 && b[0] == '/')) return rt::str_copy(b, b_n);

@@ -59,7 +59,7 @@ struct LinkResult {
 struct FileStat {
   FsError error;
   FileKind kind;
-  uint32_t perm;     // mode & 0xFFF
+  uint32_t perm;  // mode & 0xFFF
   int64_t size;
   int64_t mtime_ns;  // since 1970-01-01 UTC
 };

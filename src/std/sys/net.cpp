@@ -22,8 +22,12 @@ constexpr int32_t kIpprotoTcp = 6;
 constexpr int32_t kTcpNodelay = 1;
 constexpr uint64_t kUnixPathMax = 108;
 
-uint64_t addr(const void* p) { return reinterpret_cast<uint64_t>(p); }
-uint64_t fdarg(int64_t fd) { return static_cast<uint64_t>(fd); }
+uint64_t addr(const void* p) {
+  return reinterpret_cast<uint64_t>(p);
+}
+uint64_t fdarg(int64_t fd) {
+  return static_cast<uint64_t>(fd);
+}
 
 void slot_clear(uint64_t* slot) {
   if (slot != nullptr) *slot = 0;
@@ -32,10 +36,16 @@ void slot_set(uint64_t* slot, int64_t r) {
   if (slot != nullptr) *slot = static_cast<uint64_t>(errno_of(r));
 }
 
-void close_raw(int64_t fd) { win_syscall(rt::SYS_close, fdarg(fd)); }
+void close_raw(int64_t fd) {
+  win_syscall(rt::SYS_close, fdarg(fd));
+}
 
-ListenResult listen_fail(NetStatus s) { return ListenResult{s, NetListener{-1, 0, 0}}; }
-ConnResult conn_fail(NetStatus s) { return ConnResult{s, NetConn{-1, 0, 0, 0}}; }
+ListenResult listen_fail(NetStatus s) {
+  return ListenResult{s, NetListener{-1, 0, 0}};
+}
+ConnResult conn_fail(NetStatus s) {
+  return ConnResult{s, NetConn{-1, 0, 0, 0}};
+}
 
 // One call, retried while it reports an interrupted call.
 int64_t retry(uint64_t nr, uint64_t a1, uint64_t a2, uint64_t a3, uint64_t a4 = 0, uint64_t a5 = 0,
@@ -56,15 +66,23 @@ NetResult transfer_result(NetConn* c, int64_t r) {
 
 }  // namespace
 
-uint16_t host_to_net_16(uint16_t v) { return static_cast<uint16_t>((v >> 8) | (v << 8)); }
-uint32_t host_to_net_32(uint32_t v) { return __builtin_bswap32(v); }
+uint16_t host_to_net_16(uint16_t v) {
+  return static_cast<uint16_t>((v >> 8) | (v << 8));
+}
+uint32_t host_to_net_32(uint32_t v) {
+  return __builtin_bswap32(v);
+}
 
 uint32_t ipv4(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
   return (uint32_t{a} << 24) | (uint32_t{b} << 16) | (uint32_t{c} << 8) | uint32_t{d};
 }
 
-bool failed(int64_t r) { return rt::sys_failed(r); }
-int64_t errno_of(int64_t r) { return failed(r) ? -r : 0; }
+bool failed(int64_t r) {
+  return rt::sys_failed(r);
+}
+int64_t errno_of(int64_t r) {
+  return failed(r) ? -r : 0;
+}
 
 void addr_init(SockAddrIn* sa, uint32_t address, uint16_t port) {
   sa->family = static_cast<uint16_t>(kAfInet);
@@ -170,7 +188,9 @@ ConnResult accept_err(NetListener* l, uint64_t* err_slot) {
   return ConnResult{0, c};
 }
 
-ConnResult accept(NetListener* l) { return accept_err(l, nullptr); }
+ConnResult accept(NetListener* l) {
+  return accept_err(l, nullptr);
+}
 
 // ---------------------------------------------------------------------------
 // Connecting
@@ -284,15 +304,35 @@ void close_listener(NetListener* l) {
   l->fd = -1;
 }
 
-int32_t conn_fd(const NetConn* c) { return c->fd; }
-int32_t conn_error(const NetConn* c) { return c->error; }
-uint32_t peer_addr(const NetConn* c) { return c->peer_addr; }
-uint16_t peer_port(const NetConn* c) { return c->peer_port; }
-bool conn_is_open(const NetConn* c) { return c->fd >= 0; }
-int32_t listener_fd(const NetListener* l) { return l->fd; }
-uint16_t listener_port(const NetListener* l) { return l->port; }
-bool listener_is_open(const NetListener* l) { return l->fd >= 0; }
-NetConn conn_from_fd(int32_t fd) { return NetConn{fd, 0, 0, 0}; }
-NetListener listener_from_fd(int32_t fd) { return NetListener{fd, 0, 0}; }
+int32_t conn_fd(const NetConn* c) {
+  return c->fd;
+}
+int32_t conn_error(const NetConn* c) {
+  return c->error;
+}
+uint32_t peer_addr(const NetConn* c) {
+  return c->peer_addr;
+}
+uint16_t peer_port(const NetConn* c) {
+  return c->peer_port;
+}
+bool conn_is_open(const NetConn* c) {
+  return c->fd >= 0;
+}
+int32_t listener_fd(const NetListener* l) {
+  return l->fd;
+}
+uint16_t listener_port(const NetListener* l) {
+  return l->port;
+}
+bool listener_is_open(const NetListener* l) {
+  return l->fd >= 0;
+}
+NetConn conn_from_fd(int32_t fd) {
+  return NetConn{fd, 0, 0, 0};
+}
+NetListener listener_from_fd(int32_t fd) {
+  return NetListener{fd, 0, 0};
+}
 
 }  // namespace net

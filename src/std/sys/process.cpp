@@ -32,7 +32,9 @@ constexpr uint64_t kChunk = 4096;
 
 int64_t g_last_errno = 0;
 
-uint64_t addr(const void* p) { return reinterpret_cast<uint64_t>(p); }
+uint64_t addr(const void* p) {
+  return reinterpret_cast<uint64_t>(p);
+}
 
 struct PollFd {
   int32_t fd;
@@ -79,10 +81,10 @@ struct ChildPlan {
   const uint8_t* path;  // absolute, NUL-terminated
   const uint8_t** argv;
   const uint8_t** envp;
-  const uint8_t* cwd;   // NUL-terminated, or null
+  const uint8_t* cwd;  // NUL-terminated, or null
   const char* dev_null;
-  int32_t err_w;        // error-report pipe, write end
-  int32_t detach_w;     // detach pipe, write end (-1 when not detached)
+  int32_t err_w;                // error-report pipe, write end
+  int32_t detach_w;             // detach pipe, write end (-1 when not detached)
   int32_t in_r, out_w, errp_w;  // the child's ends of the stream pipes
   StdioMode in_mode, out_mode, err_mode;
   bool detach;
@@ -120,8 +122,10 @@ void child_null(int32_t err_w, int32_t target, const char* path) {
 }
 
 void child_stream(const ChildPlan* p, StdioMode m, int32_t pipe_end, int32_t target) {
-  if (m == StdioMode::Pipe) child_dup(p->err_w, pipe_end, target);
-  else if (m == StdioMode::Null) child_null(p->err_w, target, p->dev_null);
+  if (m == StdioMode::Pipe)
+    child_dup(p->err_w, pipe_end, target);
+  else if (m == StdioMode::Null)
+    child_null(p->err_w, target, p->dev_null);
 }
 
 [[noreturn]] void child_run(const ChildPlan* p) {
@@ -186,8 +190,10 @@ ProcCommand command(const uint8_t* program, uint64_t n) {
   cmd.stdin = StdioMode::Inherit;
   cmd.stdout = StdioMode::Inherit;
   cmd.stderr = StdioMode::Inherit;
-  if (n == 0 || !push_cstr(&cmd.program, program, n)) cmd.invalid = 1;
-  else check_len(&cmd, &cmd.program, n + 1);
+  if (n == 0 || !push_cstr(&cmd.program, program, n))
+    cmd.invalid = 1;
+  else
+    check_len(&cmd, &cmd.program, n + 1);
   return cmd;
 }
 
@@ -258,7 +264,9 @@ void unset_env(ProcCommand* cmd, const uint8_t* key, uint64_t key_n) {
   check_len(cmd, &cmd->env, want);
 }
 
-void clear_env(ProcCommand* cmd) { cmd->clear_env = 1; }
+void clear_env(ProcCommand* cmd) {
+  cmd->clear_env = 1;
+}
 
 bool key_is(const RtBuf* buf, uint64_t start, uint64_t end, const uint8_t* key, uint64_t key_n) {
   uint64_t k = start;
@@ -283,34 +291,52 @@ void envs_drop(ProcCommand* cmd, const uint8_t* key, uint64_t key_n) {
   b->len = w;
 }
 
-bool mode_ok(uint8_t m) { return m <= 2; }
+bool mode_ok(uint8_t m) {
+  return m <= 2;
+}
 
 void set_stdin(ProcCommand* cmd, uint8_t m) {
-  if (mode_ok(m)) cmd->stdin = static_cast<StdioMode>(m);
-  else cmd->invalid = 1;
+  if (mode_ok(m))
+    cmd->stdin = static_cast<StdioMode>(m);
+  else
+    cmd->invalid = 1;
 }
 
 void set_stdout(ProcCommand* cmd, uint8_t m) {
-  if (mode_ok(m)) cmd->stdout = static_cast<StdioMode>(m);
-  else cmd->invalid = 1;
+  if (mode_ok(m))
+    cmd->stdout = static_cast<StdioMode>(m);
+  else
+    cmd->invalid = 1;
 }
 
 void set_stderr(ProcCommand* cmd, uint8_t m) {
-  if (mode_ok(m)) cmd->stderr = static_cast<StdioMode>(m);
-  else cmd->invalid = 1;
+  if (mode_ok(m))
+    cmd->stderr = static_cast<StdioMode>(m);
+  else
+    cmd->invalid = 1;
 }
 
-void merge_stderr(ProcCommand* cmd) { cmd->stderr = StdioMode::Merge; }
-void set_no_window(ProcCommand* cmd, bool on) { cmd->no_window = on ? 1 : 0; }
-void set_detach(ProcCommand* cmd, bool on) { cmd->detach = on ? 1 : 0; }
-void set_group(ProcCommand* cmd, bool on) { cmd->group = on ? 1 : 0; }
+void merge_stderr(ProcCommand* cmd) {
+  cmd->stderr = StdioMode::Merge;
+}
+void set_no_window(ProcCommand* cmd, bool on) {
+  cmd->no_window = on ? 1 : 0;
+}
+void set_detach(ProcCommand* cmd, bool on) {
+  cmd->detach = on ? 1 : 0;
+}
+void set_group(ProcCommand* cmd, bool on) {
+  cmd->group = on ? 1 : 0;
+}
 
 void set_kill_with_launcher(ProcCommand* cmd, bool on) {
   cmd->kill_with_launcher = on ? 1 : 0;
   if (on) cmd->group = 1;
 }
 
-bool kill_with_launcher_supported() { return false; }
+bool kill_with_launcher_supported() {
+  return false;
+}
 
 // ---------------------------------------------------------------------------
 // Starting
@@ -320,14 +346,18 @@ ProcError error_of(int64_t e) {
   g_last_errno = e;
   switch (e) {
     case kENOENT:
-    case kENOTDIR: return ProcError::NotFound;
+    case kENOTDIR:
+      return ProcError::NotFound;
     case kEACCES:
-    case kEPERM: return ProcError::PermissionDenied;
+    case kEPERM:
+      return ProcError::PermissionDenied;
     case kENOMEM:
     case kEAGAIN:
     case kEMFILE:
-    case kENFILE: return ProcError::Resources;
-    default: return ProcError::SpawnFailed;
+    case kENFILE:
+      return ProcError::Resources;
+    default:
+      return ProcError::SpawnFailed;
   }
 }
 
@@ -678,8 +708,10 @@ bool communicate(ProcChild* child, const uint8_t* input, uint64_t n, RtBuf* out,
       } else if (written < n) {
         uint64_t chunk = n - written < kChunk ? n - written : kChunk;
         int64_t w = write_in(child, input + written, chunk);
-        if (w < 0 && w != -kEAGAIN) close_in(child);
-        else if (w > 0) written += static_cast<uint64_t>(w);
+        if (w < 0 && w != -kEAGAIN)
+          close_in(child);
+        else if (w > 0)
+          written += static_cast<uint64_t>(w);
         if (written >= n) close_in(child);
       }
     }
@@ -758,8 +790,12 @@ int32_t wait(ProcChild* child) {
   return child->code;
 }
 
-bool try_wait(ProcChild* child) { return reap(child, 1); }
-bool is_running(ProcChild* child) { return !reap(child, 1); }
+bool try_wait(ProcChild* child) {
+  return reap(child, 1);
+}
+bool is_running(ProcChild* child) {
+  return !reap(child, 1);
+}
 
 bool wait_timeout(ProcChild* child, uint64_t ms) {
   if (reap(child, 1)) return true;
@@ -774,9 +810,15 @@ bool wait_timeout(ProcChild* child, uint64_t ms) {
   }
 }
 
-int32_t exit_code(const ProcChild* child) { return child->code; }
-int32_t term_signal(const ProcChild* child) { return child->signal; }
-int64_t pid_of(const ProcChild* child) { return child->pid; }
+int32_t exit_code(const ProcChild* child) {
+  return child->code;
+}
+int32_t term_signal(const ProcChild* child) {
+  return child->signal;
+}
+int64_t pid_of(const ProcChild* child) {
+  return child->pid;
+}
 
 void kill(ProcChild* child) {
   if (!child->exited && child->pid > 0)
@@ -788,7 +830,9 @@ void terminate(ProcChild* child) {
     win_syscall(rt::SYS_kill, static_cast<uint64_t>(child->pid), kSigTerm);
 }
 
-bool is_grouped(const ProcChild* child) { return child->pgid > 1; }
+bool is_grouped(const ProcChild* child) {
+  return child->pgid > 1;
+}
 
 namespace {
 
@@ -802,8 +846,12 @@ bool signal_tree(ProcChild* child, uint64_t sig) {
 
 }  // namespace
 
-bool kill_tree(ProcChild* child) { return signal_tree(child, kSigKill); }
-bool terminate_tree(ProcChild* child) { return signal_tree(child, kSigTerm); }
+bool kill_tree(ProcChild* child) {
+  return signal_tree(child, kSigKill);
+}
+bool terminate_tree(ProcChild* child) {
+  return signal_tree(child, kSigTerm);
+}
 
 // ---------------------------------------------------------------------------
 // Whole runs
@@ -869,6 +917,8 @@ void close_fd(int64_t fd) {
   if (fd >= 0) win_syscall(rt::SYS_close, static_cast<uint64_t>(fd));
 }
 
-int64_t last_errno() { return g_last_errno; }
+int64_t last_errno() {
+  return g_last_errno;
+}
 
 }  // namespace process

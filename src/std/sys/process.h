@@ -44,8 +44,8 @@ struct ProcChild {
   int64_t stdout;  // the parent's read ends, -1 when none
   int64_t stderr;
   uint8_t exited;
-  int32_t code;    // 0..255, 128 + signal, or -1 when the status cannot be had
-  int32_t signal;  // the signal that ended the child, else 0
+  int32_t code;      // 0..255, 128 + signal, or -1 when the status cannot be had
+  int32_t signal;    // the signal that ended the child, else 0
   uint8_t waitable;  // collected with wait4; 0 for a detached child
 };
 

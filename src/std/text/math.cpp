@@ -16,15 +16,29 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr uint64_t kSign = uint64_t{1} << 63;
 constexpr uint64_t kFrac = (uint64_t{1} << 52) - 1;
 
-uint64_t bits(double x) { return std::bit_cast<uint64_t>(x); }
-double from_bits(uint64_t b) { return std::bit_cast<double>(b); }
-bool is_nan(double x) { return x != x; }
+uint64_t bits(double x) {
+  return std::bit_cast<uint64_t>(x);
+}
+double from_bits(uint64_t b) {
+  return std::bit_cast<double>(b);
+}
+bool is_nan(double x) {
+  return x != x;
+}
 // True for NaN and the infinities.
-bool not_finite(double x) { return ((bits(x) >> 52) & 0x7ff) == 0x7ff; }
-double abs(double x) { return from_bits(bits(x) & ~kSign); }
-int biased_exponent(double x) { return static_cast<int>((bits(x) >> 52) & 0x7ff); }
+bool not_finite(double x) {
+  return ((bits(x) >> 52) & 0x7ff) == 0x7ff;
+}
+double abs(double x) {
+  return from_bits(bits(x) & ~kSign);
+}
+int biased_exponent(double x) {
+  return static_cast<int>((bits(x) >> 52) & 0x7ff);
+}
 // 2^e for e in [-1022, 1023].
-double pow2(int e) { return from_bits(static_cast<uint64_t>(e + 1023) << 52); }
+double pow2(int e) {
+  return from_bits(static_cast<uint64_t>(e + 1023) << 52);
+}
 
 // The exact product a * b as hi + lo (Dekker; no fused multiply-add).
 void two_prod(double a, double b, double* hi, double* lo) {
@@ -172,12 +186,11 @@ constexpr double kAtanHi[4] = {4.63647609000806093515e-01, 7.8539816339744827899
                                9.82793723247329054082e-01, 1.57079632679489655800e+00};
 constexpr double kAtanLo[4] = {2.26987774529616870924e-17, 3.06161699786838301793e-17,
                                1.39033110312309984516e-17, 6.12323399573676603587e-17};
-constexpr double kAT[11] = {3.33333333333329318027e-01,  -1.99999999998764832476e-01,
-                            1.42857142725034663711e-01,  -1.11111104054623557880e-01,
-                            9.09088713343650656196e-02,  -7.69187620504482999495e-02,
-                            6.66107313738753120669e-02,  -5.83357013379057348645e-02,
-                            4.97687799461593236017e-02,  -3.65315727442169155270e-02,
-                            1.62858201153657823623e-02};
+constexpr double kAT[11] = {
+    3.33333333333329318027e-01,  -1.99999999998764832476e-01, 1.42857142725034663711e-01,
+    -1.11111104054623557880e-01, 9.09088713343650656196e-02,  -7.69187620504482999495e-02,
+    6.66107313738753120669e-02,  -5.83357013379057348645e-02, 4.97687799461593236017e-02,
+    -3.65315727442169155270e-02, 1.62858201153657823623e-02};
 
 }  // namespace
 
@@ -228,8 +241,14 @@ double fmod(double a, double b) {
   // a = ma * 2^ea and b = mb * 2^eb with whole mantissas; ea >= eb.
   int ea = static_cast<int>(ua >> 52), eb = static_cast<int>(ub >> 52);
   uint64_t ma = ua & kFrac, mb = ub & kFrac;
-  if (ea == 0) ea = 1; else ma |= uint64_t{1} << 52;
-  if (eb == 0) eb = 1; else mb |= uint64_t{1} << 52;
+  if (ea == 0)
+    ea = 1;
+  else
+    ma |= uint64_t{1} << 52;
+  if (eb == 0)
+    eb = 1;
+  else
+    mb |= uint64_t{1} << 52;
   uint64_t r = ma % mb;
   for (int d = ea - eb; d > 0 && r != 0;) {
     int s = d < 11 ? d : 11;  // r < 2^53, so r << 11 stays in 64 bits
@@ -283,10 +302,14 @@ double sin(double x) {
   double y0, y1;
   int n = ax < 1647099.3291652855 ? reduce_medium(x, &y0, &y1) : reduce_large(x, &y0, &y1);
   switch (n) {
-    case 0: return k_sin(y0, y1, true);
-    case 1: return k_cos(y0, y1);
-    case 2: return -k_sin(y0, y1, true);
-    default: return -k_cos(y0, y1);
+    case 0:
+      return k_sin(y0, y1, true);
+    case 1:
+      return k_cos(y0, y1);
+    case 2:
+      return -k_sin(y0, y1, true);
+    default:
+      return -k_cos(y0, y1);
   }
 }
 
@@ -314,7 +337,8 @@ double atan(double x) {
   }
   double z = x * x;
   double w = z * z;
-  double s1 = z * (kAT[0] + w * (kAT[2] + w * (kAT[4] + w * (kAT[6] + w * (kAT[8] + w * kAT[10])))));
+  double s1 =
+      z * (kAT[0] + w * (kAT[2] + w * (kAT[4] + w * (kAT[6] + w * (kAT[8] + w * kAT[10])))));
   double s2 = w * (kAT[1] + w * (kAT[3] + w * (kAT[5] + w * (kAT[7] + w * kAT[9]))));
   if (id < 0) return x - x * (s1 + s2);
   double r = kAtanHi[id] - ((x * (s1 + s2) - kAtanLo[id]) - x);

@@ -16,7 +16,9 @@ double sqrt(double x);
 // polynomial. NaN for NaN and the infinities.
 double sin(double x);
 // Cosines are taken as the sine a quarter turn further on.
-inline double cos(double x) { return sin(x + kHalfPi); }
+inline double cos(double x) {
+  return sin(x + kHalfPi);
+}
 // Arc tangent; +-pi/2 at the infinities.
 double atan(double x);
 // Angle of the point (x, y) in (-pi, pi]: a zero y of either sign left of

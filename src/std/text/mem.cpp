@@ -50,12 +50,17 @@ void lock() {
   }
 }
 
-void unlock() { __atomic_store_n(&g_lock, 0, __ATOMIC_RELEASE); }
+void unlock() {
+  __atomic_store_n(&g_lock, 0, __ATOMIC_RELEASE);
+}
 
-uint64_t pages_of(uint64_t n) { return (n + kPage - 1) / kPage; }
+uint64_t pages_of(uint64_t n) {
+  return (n + kPage - 1) / kPage;
+}
 
 void* map_pages(uint64_t pages) {
-  int64_t r = rt::win_syscall(rt::SYS_mmap, 0, pages * kPage, 3, 0x22, static_cast<uint64_t>(-1), 0);
+  int64_t r =
+      rt::win_syscall(rt::SYS_mmap, 0, pages * kPage, 3, 0x22, static_cast<uint64_t>(-1), 0);
   if (r == 0 || rt::sys_failed(r)) return nullptr;
   return reinterpret_cast<void*>(r);
 }

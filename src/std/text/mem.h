@@ -31,8 +31,12 @@ struct MemBuf {
 };
 static_assert(sizeof(MemBuf) == 24);
 
-inline void buf_new(MemBuf* b) { b->data = nullptr, b->len = 0, b->cap = 0; }
-inline void buf_init(MemBuf* b) { buf_new(b); }
+inline void buf_new(MemBuf* b) {
+  b->data = nullptr, b->len = 0, b->cap = 0;
+}
+inline void buf_init(MemBuf* b) {
+  buf_new(b);
+}
 // Capacity to at least n bytes (64 when empty, doubling). On failure the
 // buffer stays as it was.
 void buf_grow(MemBuf* b, uint64_t n);
@@ -48,7 +52,9 @@ inline void buf_push(MemBuf* b, uint8_t byte) {
 bool buf_push_bytes(MemBuf* b, const void* p, uint64_t n);
 // Decimal digits, no sign or padding, "0" for 0.
 void buf_push_dec(MemBuf* b, uint64_t v);
-inline uint8_t buf_at(const MemBuf* b, uint64_t i) { return i < b->len ? b->data[i] : 0; }
+inline uint8_t buf_at(const MemBuf* b, uint64_t i) {
+  return i < b->len ? b->data[i] : 0;
+}
 // Writes every byte to the descriptor (retrying partial writes), then empties.
 void buf_flush(MemBuf* b, int64_t fd);
 void buf_free(MemBuf* b);
@@ -65,7 +71,9 @@ inline CpBuf* cp_new(CpBuf* b) {
   b->data = nullptr, b->len = 0, b->cap = 0;
   return b;
 }
-inline void cp_init(CpBuf* b) { cp_new(b); }
+inline void cp_init(CpBuf* b) {
+  cp_new(b);
+}
 // Capacity to at least n units (32 when empty, doubling); unchanged when no
 // memory can be had.
 void cp_grow(CpBuf* b, uint64_t n);
@@ -89,6 +97,8 @@ void cp_free(CpBuf* b);
 void cp_copy_from(CpBuf* dst, const CpBuf* src);
 bool cp_eq_cp(const CpBuf* a, const CpBuf* b);
 // Unit i, 0 at or beyond the length.
-inline uint32_t cp_at(const CpBuf* b, uint64_t i) { return i < b->len ? b->data[i] : 0; }
+inline uint32_t cp_at(const CpBuf* b, uint64_t i) {
+  return i < b->len ? b->data[i] : 0;
+}
 
 }  // namespace mem

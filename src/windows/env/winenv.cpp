@@ -5,7 +5,9 @@
 
 namespace winenv {
 
-uint32_t small(uint32_t c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+uint32_t small(uint32_t c) {
+  return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
 
 bool win_env(const uint8_t* name, uint64_t n, rt::RtBuf* out) {
   out->len = 0;

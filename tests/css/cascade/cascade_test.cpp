@@ -7,22 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "css/cascade/rules.h"
+#include "css/cascade/custom_props.h"
 #include "css/cascade/element.h"
 #include "css/cascade/layers.h"
-#include "support/alloc_fail.h"
-#include "support/cascade_support.h"
+#include "css/cascade/rule_index.h"
+#include "css/cascade/rules.h"
 #include "css/cascade/var.h"
 #include "css/cascade/winner.h"
 #include "css/queries/container.h"
-#include "css/selectors/selector.h"
 #include "css/selectors/rule_key.h"
-#include "css/cascade/custom_props.h"
-#include "css/cascade/rule_index.h"
+#include "css/selectors/selector.h"
 #include "css/style/containers.h"
 #include "css/style/decl.h"
 #include "css/style/env.h"
 #include "css/style/style.h"
+#include "support/alloc_fail.h"
+#include "support/cascade_support.h"
 
 using namespace cascade;
 using castest::by_id;
@@ -79,8 +79,8 @@ Rule* chain_of(const std::string& page, const std::string& ua = "") {
 
 // Styles every element of the document, parents first, through the index
 // when one is given; the styles go into a map keyed by the element.
-void style_tree(Node* n, Style* parent, Rule* chain, RIndex* index, sel::MatchCtx* ctx, WinnerTable* t,
-                rt::GcMap* out) {
+void style_tree(Node* n, Style* parent, Rule* chain, RIndex* index, sel::MatchCtx* ctx,
+                WinnerTable* t, rt::GcMap* out) {
   for (Node* c = n->first_child; c != nullptr; c = c->next_sibling) {
     if (!node::node_is_elem(c)) continue;
     rt::GcVec* inl = inline_of(c);
@@ -101,7 +101,9 @@ rt::GcMap* styles(node::Document* doc, Rule* chain, RIndex* index = nullptr) {
   return m.map;
 }
 
-Style* style_at(rt::GcMap* m, Node* e) { return reinterpret_cast<Style*>(rt::gcmap_get(m, reinterpret_cast<uint64_t>(e), 0)); }
+Style* style_at(rt::GcMap* m, Node* e) {
+  return reinterpret_cast<Style*>(rt::gcmap_get(m, reinterpret_cast<uint64_t>(e), 0));
+}
 
 // One element's color in a page styled from the given sheets.
 uint32_t color_of(const std::string& html, const std::string& css, const std::string& ua = "",
@@ -134,11 +136,13 @@ TEST(Cascade, WinnersByOriginImportanceLayerSpecificityOrder) {
       {"@layer a { #x { color: green } } p { color: red }", "", kRed},
       {"@layer a { p { color: green !important } } p { color: red !important }", "", kGreen},
       {"@layer a, b; @layer b { p { color: red } } @layer a { #x { color: green } }", "", kRed},
-      {"@layer a, b; @layer b { p { color: red !important } } @layer a { p { color: green !important } }", "",
-       kGreen},
+      {"@layer a, b; @layer b { p { color: red !important } } @layer a { p { color: green "
+       "!important } }",
+       "", kGreen},
       {"@layer a { @layer b { #x { color: red } } p { color: green } }", "", kGreen},
       {"@layer a { p { color: green } } @layer b { #x { color: revert-layer } }", "", kGreen},
-      {"@layer a { p { color: green } } @layer b { p { color: red !important } } @layer b { #x { color: "
+      {"@layer a { p { color: green } } @layer b { p { color: red !important } } @layer b { #x { "
+       "color: "
        "revert-layer !important } }",
        "", kGreen},
       {"@layer { #x { color: red } } @layer { p { color: green } }", "", kGreen},
@@ -153,7 +157,8 @@ TEST(Cascade, WinnersByOriginImportanceLayerSpecificityOrder) {
       {"@media print { p { color: red } } @media screen { p { color: green } }", "", kGreen},
       {"@supports (x: y) { p { color: green } }", "", kGreen},
   };
-  for (const Case& c : cases) EXPECT_EQ(color_of(html, c.css, c.ua), c.color) << c.css << " | " << c.ua;
+  for (const Case& c : cases)
+    EXPECT_EQ(color_of(html, c.css, c.ua), c.color) << c.css << " | " << c.ua;
 }
 
 TEST(Cascade, StyleAttribute) {
@@ -184,7 +189,8 @@ TEST(Cascade, WeakHintsRankBetweenUserAgentAndAuthor) {
   Rule* chain = chain_of("@layer a { p { width: 30px } }", "p { width: 10px; height: 10px }");
   rt::GcVec* weak = parse_inline_declarations(castest::cv_list("width: 20px; height: 20px")).value;
   ASSERT_EQ(rt::gcvec_length(weak), 2u);
-  for (uint64_t i = 0; i < rt::gcvec_length(weak); ++i) rt::gcvec_read<Decl>(weak, i)->flags |= kDeclWeakHint;
+  for (uint64_t i = 0; i < rt::gcvec_length(weak); ++i)
+    rt::gcvec_read<Decl>(weak, i)->flags |= kDeclWeakHint;
   Ctx ctx;
   Table t;
   Result<Style> s = cascade_elem_inline(chain, p, root_style(), &ctx, t, weak);
@@ -274,7 +280,8 @@ TEST(Cascade, VariablesInDeclarations) {
 }
 
 TEST(Cascade, CustomPropertyMapsOfElements) {
-  node::Document* doc = castest::build("<div id=a><p id=b></p><p id=c></p><p id=d class=k></p></div>");
+  node::Document* doc =
+      castest::build("<div id=a><p id=b></p><p id=c></p><p id=d class=k></p></div>");
   rt::GcMap* m = styles(doc, chain_of("* { --u: 1 } #a { --own: 2; --two: 3 } .k { --u: 9 }"));
   Style* a = style_at(m, by_id(doc, "a"));
   Style* b = style_at(m, by_id(doc, "b"));
@@ -303,7 +310,8 @@ TEST(Cascade, OrderWordsOfLongAndLateRules) {
   layer_reset();
   Ctx ctx;
   Table t;
-  Rule* r = castest::collect("p { color: red; color: green } p { color: blue } ", 2, nullptr, 0x100000);
+  Rule* r =
+      castest::collect("p { color: red; color: green } p { color: blue } ", 2, nullptr, 0x100000);
   EXPECT_EQ(cascade_elem(r, by_id(doc, "x"), root_style(), &ctx, t).value->colors[0], kBlue);
   EXPECT_EQ(t->win_order[1], 0x100001u);
   Rule* one = castest::collect("p { color: red; color: green }", 2, nullptr, 0x100000);
@@ -312,10 +320,12 @@ TEST(Cascade, OrderWordsOfLongAndLateRules) {
 
 TEST(Cascade, PseudoElementsAndPlaceholders) {
   const char* css =
-      "p::before { content: 'b' } p::after { color: red } #n::after { content: 'a'; display: none } "
+      "p::before { content: 'b' } p::after { color: red } #n::after { content: 'a'; display: none "
+      "} "
       "input::placeholder { color: green } p::first-line { color: red }";
   node::Document* doc = castest::build(
-      "<p id=x>t</p><p id=n>t</p><input id=i placeholder=hi><input id=j><textarea id=k placeholder=y></textarea>");
+      "<p id=x>t</p><p id=n>t</p><input id=i placeholder=hi><input id=j><textarea id=k "
+      "placeholder=y></textarea>");
   for (int indexed = 0; indexed < 2; ++indexed) {
     Rule* chain = chain_of(css);
     RIndex* index = nullptr;
@@ -335,7 +345,8 @@ TEST(Cascade, PseudoElementsAndPlaceholders) {
     ASSERT_NE(i->placeholder_style.get(), nullptr) << indexed;
     EXPECT_EQ(i->placeholder_style->colors[0], kGreen);
     EXPECT_EQ(style_at(m, by_id(doc, "j"))->placeholder_style.get(), nullptr) << indexed;
-    EXPECT_EQ(style_at(m, by_id(doc, "k"))->placeholder_style.get(), nullptr) << indexed;  // no rule
+    EXPECT_EQ(style_at(m, by_id(doc, "k"))->placeholder_style.get(), nullptr)
+        << indexed;  // no rule
   }
   // The pseudo-element bits: only a content rule for ::before sets bit 2.
   Ctx ctx;
@@ -350,7 +361,8 @@ TEST(Cascade, ContainerRulesNeedTheirCondition) {
   container::cq_reset();
   node::Document* doc = castest::build("<div id=box><p id=x>t</p></div>");
   Node* box = by_id(doc, "box");
-  Rule* chain = chain_of("@container (min-width: 400px) { p { color: red } } @container card { p { color: blue } }");
+  Rule* chain = chain_of(
+      "@container (min-width: 400px) { p { color: red } } @container card { p { color: blue } }");
   // No measurements yet: every @container rule fails.
   Ctx ctx;
   Table t;
@@ -371,7 +383,9 @@ TEST(Cascade, ContainerRulesNeedTheirCondition) {
 
 TEST(Cascade, OutOfMemoryLeavesTheElementUnstyled) {
   node::Document* doc = castest::build("<p class=v>t</p><p class=v>t</p>");
-  Rule* chain = chain_of(".v { --a: 1px; --b: var(--a); width: var(--b); margin: var(--a) } p::before { content: 'x' }");
+  Rule* chain = chain_of(
+      ".v { --a: 1px; --b: var(--a); width: var(--b); margin: var(--a) } p::before { content: 'x' "
+      "}");
   Node* body = doc->first_child;
   while (!node::node_is_elem(body)) body = body->next_sibling;
   body = body->last_child;
@@ -486,8 +500,10 @@ const char* const kFixtureCss =
     "* { --u: 1 } html { font-size: 20px } "
     "div { margin: 1px } .a { color: red } .b { color: blue } #main { padding: var(--base) } "
     "div > p { width: 30px } p + p { height: 5px } ul li:first-child { color: green } "
-    "[data-x] { border-top-width: 2px } a[href^='http'] { color: #123456 } input[type=text] { width: 50px } "
-    ":is(h1, h2) { font-size: 30px } :where(.a, #main) { margin-left: 7px } :not(.a) > span { color: teal } "
+    "[data-x] { border-top-width: 2px } a[href^='http'] { color: #123456 } input[type=text] { "
+    "width: 50px } "
+    ":is(h1, h2) { font-size: 30px } :where(.a, #main) { margin-left: 7px } :not(.a) > span { "
+    "color: teal } "
     "span.a.b { color: navy } #main .a { --u: 2; width: calc(var(--u) * 10px) } "
     "@layer base { p { color: maroon !important } li { width: 3px } } "
     "@layer top { li { width: 9px } .b { color: revert-layer } } "
@@ -516,15 +532,18 @@ TEST(IndexedCascade, TheComparisonSeesDifferences) {
   node::Document* doc = castest::build("<p id=x>t</p>");
   Ctx ctx;
   Table t;
-  Result<Style> a = cascade_elem(chain_of("p { color: red }"), by_id(doc, "x"), root_style(), &ctx, t);
-  Result<Style> b = cascade_elem(chain_of("p { color: blue }"), by_id(doc, "x"), root_style(), &ctx, t);
+  Result<Style> a =
+      cascade_elem(chain_of("p { color: red }"), by_id(doc, "x"), root_style(), &ctx, t);
+  Result<Style> b =
+      cascade_elem(chain_of("p { color: blue }"), by_id(doc, "x"), root_style(), &ctx, t);
   Result<Style> c = cascade_elem(chain_of("p { --v: 1 }"), by_id(doc, "x"), root_style(), &ctx, t);
   Result<Style> d = cascade_elem(chain_of("p { --v: 1 }"), by_id(doc, "x"), root_style(), &ctx, t);
   EXPECT_NONFATAL_FAILURE(expect_same_style(a.value, b.value, "colors"), "colors");
   EXPECT_NONFATAL_FAILURE(expect_same_style(c.value, d.value, "maps"), "--v");  // other value nodes
 }
 
-void expect_index_equals_chain(const std::string& html, const std::string& css, const std::string& ua) {
+void expect_index_equals_chain(const std::string& html, const std::string& css,
+                               const std::string& ua) {
   node::Document* doc = castest::build(html);
   Rule* chain = chain_of(css, ua);
   RIndex* index = nullptr;
@@ -557,7 +576,8 @@ TEST(IndexedCascade, SameStylesWithTheUserAgentSheet) {
   // The user-agent sheet is large and varied; it makes a good fixture.
   std::string ua = castest::ua_sheet_text();
   expect_index_equals_chain(
-      "<table border=1><tr valign=top><td>a<th>b</table><details open><summary>s</summary><p>x</details>"
+      "<table border=1><tr valign=top><td>a<th>b</table><details "
+      "open><summary>s</summary><p>x</details>"
       "<dialog open>d</dialog><textarea cols=3 rows=7></textarea><input type=radio checked>"
       "<select><option selected>o</select><a href=x>l</a><ol><li>i<ul><li>j</ul></ol>",
       "", ua);
@@ -569,8 +589,8 @@ TEST(IndexedCascade, KeyLimits) {
   c64 = c63 + " k63";
   std::string attrs;
   for (int i = 0; i < 65; ++i) attrs += " a" + std::to_string(i) + "=1";
-  node::Document* doc =
-      castest::build("<p id=x class='" + c63 + "'></p><p id=y class='" + c64 + "'></p><p id=z" + attrs + "></p>");
+  node::Document* doc = castest::build("<p id=x class='" + c63 + "'></p><p id=y class='" + c64 +
+                                       "'></p><p id=z" + attrs + "></p>");
   Rule* chain = chain_of(".k5 { color: red }");
   Ctx ctx;
   Table t;
@@ -582,7 +602,8 @@ TEST(IndexedCascade, KeyLimits) {
   const Case cases[] = {{"x", 1, 0}, {"y", 0, 1}, {"z", 1, 1}};
   for (const Case& c : cases) {
     uint64_t i0 = cascade_counter(kCntIndexed), f0 = cascade_counter(kCntFull);
-    Result<Style> s = cascade_elem_index(index, chain, by_id(doc, c.id), root_style(), &ctx, t, nullptr);
+    Result<Style> s =
+        cascade_elem_index(index, chain, by_id(doc, c.id), root_style(), &ctx, t, nullptr);
     ASSERT_EQ(s.status, 0u);
     EXPECT_EQ(cascade_counter(kCntIndexed) - i0, c.idx) << c.id;
     EXPECT_EQ(cascade_counter(kCntFull) - f0, c.full) << c.id;
@@ -598,7 +619,8 @@ TEST(IndexedCascade, RulesReachedTwice) {
   Rule* chain = chain_of("p, .x { color: red } #a { color: blue }");
   RIndex* index = rindex_build(chain, &ctx).value;
   uint64_t h0 = cascade_counter(kCntHits);
-  Result<Style> s = cascade_elem_index(index, chain, by_id(doc, "px"), root_style(), &ctx, t, nullptr);
+  Result<Style> s =
+      cascade_elem_index(index, chain, by_id(doc, "px"), root_style(), &ctx, t, nullptr);
   EXPECT_EQ(cascade_counter(kCntHits) - h0, 2u);
   EXPECT_EQ(s.value->colors[0], kRed);
   // The atom a is looked up in the id map and the class map twice each.
@@ -611,21 +633,25 @@ TEST(IndexedCascade, RulesReachedTwice) {
 }
 
 TEST(IndexedCascade, RootListAndForeignElements) {
-  node::Document* doc = castest::build("<html><body><svg id=s><rect id=r></rect></svg></body></html>");
+  node::Document* doc =
+      castest::build("<html><body><svg id=s><rect id=r></rect></svg></body></html>");
   Rule* chain = chain_of(":root { color: red } rect { color: blue } RECT { color: green }");
   Ctx ctx;
   Table t;
   RIndex* index = rindex_build(chain, &ctx).value;
   Node* html = doc->first_child;
   while (!node::node_is_elem(html)) html = html->next_sibling;
-  EXPECT_EQ(cascade_elem_index(index, chain, html, root_style(), &ctx, t, nullptr).value->colors[0], kRed);
+  EXPECT_EQ(cascade_elem_index(index, chain, html, root_style(), &ctx, t, nullptr).value->colors[0],
+            kRed);
   Node* rect = by_id(doc, "r");
   Result<Style> plain = cascade_elem(chain, rect, root_style(), &ctx, t);
   Result<Style> viaidx = cascade_elem_index(index, chain, rect, root_style(), &ctx, t, nullptr);
   EXPECT_EQ(plain.value->colors[0], viaidx.value->colors[0]);
   // A detached element's top never reaches the root list.
   Result<node::Elem> lone = node::elem_new(castest::atom("div"), node::kNsHtml);
-  EXPECT_EQ(cascade_elem_index(index, chain, lone.value, root_style(), &ctx, t, nullptr).value->colors[0], kBlack);
+  EXPECT_EQ(
+      cascade_elem_index(index, chain, lone.value, root_style(), &ctx, t, nullptr).value->colors[0],
+      kBlack);
   // A node that is not an element: inline declarations alone, no counters.
   uint64_t p0 = cascade_counter(kCntProbes);
   rt::GcVec* decls = parse_inline_declarations(castest::cv_list("color: blue")).value;
@@ -643,7 +669,9 @@ TEST(RuleMatchTests, CountsOverTheChainAndThroughTheIndex) {
   node::Document* doc = castest::build(
       "<p id=p>t</p><div id=d class=x></div><div id=a class=a></div><span id=s data-q=1></span>"
       "<svg><circle id=c></circle></svg>");
-  Rule* chain = chain_of("p::before { content: 'x' } div, .x { color: red } #a { color: blue } [data-q] { } circle { }");
+  Rule* chain = chain_of(
+      "p::before { content: 'x' } div, .x { color: red } #a { color: blue } [data-q] { } circle { "
+      "}");
   Ctx ctx;
   RIndex* index = rindex_build(chain, &ctx).value;
   struct Case {
@@ -651,7 +679,11 @@ TEST(RuleMatchTests, CountsOverTheChainAndThroughTheIndex) {
     uint32_t full, indexed;
     bool delta;
   };
-  const Case cases[] = {{"p", 1, 1, true}, {"d", 2, 2, true}, {"a", 2, 3, true}, {"s", 1, 1, true}, {"c", 1, 1, true}};
+  const Case cases[] = {{"p", 1, 1, true},
+                        {"d", 2, 2, true},
+                        {"a", 2, 3, true},
+                        {"s", 1, 1, true},
+                        {"c", 1, 1, true}};
   for (const Case& c : cases) {
     Node* e = by_id(doc, c.id);
     EXPECT_EQ(cascade_hit_full(chain, e, &ctx), c.full) << c.id;
@@ -682,7 +714,8 @@ TEST(RuleMatchTests, CountsOverTheChainAndThroughTheIndex) {
 }
 
 TEST(RuleMatchTests, IndexFigures) {
-  const char* css = "* { } .a { } .b { } #i { } p { } P { } [x] { } :root { } :is(.a) { } :not(p) { } :hover { }";
+  const char* css =
+      "* { } .a { } .b { } #i { } p { } P { } [x] { } :root { } :is(.a) { } :not(p) { } :hover { }";
   Ctx ctx;
   uint64_t on[10], off[10];
   for (int pass = 0; pass < 2; ++pass) {
@@ -699,9 +732,9 @@ TEST(RuleMatchTests, IndexFigures) {
     EXPECT_EQ(rindex_restart(index, 1), 1u);  // the universal selector
   }
   selindex_set(1);
-  EXPECT_EQ(on[3], 2u);   // class keys
-  EXPECT_EQ(on[4], 1u);   // id keys
-  EXPECT_EQ(on[7], 1u);   // :root
+  EXPECT_EQ(on[3], 2u);  // class keys
+  EXPECT_EQ(on[4], 1u);  // id keys
+  EXPECT_EQ(on[7], 1u);  // :root
   EXPECT_EQ(off[7], 0u);
   EXPECT_EQ(off[5], 0u);  // no attribute map
   EXPECT_EQ(off[1], 0u);  // no foreign-type map

@@ -3,16 +3,16 @@
 #include <string>
 #include <vector>
 
-#include "css/cascade/rules.h"
 #include "css/cascade/layers.h"
 #include "css/cascade/restyle.h"
-#include "support/alloc_fail.h"
-#include "support/cascade_support.h"
+#include "css/cascade/rules.h"
 #include "css/queries/container.h"
-#include "css/selectors/selector.h"
 #include "css/queries/media.h"
+#include "css/selectors/selector.h"
 #include "css/style/containers.h"
 #include "css/style/decl.h"
+#include "support/alloc_fail.h"
+#include "support/cascade_support.h"
 
 using namespace cascade;
 using castest::collect;
@@ -30,11 +30,16 @@ std::vector<Rule*> rules_of(Rule* chain) {
 std::string first_sel(const Rule* r) {
   const sel::Sim* s = r->sels->subject->first;
   switch (s->kind) {
-    case sel::kType: return castest::text_of(s->text);
-    case sel::kClass: return "." + castest::text_of(s->text);
-    case sel::kId: return "#" + castest::text_of(s->text);
-    case sel::kPseudoCode: return s->code == sel::kScope ? ":scope" : ":?";
-    default: return "?";
+    case sel::kType:
+      return castest::text_of(s->text);
+    case sel::kClass:
+      return "." + castest::text_of(s->text);
+    case sel::kId:
+      return "#" + castest::text_of(s->text);
+    case sel::kPseudoCode:
+      return s->code == sel::kScope ? ":scope" : ":?";
+    default:
+      return "?";
   }
 }
 
@@ -99,7 +104,11 @@ TEST(RuleCollection, AtRules) {
       {"@media screen { color: red; a { } }", &screen, {"a"}, 0, 0},
       {"@media screen { x @media screen { b { } } }", &screen, {"b"}, 0, 0},
       {"@media screen { @page { } c { } @media print { d { } } e { } }", &screen, {"c", "e"}, 1, 1},
-      {"a { } @supports (x) { @supports (y) { b { } } c { } } d { }", &screen, {"a", "b", "c", "d"}, 0, 0},
+      {"a { } @supports (x) { @supports (y) { b { } } c { } } d { }",
+       &screen,
+       {"a", "b", "c", "d"},
+       0,
+       0},
       {"@media screen { trailing", &screen, {}, 0, 0},
   };
   for (const Case& c : cases) {
@@ -153,8 +162,8 @@ TEST(RuleCollection, OuterContextRulesOfShadowSheets) {
     bool outer;
   };
   const Case cases[] = {
-      {":host { color: red }", 3, 2, true},     {":host { color: red }", 0, 2, false},
-      {":host { color: red }", 3, 0, false},    {"div :host { color: red }", 3, 2, true},
+      {":host { color: red }", 3, 2, true},      {":host { color: red }", 0, 2, false},
+      {":host { color: red }", 3, 0, false},     {"div :host { color: red }", 3, 2, true},
       {":host div { color: red }", 3, 2, false}, {"a, ::slotted(p) { color: red }", 3, 2, true},
   };
   for (const Case& c : cases) {
@@ -168,7 +177,8 @@ TEST(RuleCollection, OuterContextRulesOfShadowSheets) {
 
 TEST(RuleCollection, ContainerBlocks) {
   uint64_t before = container::cq_state.rule_count;
-  Rule* r = collect("@container (min-width: 5px) { @container card (min-width: 10px) { a { } } b { } } c { }");
+  Rule* r = collect(
+      "@container (min-width: 5px) { @container card (min-width: 10px) { a { } } b { } } c { }");
   ASSERT_EQ(rules_of(r).size(), 3u);
   // The rules stay in locals (not in a vector), where the collector sees
   // them while the name chain below is made.
@@ -274,8 +284,9 @@ TEST(ScopedRules, SplittingTheBlock) {
 TEST(RuleCollection, OutOfMemoryRestoresTheContext) {
   std::string css;
   for (int k = 0; k < 20; ++k) {
-    css += "@layer l" + std::to_string(k % 5) + " { @container c (width > 1px) { @scope (.s) { a.b" +
-           std::to_string(k) + " { color: red; --x: 1 } color: blue } } } ";
+    css += "@layer l" + std::to_string(k % 5) +
+           " { @container c (width > 1px) { @scope (.s) { a.b" + std::to_string(k) +
+           " { color: red; --x: 1 } color: blue } } } ";
   }
   Cv* s = castest::sheet(css);
   mem::CpBuf scratch;
@@ -319,7 +330,7 @@ TEST(MediaRecord, NotesReplaysAndChecks) {
   EXPECT_FALSE(med_equal(v.vec, med_bits(), med_count(), &wide));
   EXPECT_TRUE(med_equal(v.vec, med_bits(), med_count(), &mid));
   EXPECT_TRUE(med_equal(nullptr, 0, 0, &wide));  // nothing depends on media
-  EXPECT_FALSE(med_equal(v.vec, 1, 1, &mid));     // count differs from the record
+  EXPECT_FALSE(med_equal(v.vec, 1, 1, &mid));    // count differs from the record
   EXPECT_FALSE(med_equal(v.vec, 0, 65, &mid));
 
   // Replay two reused sheets with 1 and then 2 recorded blocks in total.
@@ -405,7 +416,9 @@ TEST(CascadeBreath, SwitchedOffForTheRun) {
 // A collection during which the hook gets its turn gives the same chain as
 // one without.
 uint32_t hook_calls = 0;
-void counting_hook() { ++hook_calls; }
+void counting_hook() {
+  ++hook_calls;
+}
 
 TEST(CascadeBreath, SlicedCollectionMatchesUnsliced) {
   std::string css;

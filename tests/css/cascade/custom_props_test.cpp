@@ -1,20 +1,23 @@
 // Custom-property maps: inheritance through the parent chain, fingerprints,
 // the per-map index and the shared scratch map.
+#include "css/cascade/custom_props.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "css/cascade/custom_props_internal.h"
 #include "css/style/style.h"
 #include "support/style_support.h"
-#include "css/cascade/custom_props.h"
-#include "css/cascade/custom_props_internal.h"
 
 namespace {
 
 using namespace cascade;
 using ct::chain;
 
-Cv* val(const char* text) { return ct::parse(text); }
+Cv* val(const char* text) {
+  return ct::parse(text);
+}
 
 std::string look(const VarMap* m, const char* name) {
   Cv* v = vars_lookup(m, chain(name));
@@ -29,7 +32,9 @@ void scratch_put(VarMap* m, Chain* name, Cv* value) {
   vs_add(m);
 }
 
-std::string nth_name(uint64_t i) { return "--v" + std::to_string(i); }
+std::string nth_name(uint64_t i) {
+  return "--v" + std::to_string(i);
+}
 
 TEST(CascadeVarMap, Fingerprints) {
   EXPECT_EQ(chain_fp(chain("")), 0xCBF29CE484222325ull);

@@ -1,16 +1,17 @@
 // Font-face rules and value validation.
+#include "css/cascade/fontface.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "css/style/style.h"
-#include "css/cascade/fontface.h"
-#include "css/values/font.h"
 #include "css/declarations/validate.h"
-#include "support/values_support.h"
 #include "css/queries/media.h"
+#include "css/style/style.h"
+#include "css/values/font.h"
+#include "support/values_support.h"
 
 using namespace cascade;
 
@@ -36,7 +37,8 @@ struct Table {
   ~Table() { mem::buf_free(&text); }
   Face* at(uint64_t i) { return face_at(slots.data(), i); }
   std::string src(const Face* f, uint64_t i) {
-    return std::string(reinterpret_cast<const char*>(text.data) + f->source_offset[i], f->source_length[i]);
+    return std::string(reinterpret_cast<const char*>(text.data) + f->source_offset[i],
+                       f->source_length[i]);
   }
 };
 
@@ -57,8 +59,12 @@ uint64_t collect(Table* t, const std::string& css, uint64_t room, bool print = f
 
 TEST(FontFaceRules, Faces) {
   Table t(8);
-  ASSERT_EQ(collect(&t, "@font-face { font-family: 'My Font'; src: url(a.woff2) format('woff2'), local(Arial) }", 8),
-            1u);
+  ASSERT_EQ(
+      collect(
+          &t,
+          "@font-face { font-family: 'My Font'; src: url(a.woff2) format('woff2'), local(Arial) }",
+          8),
+      1u);
   const Face* f = t.at(0);
   EXPECT_EQ(f->family, hash_of("my font"));
   ASSERT_EQ(f->source_count, 2u);
@@ -75,15 +81,22 @@ TEST(FontFaceRules, Faces) {
 
   // No source, or only other functions: the slot is reused.
   Table u(8);
-  EXPECT_EQ(collect(&u, "@font-face { font-family: a } @font-face { font-family: b; src: foo(x) }"
-                        "@font-face { font-family: c; src: url(c.ttf) }", 8), 1u);
+  EXPECT_EQ(collect(&u,
+                    "@font-face { font-family: a } @font-face { font-family: b; src: foo(x) }"
+                    "@font-face { font-family: c; src: url(c.ttf) }",
+                    8),
+            1u);
   EXPECT_EQ(u.at(0)->family, hash_of("c"));
 
   Table w(8);
-  ASSERT_EQ(collect(&w, "@font-face { font-family: Open Sans; src: url(a) url(b) format(embedded-opentype), "
-                        "format(truetype) local(Times New Roman) format(OpenType); font-weight: bold 300;"
-                        "font-stretch: 150% 50%; font-style: italic; font-display: swap;"
-                        "unicode-range: U+0-7F, U+100-17F; unicode-range: U+2000 }", 8), 1u);
+  ASSERT_EQ(
+      collect(&w,
+              "@font-face { font-family: Open Sans; src: url(a) url(b) format(embedded-opentype), "
+              "format(truetype) local(Times New Roman) format(OpenType); font-weight: bold 300;"
+              "font-stretch: 150% 50%; font-style: italic; font-display: swap;"
+              "unicode-range: U+0-7F, U+100-17F; unicode-range: U+2000 }",
+              8),
+      1u);
   f = w.at(0);
   EXPECT_EQ(f->family, hash_of("open sans"));
   ASSERT_EQ(f->source_count, 3u);
@@ -117,7 +130,9 @@ TEST(FontFaceRules, DescriptorsLimitsAndBlocks) {
                {"font-style oblique", 400, 400, 1000, 1000, 0}};
   for (const auto& c : cases) {
     Table t(1);
-    ASSERT_EQ(collect(&t, std::string("@font-face { font-family: x; src: url(x); ") + c.decls + " }", 1), 1u)
+    ASSERT_EQ(
+        collect(&t, std::string("@font-face { font-family: x; src: url(x); ") + c.decls + " }", 1),
+        1u)
         << c.decls;
     const Face* f = t.at(0);
     EXPECT_EQ(f->weight_min, c.wmin) << c.decls;
@@ -127,7 +142,8 @@ TEST(FontFaceRules, DescriptorsLimitsAndBlocks) {
     EXPECT_EQ(f->style, c.style) << c.decls;
   }
   std::string nine = "@font-face { font-family: x; src: ";
-  for (int i = 0; i < 9; ++i) nine += std::string(i ? ", " : "") + "url(s" + std::to_string(i) + ")";
+  for (int i = 0; i < 9; ++i)
+    nine += std::string(i ? ", " : "") + "url(s" + std::to_string(i) + ")";
   std::string ranges = "; unicode-range: ";
   for (int i = 0; i < 65; ++i) ranges += std::string(i ? ", " : "") + "U+" + std::to_string(i + 10);
   Table t(1);
@@ -136,9 +152,10 @@ TEST(FontFaceRules, DescriptorsLimitsAndBlocks) {
   EXPECT_EQ(t.at(0)->range_count, 64u);
   EXPECT_EQ(t.text.len, 8u * 2);  // the ninth text is not appended
 
-  const char* media = "@media print { @font-face { font-family: p; src: url(p) } }"
-                      "@supports (display: grid) { @font-face { font-family: s; src: url(s) } }"
-                      "@media all { @media all { @font-face { font-family: n; src: url(n) } } }";
+  const char* media =
+      "@media print { @font-face { font-family: p; src: url(p) } }"
+      "@supports (display: grid) { @font-face { font-family: s; src: url(s) } }"
+      "@media all { @media all { @font-face { font-family: n; src: url(n) } } }";
   Table screen(8), print(8);
   EXPECT_EQ(collect(&screen, media, 8, false), 1u);
   EXPECT_EQ(screen.at(0)->family, hash_of("s"));
@@ -150,8 +167,8 @@ TEST(FontFaceRules, DescriptorsLimitsAndBlocks) {
   uint64_t count = 0;
   Media m;
   media_new(&m, 1, 1);
-  EXPECT_EQ(faces_in(sheet("@font-face { font-family: x; src: url(x) }"), none.slots.data(), 1, &count, &none.text,
-                     &m, 5),
+  EXPECT_EQ(faces_in(sheet("@font-face { font-family: x; src: url(x) }"), none.slots.data(), 1,
+                     &count, &none.text, &m, 5),
             0u);
   EXPECT_EQ(count, 0u);
   EXPECT_EQ(format_of(vt::one("OpenType")->text), 4u);
@@ -191,36 +208,66 @@ TEST(ValueValidation, Properties) {
     const char* text;
     bool ok;
   } cases[] = {
-      {"--anything", "}}}", true},          {"foo-bar", ")", true},
-      {"width", "10px", true},             {"width", "0", true},
-      {"width", "50%", true},              {"width", "auto", true},
-      {"width", "calc(-10px)", true},      {"width", "fit-content(100px)", true},
-      {"width", "-10px", false},           {"width", "none", false},
-      {"width", "10px 20px", false},       {"width", "fit-content(1fr)", false},
-      {"max-width", "none", true},         {"max-width", "auto", false},
-      {"flex-basis", "content", true},     {"flex-basis", "0", true},
-      {"flex-basis", "none", false},       {"flex-basis", "-1px", false},
-      {"flex-basis", "calc(-1px)", false}, {"z-index", "3", true},
-      {"z-index", "-2", true},             {"z-index", "auto", true},
-      {"z-index", "1.5", false},           {"order", "auto", false},
-      {"flex-grow", "0", true},            {"flex-grow", "-1", false},
-      {"flex-grow", "1px", false},         {"display", "flex", true},
-      {"display", "block flow", false},    {"margin-top", "1px 2px", true},
-      {"color", "var(--x) var(--y) junk", true}, {"position", "inherit", true},
-      {"color", "", false},                {"grid-auto-flow", "row dense", true},
-      {"grid-auto-flow", "row column", false}, {"grid-auto-flow", "dense dense", false},
-      {"grid-auto-columns", "[a] 10px", false}, {"grid-auto-rows", "10px minmax(1fr, 2fr)", false},
-      {"grid-auto-rows", "10px auto", true}, {"grid-template-columns", "none", true},
-      {"grid-template-columns", "[a] [b] 10px", false}, {"grid-template-columns", "repeat(2, 1fr) [x]", true},
-      {"grid-template-columns", "calc(1px) bogus", true}, {"grid-template-areas", "'a b'", true},
-      {"grid-template-areas", "'a b' 'c'", false}, {"grid-row-start", "2 span", false},
-      {"grid-row-start", "span 2", true},  {"grid-row", "1 / 3", true},
-      {"grid-row", "1 / 2 / 3", false},    {"grid-area", "a / b / c / d", true},
-      {"grid-template", "10px / 20px", true}, {"grid", "auto-flow 10px / 1fr", true},
-      {"grid-template", "auto-flow 10px / 1fr", false}, {"clip-path", "circle()", true},
-      {"clip-path", "inset(1px) border-box", true}, {"clip-path", "bogus(1px)", false},
-      {"clip-path", "none", true},         {"clip", "rect(1px, auto, 3px, 4px)", true},
-      {"clip", "rect(1px 2px)", false},    {"clip-rule", "evenodd", true},
+      {"--anything", "}}}", true},
+      {"foo-bar", ")", true},
+      {"width", "10px", true},
+      {"width", "0", true},
+      {"width", "50%", true},
+      {"width", "auto", true},
+      {"width", "calc(-10px)", true},
+      {"width", "fit-content(100px)", true},
+      {"width", "-10px", false},
+      {"width", "none", false},
+      {"width", "10px 20px", false},
+      {"width", "fit-content(1fr)", false},
+      {"max-width", "none", true},
+      {"max-width", "auto", false},
+      {"flex-basis", "content", true},
+      {"flex-basis", "0", true},
+      {"flex-basis", "none", false},
+      {"flex-basis", "-1px", false},
+      {"flex-basis", "calc(-1px)", false},
+      {"z-index", "3", true},
+      {"z-index", "-2", true},
+      {"z-index", "auto", true},
+      {"z-index", "1.5", false},
+      {"order", "auto", false},
+      {"flex-grow", "0", true},
+      {"flex-grow", "-1", false},
+      {"flex-grow", "1px", false},
+      {"display", "flex", true},
+      {"display", "block flow", false},
+      {"margin-top", "1px 2px", true},
+      {"color", "var(--x) var(--y) junk", true},
+      {"position", "inherit", true},
+      {"color", "", false},
+      {"grid-auto-flow", "row dense", true},
+      {"grid-auto-flow", "row column", false},
+      {"grid-auto-flow", "dense dense", false},
+      {"grid-auto-columns", "[a] 10px", false},
+      {"grid-auto-rows", "10px minmax(1fr, 2fr)", false},
+      {"grid-auto-rows", "10px auto", true},
+      {"grid-template-columns", "none", true},
+      {"grid-template-columns", "[a] [b] 10px", false},
+      {"grid-template-columns", "repeat(2, 1fr) [x]", true},
+      {"grid-template-columns", "calc(1px) bogus", true},
+      {"grid-template-areas", "'a b'", true},
+      {"grid-template-areas", "'a b' 'c'", false},
+      {"grid-row-start", "2 span", false},
+      {"grid-row-start", "span 2", true},
+      {"grid-row", "1 / 3", true},
+      {"grid-row", "1 / 2 / 3", false},
+      {"grid-area", "a / b / c / d", true},
+      {"grid-template", "10px / 20px", true},
+      {"grid", "auto-flow 10px / 1fr", true},
+      {"grid-template", "auto-flow 10px / 1fr", false},
+      {"clip-path", "circle()", true},
+      {"clip-path", "inset(1px) border-box", true},
+      {"clip-path", "bogus(1px)", false},
+      {"clip-path", "none", true},
+      {"clip", "rect(1px, auto, 3px, 4px)", true},
+      {"clip", "rect(1px 2px)", false},
+      {"clip-rule", "evenodd", true},
       {"clip-rule", "odd", false},
   };
   for (const auto& c : cases) EXPECT_EQ(valid(c.name, c.text), c.ok) << c.name << ": " << c.text;

@@ -1,12 +1,13 @@
+#include "css/cascade/layers.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "css/cascade/layers.h"
-#include "support/cascade_support.h"
 #include "css/queries/media.h"
 #include "css/style/decl.h"
+#include "support/cascade_support.h"
 
 using namespace cascade;
 
@@ -16,7 +17,9 @@ uint32_t id_of(const std::string& name) {
   return layer_name_find(reinterpret_cast<const uint8_t*>(name.data()), name.size());
 }
 
-uint32_t rank_of(const std::string& name) { return layer_rank(id_of(name)); }
+uint32_t rank_of(const std::string& name) {
+  return layer_rank(id_of(name));
+}
 
 // Collects a sheet after a registry reset (rules are not needed here).
 void collect_fresh(const std::string& css) {
@@ -69,8 +72,9 @@ TEST(CascadeLayers, UnusedBlocksRegisterNothing) {
   cascade::Media m;
   media_new(&m, 800, 600);
   layer_reset();
-  castest::collect("@media print { @layer hidden { p { } } } @media screen { @layer s; p { } } @font-face { }",
-                   2, &m);
+  castest::collect(
+      "@media print { @layer hidden { p { } } } @media screen { @layer s; p { } } @font-face { }",
+      2, &m);
   EXPECT_EQ(id_of("hidden"), 0u);
   EXPECT_EQ(id_of("s"), 0u);
   EXPECT_EQ(layer_reg.layer_count, 0u);
@@ -78,7 +82,8 @@ TEST(CascadeLayers, UnusedBlocksRegisterNothing) {
 
 TEST(CascadeLayers, AnonymousBlocksAreDistinctLayers) {
   layer_reset();
-  cascade::Rule* r = castest::collect("@layer { a { } } @layer   { b { } } @layer { @layer n { c { } } }");
+  cascade::Rule* r =
+      castest::collect("@layer { a { } } @layer   { b { } } @layer { @layer n { c { } } }");
   ASSERT_NE(r, nullptr);
   cascade::Rule* r2 = r->next;
   cascade::Rule* r3 = r2->next;
@@ -132,12 +137,13 @@ TEST(CascadeLayers, LevelWords) {
     uint32_t level;
   };
   const Case cases[] = {
-      {2, false, first, 513},    {2, false, 0, 767},    {2, true, 0, 768},  {2, true, first, 1022},
-      {0, false, 0, 255},        {0, true, 0, 1280},    {2, false, kLayerOuter, 512},
-      {2, true, kLayerOuter, 1023}, {2, false, id_of("second"), 514},
+      {2, false, first, 513},       {2, false, 0, 767},           {2, true, 0, 768},
+      {2, true, first, 1022},       {0, false, 0, 255},           {0, true, 0, 1280},
+      {2, false, kLayerOuter, 512}, {2, true, kLayerOuter, 1023}, {2, false, id_of("second"), 514},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(origin_level_layer(c.origin, c.important, c.layer), c.level) << c.origin << c.important << c.layer;
+    EXPECT_EQ(origin_level_layer(c.origin, c.important, c.layer), c.level)
+        << c.origin << c.important << c.layer;
   }
   EXPECT_EQ(origin_level(2, false), 2u);
   EXPECT_EQ(origin_level(2, true), 3u);

@@ -1,17 +1,18 @@
 // The rule index: which bucket or list each selector is filed in.
+#include "css/cascade/rule_index.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "dom/node/names.h"
-#include "css/style/style.h"
 #include "css/cascade/rules.h"
-#include "support/style_support.h"
 #include "css/selectors/selector.h"
-#include "support/css_text.h"
-#include "css/cascade/rule_index.h"
 #include "css/style/decl.h"
+#include "css/style/style.h"
+#include "dom/node/names.h"
+#include "support/css_text.h"
+#include "support/style_support.h"
 
 namespace {
 
@@ -29,7 +30,9 @@ names::Names* table() {
   return &t;
 }
 
-uint32_t atom(const char* s) { return names::names_of_bytes(table(), s, std::strlen(s)); }
+uint32_t atom(const char* s) {
+  return names::names_of_bytes(table(), s, std::strlen(s));
+}
 
 // The rule chain of a style sheet, collected as a page sheet.
 Rule* rules(std::initializer_list<const char*> preludes) {
@@ -116,7 +119,8 @@ TEST(CascadeRIndex, IsAndWhereExpansion) {
   EXPECT_EQ(eimer_von(types->by_type_exact, atom("span")), nullptr);
   EXPECT_EQ(count(types->type_rest), 2u);
 
-  RIndex* rest = rindex_build(rules({":is(.a, .b)", ":is(#a, .b)", ":is(#a, *)", ":not(#a)"}), &ctx.c).value;
+  RIndex* rest =
+      rindex_build(rules({":is(.a, .b)", ":is(#a, .b)", ":is(#a, *)", ":not(#a)"}), &ctx.c).value;
   EXPECT_EQ(count(rest->universal), 4u);
   EXPECT_EQ(eimer_von(rest->by_id, atom("a")), nullptr);
 }

@@ -1,3 +1,5 @@
+#include "css/cascade/ua_sheet.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -5,12 +7,11 @@
 
 #include "css/cascade/element.h"
 #include "css/cascade/layers.h"
-#include "support/cascade_support.h"
-#include "css/cascade/winner.h"
-#include "css/cascade/ua_sheet.h"
 #include "css/cascade/ua_textarea.h"
+#include "css/cascade/winner.h"
 #include "css/style/decl.h"
 #include "css/style/style.h"
+#include "support/cascade_support.h"
 
 using namespace cascade;
 using castest::by_id;
@@ -45,21 +46,29 @@ TEST(UserAgentSheet, TextsAndJoins) {
   // Appending keeps what the buffer held.
   EXPECT_EQ(bytes_of(ua_data::ua_bytes, "abc"), "abc" + base);
   EXPECT_EQ(bytes_of(ua_textarea::ua_textarea_bytes, "xy"), "xy" + form);
-  EXPECT_NE(base.find("url(\"data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 13 13'"
-                      "%3E%3Cpath d='M3 6.8 5.5 9.3 10 4' fill='none' stroke='white' stroke-width='1.8'/%3E"
-                      "%3C/svg%3E\") no-repeat center"),
-            std::string::npos);
+  EXPECT_NE(
+      base.find(
+          "url(\"data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 13 13'"
+          "%3E%3Cpath d='M3 6.8 5.5 9.3 10 4' fill='none' stroke='white' stroke-width='1.8'/%3E"
+          "%3C/svg%3E\") no-repeat center"),
+      std::string::npos);
 }
 
 TEST(UserAgentSheet, GeneratedTextareaRules) {
   std::string form = bytes_of(ua_textarea::ua_textarea_bytes);
   const char* rows[] = {
-      "textarea[cols=\"1\"]{width:calc(0.6em + 15px)}",   "textarea[cols=\"5\"]{width:calc(3em + 15px)}",
-      "textarea[cols=\"20\"]{width:calc(12em + 15px)}",   "textarea[cols=\"196\"]{width:calc(117.6em + 15px)}",
-      "textarea[cols=\"200\"]{width:calc(120em + 15px)}", "textarea[rows=\"1\"]{height:1.15em}",
-      "textarea[rows=\"2\"]{height:2.3em}",               "textarea[rows=\"20\"]{height:23em}",
-      "textarea[rows=\"47\"]{height:54.05em}",            "textarea[rows=\"87\"]{height:100.05em}",
-      "textarea[rows=\"100\"]{height:115em}",             "textarea[rows=\"3\"]{height:3.45em}",
+      "textarea[cols=\"1\"]{width:calc(0.6em + 15px)}",
+      "textarea[cols=\"5\"]{width:calc(3em + 15px)}",
+      "textarea[cols=\"20\"]{width:calc(12em + 15px)}",
+      "textarea[cols=\"196\"]{width:calc(117.6em + 15px)}",
+      "textarea[cols=\"200\"]{width:calc(120em + 15px)}",
+      "textarea[rows=\"1\"]{height:1.15em}",
+      "textarea[rows=\"2\"]{height:2.3em}",
+      "textarea[rows=\"20\"]{height:23em}",
+      "textarea[rows=\"47\"]{height:54.05em}",
+      "textarea[rows=\"87\"]{height:100.05em}",
+      "textarea[rows=\"100\"]{height:115em}",
+      "textarea[rows=\"3\"]{height:3.45em}",
   };
   for (const char* r : rows) EXPECT_NE(form.find(std::string(" ") + r), std::string::npos) << r;
   EXPECT_EQ(form.find("cols=\"201\""), std::string::npos);
@@ -124,7 +133,8 @@ constexpr uint32_t kInline = 0, kBlock = 1, kInlineBlock = 2, kNone = 3, kTableC
 
 TEST(UserAgentSheet, TextareaSizes) {
   node::Document* doc = castest::build(
-      "<textarea id=d></textarea><textarea id=c200 cols=200></textarea><textarea id=r100 rows=100></textarea>"
+      "<textarea id=d></textarea><textarea id=c200 cols=200></textarea><textarea id=r100 "
+      "rows=100></textarea>"
       "<textarea id=r3 rows=3></textarea><textarea id=c07 cols=07 rows=0></textarea>"
       "<textarea id=sp cols=' 7' rows=101></textarea><textarea id=c0 cols=0></textarea>"
       "<textarea id=c201 cols=201></textarea><textarea id=abc cols=abc></textarea>");
@@ -162,12 +172,13 @@ TEST(UserAgentSheet, DisplayDefaults) {
     const char* id;
     uint32_t display;
   };
-  const Case cases[] = {{"cg", kNone},    {"col", kNone},  {"td", kTableCell}, {"dlg", kNone},
-                        {"dlgo", kBlock}, {"dp", kNone},   {"sum", kBlock},    {"dpo", kBlock},
-                        {"sumo", kBlock}, {"o1", kNone},   {"o2", kBlock},     {"pop", kNone},
-                        {"popo", kBlock}, {"hid", kNone},  {"txt", kInlineBlock}, {"sp", kInline},
+  const Case cases[] = {{"cg", kNone},    {"col", kNone}, {"td", kTableCell},    {"dlg", kNone},
+                        {"dlgo", kBlock}, {"dp", kNone},  {"sum", kBlock},       {"dpo", kBlock},
+                        {"sumo", kBlock}, {"o1", kNone},  {"o2", kBlock},        {"pop", kNone},
+                        {"popo", kBlock}, {"hid", kNone}, {"txt", kInlineBlock}, {"sp", kInline},
                         {"hidden", kNone}};
-  for (const Case& c : cases) EXPECT_EQ(s.style(chain, by_id(doc, c.id))->display, c.display) << c.id;
+  for (const Case& c : cases)
+    EXPECT_EQ(s.style(chain, by_id(doc, c.id))->display, c.display) << c.id;
   Style* th = s.style(chain, by_id(doc, "th"));
   EXPECT_EQ(th->text_align, 2u);
   EXPECT_EQ(th->weight, 700u);

@@ -1,14 +1,15 @@
+#include "css/cascade/var.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "css/cascade/var.h"
-#include "css/cascade/winner.h"
-#include "support/cascade_support.h"
 #include "css/cascade/custom_props.h"
+#include "css/cascade/winner.h"
 #include "css/declarations/builder.h"
 #include "css/style/decl.h"
+#include "support/cascade_support.h"
 
 using namespace cascade;
 using castest::chain;
@@ -19,7 +20,8 @@ using castest::show;
 namespace {
 
 // A map with the given (name, value text) entries.
-VarMap* map_of(std::initializer_list<std::pair<const char*, const char*>> entries, VarMap* parent = nullptr) {
+VarMap* map_of(std::initializer_list<std::pair<const char*, const char*>> entries,
+               VarMap* parent = nullptr) {
   Result<VarMap> m = varmap_new(parent);
   EXPECT_EQ(m.status, 0u);
   for (const auto& e : entries) EXPECT_EQ(vars_put(m.value, chain(e.first), cv_list(e.second)), 0u);
@@ -35,9 +37,16 @@ std::string subst(const std::string& value, const VarMap* map) {
 }
 
 TEST(VarSubstitution, ReferencesAndFallbacks) {
-  VarMap* m = map_of({{"--a", "5px"}, {"--A", "7px"}, {"--init", " INITIAL "}, {"--initx", "initial 1px"},
-                      {"--w", "10px"}, {"--p", "var(--missing)"}, {"--self", "var(--self, 1px)"},
-                      {"--c1", "var(--c2)"}, {"--c2", "var(--c1)"}, {"--two", "a var(--a) b"}});
+  VarMap* m = map_of({{"--a", "5px"},
+                      {"--A", "7px"},
+                      {"--init", " INITIAL "},
+                      {"--initx", "initial 1px"},
+                      {"--w", "10px"},
+                      {"--p", "var(--missing)"},
+                      {"--self", "var(--self, 1px)"},
+                      {"--c1", "var(--c2)"},
+                      {"--c2", "var(--c1)"},
+                      {"--two", "a var(--a) b"}});
   struct Case {
     const char* in;
     const char* out;
@@ -119,7 +128,8 @@ TEST(VarSubstitution, GeometricGrowthIsBounded) {
   Result<VarMap> m = varmap_new(nullptr);
   for (int i = 0; i < 12; ++i) {
     std::string next = "--g" + std::to_string(i + 1);
-    vars_put(m.value, chain("--g" + std::to_string(i)), cv_list("var(" + next + ") var(" + next + ")"));
+    vars_put(m.value, chain("--g" + std::to_string(i)),
+             cv_list("var(" + next + ") var(" + next + ")"));
   }
   vars_put(m.value, chain("--g12"), cv_list("x"));
   bool ok = false;
@@ -133,7 +143,8 @@ TEST(VarSubstitution, GeometricGrowthIsBounded) {
   Result<VarMap> big = varmap_new(nullptr);
   for (int i = 0; i < 20; ++i) {
     std::string next = "--h" + std::to_string(i + 1);
-    vars_put(big.value, chain("--h" + std::to_string(i)), cv_list("var(" + next + ") var(" + next + ")"));
+    vars_put(big.value, chain("--h" + std::to_string(i)),
+             cv_list("var(" + next + ") var(" + next + ")"));
   }
   vars_put(big.value, chain("--h20"), cv_list("x"));
   EXPECT_EQ(subst("var(--h0)", big.value), "FAIL");
@@ -176,13 +187,15 @@ std::vector<Decl*> decls(const std::string& text, rt::GcVec** keep) {
   EXPECT_EQ(v.status, 0u);
   *keep = v.value;
   std::vector<Decl*> out;
-  for (uint64_t i = 0; i < rt::gcvec_length(v.value); ++i) out.push_back(rt::gcvec_read<Decl>(v.value, i));
+  for (uint64_t i = 0; i < rt::gcvec_length(v.value); ++i)
+    out.push_back(rt::gcvec_read<Decl>(v.value, i));
   return out;
 }
 
 // One element's map: offers the declarations with the given ranks, then
 // finishes as the cascade does.
-VarMap* element_map(VarMap* parent, const std::vector<Decl*>& ds, std::vector<uint64_t> ranks = {}) {
+VarMap* element_map(VarMap* parent, const std::vector<Decl*>& ds,
+                    std::vector<uint64_t> ranks = {}) {
   rt::GcVec* rv = nullptr;
   Result<VarMap> m = varmap_begin(parent, &rv);
   EXPECT_EQ(m.status, 0u);
@@ -203,7 +216,9 @@ VarMap* element_map(VarMap* parent, const std::vector<Decl*>& ds, std::vector<ui
   return f.value;
 }
 
-std::string value_text(const VarMap* m, const char* name) { return show(vars_lookup(m, chain(name))); }
+std::string value_text(const VarMap* m, const char* name) {
+  return show(vars_lookup(m, chain(name)));
+}
 
 TEST(CustomPropertyMaps, OfferKeepsTheStrongest) {
   rt::GcVec* keep = nullptr;

@@ -1,3 +1,5 @@
+#include "css/cascade/winner.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -5,10 +7,9 @@
 #include <string>
 
 #include "css/cascade/layers.h"
-#include "css/cascade/winner.h"
-#include "support/cascade_support.h"
 #include "css/declarations/builder.h"
 #include "css/style/decl.h"
+#include "support/cascade_support.h"
 
 using namespace cascade;
 

@@ -7,21 +7,21 @@
 #include <utility>
 #include <vector>
 
-#include "css/style/style.h"
 #include "css/compute/clip.h"
-#include "css/values/effects.h"
 #include "css/queries/container.h"
+#include "css/style/containers.h"
+#include "css/style/decl.h"
+#include "css/style/style.h"
 #include "css/syntax/parser.h"
 #include "css/syntax/tokenizer.h"
+#include "css/values/effects.h"
+#include "css/values/font.h"
 #include "css/values/track.h"
+#include "css/values/values.h"
 #include "lib/gc/heap.h"
 #include "lib/gc/vec.h"
 #include "support/alloc_fail.h"
 #include "support/css_text.h"
-#include "css/style/containers.h"
-#include "css/style/decl.h"
-#include "css/values/font.h"
-#include "css/values/values.h"
 
 using namespace cascade;
 
@@ -32,7 +32,9 @@ namespace {
 // from them. Tables and styles live in locals, where the collector sees them.
 // ---------------------------------------------------------------------------
 
-cv::Cv* parse(const std::string& text) { return css_text::parse(text, cv::parse_component_value_list).value; }
+cv::Cv* parse(const std::string& text) {
+  return css_text::parse(text, cv::parse_component_value_list).value;
+}
 
 // Cascade levels: 0 user-agent normal, 2 author normal, 3 author important.
 constexpr uint32_t kUa = 0;
@@ -82,7 +84,9 @@ Style* root_of(const std::vector<D>& decls) {
   return s;
 }
 
-Style* plain() { return root_of({}); }
+Style* plain() {
+  return root_of({});
+}
 
 // ---------------------------------------------------------------------------
 // Inheritance and initial values
@@ -114,36 +118,13 @@ TEST(ComputeStyle, InitialValuesWithoutDeclarations) {
 }
 
 TEST(ComputeStyle, InheritedFieldsComeFromTheParentOthersDoNot) {
-  Style* parent = root_of({{1, "#102030"},
-                           {2, "20px"},
-                           {25, "1.5"},
-                           {40, "center"},
-                           {42, "pre"},
-                           {63, "hidden"},
-                           {116, "uppercase"},
-                           {117, "2px"},
-                           {128, "balance"},
-                           {131, "pointer"},
-                           {132, "none"},
-                           {67, "monospace"},
-                           {68, "bold"},
-                           {69, "italic"},
-                           {70, "underline"},
-                           {71, "square"},
-                           {93, "collapse"},
-                           {96, "bottom"},
-                           {97, "hide"},
-                           {94, "4px"},
-                           {95, "5px"},
-                           {0, "block"},
-                           {3, "7px"},
-                           {53, "red"},
-                           {11, "3px"},
-                           {27, "solid"},
-                           {58, "0.5"},
-                           {35, "relative"},
-                           {38, "border-box"},
-                           {41, "middle"}});
+  Style* parent = root_of(
+      {{1, "#102030"}, {2, "20px"},        {25, "1.5"},      {40, "center"},     {42, "pre"},
+       {63, "hidden"}, {116, "uppercase"}, {117, "2px"},     {128, "balance"},   {131, "pointer"},
+       {132, "none"},  {67, "monospace"},  {68, "bold"},     {69, "italic"},     {70, "underline"},
+       {71, "square"}, {93, "collapse"},   {96, "bottom"},   {97, "hide"},       {94, "4px"},
+       {95, "5px"},    {0, "block"},       {3, "7px"},       {53, "red"},        {11, "3px"},
+       {27, "solid"},  {58, "0.5"},        {35, "relative"}, {38, "border-box"}, {41, "middle"}});
   Style* child = style_of(parent, {});
   EXPECT_EQ(child->colors[0], 0xFF102030u);
   EXPECT_EQ(child->font_size, 20);
@@ -181,8 +162,10 @@ TEST(ComputeStyle, InheritedFieldsComeFromTheParentOthersDoNot) {
 }
 
 TEST(ComputeStyle, InheritAndInitialKeywords) {
-  Style* parent = root_of({{0, "flex"}, {35, "absolute"}, {53, "red"}, {3, "12px"}, {1, "blue"}, {47, "5"}});
-  Style* s = style_of(parent, {{0, "inherit"}, {35, "INHERIT"}, {53, "inherit"}, {3, "inherit"}, {47, "inherit"}});
+  Style* parent =
+      root_of({{0, "flex"}, {35, "absolute"}, {53, "red"}, {3, "12px"}, {1, "blue"}, {47, "5"}});
+  Style* s = style_of(
+      parent, {{0, "inherit"}, {35, "INHERIT"}, {53, "inherit"}, {3, "inherit"}, {47, "inherit"}});
   EXPECT_EQ(s->display, 5u);
   EXPECT_EQ(s->position, 2u);
   EXPECT_EQ(s->colors[5], 0xFFFF0000u);
@@ -216,9 +199,10 @@ TEST(ComputeStyle, InterfaceHelpers) {
     const char* css;
     bool ok;
     double px;
-  } keywords[] = {{"xx-small", true, 9}, {"X-Small", true, 10}, {"small", true, 13},  {"medium", true, 16},
-                  {"large", true, 18},   {"x-large", true, 24}, {"xx-large", true, 32}, {"xxx-large", false, 0},
-                  {"smaller", false, 0}, {"'medium'", false, 0}, {"mediums", false, 0}};
+  } keywords[] = {{"xx-small", true, 9},  {"X-Small", true, 10},   {"small", true, 13},
+                  {"medium", true, 16},   {"large", true, 18},     {"x-large", true, 24},
+                  {"xx-large", true, 32}, {"xxx-large", false, 0}, {"smaller", false, 0},
+                  {"'medium'", false, 0}, {"mediums", false, 0}};
   for (const auto& k : keywords) {
     double px = -1;
     EXPECT_EQ(font_size_keyword(non_ws_at(parse(k.css), 0), &px), k.ok) << k.css;
@@ -246,13 +230,32 @@ TEST(ComputeStyle, FontSizeForms) {
     uint32_t fixed;
     uint32_t keyword;
   } cases[] = {
-      {"xx-small", 9, 0, 1},  {"x-small", 10, 0, 2}, {"SMALL", 13, 0, 3},    {"medium", 16, 0, 4},
-      {"large", 18, 0, 5},    {"x-large", 24, 0, 6}, {"xx-large", 32, 0, 7}, {"xxx-large", 48, 0, 8},
-      {"initial", 16, 0, 4},  {"inherit", 20, 1, 0}, {"unset", 20, 1, 0},    {"revert", 20, 1, 0},
-      {"smaller", 20 / 1.2, 1, 0}, {"larger", 24, 1, 0}, {"150%", 30, 1, 0}, {"12px", 12, 1, 0},
-      {"9pt", 12, 1, 0},      {"2em", 40, 1, 0},     {"1ex", 10, 1, 0},      {"2rem", 40, 1, 0},
-      {"calc(10px + 50%)", 20, 1, 0}, {"calc(50%)", 10, 1, 0}, {"-5px", 0, 1, 0}, {"bogus", 20, 1, 0},
-      {"5", 20, 1, 0},        {"0", 0, 1, 0},
+      {"xx-small", 9, 0, 1},
+      {"x-small", 10, 0, 2},
+      {"SMALL", 13, 0, 3},
+      {"medium", 16, 0, 4},
+      {"large", 18, 0, 5},
+      {"x-large", 24, 0, 6},
+      {"xx-large", 32, 0, 7},
+      {"xxx-large", 48, 0, 8},
+      {"initial", 16, 0, 4},
+      {"inherit", 20, 1, 0},
+      {"unset", 20, 1, 0},
+      {"revert", 20, 1, 0},
+      {"smaller", 20 / 1.2, 1, 0},
+      {"larger", 24, 1, 0},
+      {"150%", 30, 1, 0},
+      {"12px", 12, 1, 0},
+      {"9pt", 12, 1, 0},
+      {"2em", 40, 1, 0},
+      {"1ex", 10, 1, 0},
+      {"2rem", 40, 1, 0},
+      {"calc(10px + 50%)", 20, 1, 0},
+      {"calc(50%)", 10, 1, 0},
+      {"-5px", 0, 1, 0},
+      {"bogus", 20, 1, 0},
+      {"5", 20, 1, 0},
+      {"0", 0, 1, 0},
   };
   for (const auto& c : cases) {
     Style* s = style_of(parent, {{2, c.css}});
@@ -485,7 +488,8 @@ TEST(ComputeStyle, KeywordProperties) {
   EXPECT_EQ(s->align_items, 8u);
   EXPECT_EQ(s->align_self, 0u);
   EXPECT_EQ(s->align_content, 3u);
-  Style* t = style_of(root, {{45, "-1"}, {46, "-2"}, {47, "2.7"}, {51, "flex-end"}, {49, "stretch"}});
+  Style* t =
+      style_of(root, {{45, "-1"}, {46, "-2"}, {47, "2.7"}, {51, "flex-end"}, {49, "stretch"}});
   EXPECT_EQ(t->flex_grow, 0);
   EXPECT_EQ(t->flex_shrink, 1);
   EXPECT_EQ(t->z_index, 2);
@@ -529,9 +533,17 @@ TEST(ComputeStyle, AspectRatioAndMarginTrim) {
     const char* css;
     double ratio;
     uint32_t is_auto;
-  } ratios[] = {{"16 / 9", 16.0 / 9, 0}, {"16 9", 16.0 / 9, 0}, {"auto 2", 2, 1}, {"0 / 5", 0, 0},
-                {"1 / 2 / 3", 0, 0},     {"/ 2", 0, 0},        {"2 px", 0, 0},   {"auto", 0, 1},
-                {"3", 3, 0},             {"-2", 0, 0},          {"2 / 0", 0, 0}};
+  } ratios[] = {{"16 / 9", 16.0 / 9, 0},
+                {"16 9", 16.0 / 9, 0},
+                {"auto 2", 2, 1},
+                {"0 / 5", 0, 0},
+                {"1 / 2 / 3", 0, 0},
+                {"/ 2", 0, 0},
+                {"2 px", 0, 0},
+                {"auto", 0, 1},
+                {"3", 3, 0},
+                {"-2", 0, 0},
+                {"2 / 0", 0, 0}};
   for (const auto& r : ratios) {
     Style* s = style_of(root, {{65, r.css}});
     EXPECT_NEAR(s->aspect_ratio, r.ratio, 1e-12) << r.css;
@@ -541,8 +553,9 @@ TEST(ComputeStyle, AspectRatioAndMarginTrim) {
     const char* css;
     uint32_t bits;
   } trims[] = {{"block inline-end", 11}, {"inline", 12}, {"block-start none inline-start", 4},
-               {"block bogus", 0},      {"none", 0},   {"block-end", 2}};
-  for (const auto& t : trims) EXPECT_EQ(style_of(root, {{66, t.css}})->margin_trim, t.bits) << t.css;
+               {"block bogus", 0},       {"none", 0},    {"block-end", 2}};
+  for (const auto& t : trims)
+    EXPECT_EQ(style_of(root, {{66, t.css}})->margin_trim, t.bits) << t.css;
   Style* parent = style_of(root, {{66, "block"}, {65, "4 / 2"}});
   Style* kid = style_of(parent, {{66, "inherit"}, {65, "inherit"}});
   EXPECT_EQ(kid->margin_trim, 3u);
@@ -563,30 +576,18 @@ TEST(ComputeStyle, BoxLengths) {
     double pct;
     uint32_t unit;
   } cases[] = {
-      {6, "-10px", -10, 0, kUnitPx},
-      {10, "-10px", 0, 0, kUnitPx},
-      {15, "-10px", 0, 0, kUnitAuto},
-      {15, "calc(100% - 20px)", -20, 100, kUnitCalc},
-      {21, "-5%", -5, 0, kUnitPercent},
-      {7, "1.5em", 24, 0, kUnitPx},
-      {7, "10%", 10, 0, kUnitPercent},
-      {3, "auto", 0, 0, kUnitAuto},
-      {7, "auto", 0, 0, kUnitPx},
-      {18, "none", 0, 0, kUnitNone},
-      {17, "none", 0, 0, kUnitAuto},
-      {17, "auto", 0, 0, kUnitAuto},
-      {15, "min-content", 0, 0, 7},
-      {15, "max-content", 0, 0, 8},
-      {18, "fit-content", 0, 0, 9},
-      {15, "-webkit-fill-available", 0, 0, 10},
-      {3, "min-content", 0, 0, kUnitPx},
-      {26, "content", 0, 0, kUnitAuto},
-      {26, "stretch", 0, 0, 10},
-      {16, "inherit", 50, 0, kUnitPercent},
-      {15, "initial", 0, 0, kUnitAuto},
-      {18, "initial", 0, 0, kUnitNone},
-      {21, "0", 0, 0, kUnitPx},
-      {21, "5", 0, 0, kUnitAuto},
+      {6, "-10px", -10, 0, kUnitPx},     {10, "-10px", 0, 0, kUnitPx},
+      {15, "-10px", 0, 0, kUnitAuto},    {15, "calc(100% - 20px)", -20, 100, kUnitCalc},
+      {21, "-5%", -5, 0, kUnitPercent},  {7, "1.5em", 24, 0, kUnitPx},
+      {7, "10%", 10, 0, kUnitPercent},   {3, "auto", 0, 0, kUnitAuto},
+      {7, "auto", 0, 0, kUnitPx},        {18, "none", 0, 0, kUnitNone},
+      {17, "none", 0, 0, kUnitAuto},     {17, "auto", 0, 0, kUnitAuto},
+      {15, "min-content", 0, 0, 7},      {15, "max-content", 0, 0, 8},
+      {18, "fit-content", 0, 0, 9},      {15, "-webkit-fill-available", 0, 0, 10},
+      {3, "min-content", 0, 0, kUnitPx}, {26, "content", 0, 0, kUnitAuto},
+      {26, "stretch", 0, 0, 10},         {16, "inherit", 50, 0, kUnitPercent},
+      {15, "initial", 0, 0, kUnitAuto},  {18, "initial", 0, 0, kUnitNone},
+      {21, "0", 0, 0, kUnitPx},          {21, "5", 0, 0, kUnitAuto},
   };
   for (const auto& c : cases) {
     Style* s = style_of(parent, {{c.id, c.css}});
@@ -604,10 +605,12 @@ TEST(ComputeStyle, LineHeightForms) {
     const char* css;
     double length;
     uint32_t unit;
-  } cases[] = {{"150%", 30, kUnitPx},         {"1.5", 1.5, kUnitNumber}, {"2em", 40, kUnitPx},
-               {"calc(1 + 0.5)", 1.5, kUnitNumber}, {"-2", 3, kUnitNumber},  {"normal", 0, kUnitNormal},
-               {"calc(-1)", 3, kUnitNumber},   {"calc(1em + 2px)", 22, kUnitPx}, {"-1px", 3, kUnitNumber},
-               {"inherit", 3, kUnitNumber},    {"initial", 0, kUnitNormal}, {"10vw", 3, kUnitNumber}};
+  } cases[] = {{"150%", 30, kUnitPx},        {"1.5", 1.5, kUnitNumber},
+               {"2em", 40, kUnitPx},         {"calc(1 + 0.5)", 1.5, kUnitNumber},
+               {"-2", 3, kUnitNumber},       {"normal", 0, kUnitNormal},
+               {"calc(-1)", 3, kUnitNumber}, {"calc(1em + 2px)", 22, kUnitPx},
+               {"-1px", 3, kUnitNumber},     {"inherit", 3, kUnitNumber},
+               {"initial", 0, kUnitNormal},  {"10vw", 3, kUnitNumber}};
   for (const auto& c : cases) {
     Style* s = style_of(parent, {{2, "20px"}, {25, c.css}});
     EXPECT_EQ(s->lengths[22], c.length) << c.css;
@@ -659,7 +662,8 @@ TEST(ComputePaint, OpacityVisibilityClampAndFit) {
     const char* css;
     double opacity;
   } opacities[] = {{"1.5", 1}, {"-1", 0}, {"50%", 0.5}, {"0.25", 0.25}, {"half", 1}};
-  for (const auto& o : opacities) EXPECT_EQ(style_of(root, {{58, o.css}})->opacity, o.opacity) << o.css;
+  for (const auto& o : opacities)
+    EXPECT_EQ(style_of(root, {{58, o.css}})->opacity, o.opacity) << o.css;
   Style* half = style_of(root, {{58, "0.5"}, {63, "collapse"}});
   EXPECT_EQ(style_of(half, {{58, "inherit"}})->opacity, 0.5);
   EXPECT_EQ(style_of(half, {})->opacity, 1);
@@ -670,11 +674,13 @@ TEST(ComputePaint, OpacityVisibilityClampAndFit) {
     const char* css;
     uint32_t lines;
   } clamps[] = {{"3", 3}, {"0.5", 0}, {"none", 0}, {"3.9", 3}, {"100000", 0}, {"99999", 99999}};
-  for (const auto& c : clamps) EXPECT_EQ(style_of(root, {{125, c.css}})->line_clamp, c.lines) << c.css;
+  for (const auto& c : clamps)
+    EXPECT_EQ(style_of(root, {{125, c.css}})->line_clamp, c.lines) << c.css;
   const struct {
     const char* css;
     uint32_t fit;
-  } fits[] = {{"contain", 1}, {"cover", 2}, {"none", 3}, {"scale-down", 4}, {"fill", 0}, {"bogus", 0}};
+  } fits[] = {{"contain", 1},    {"cover", 2}, {"none", 3},
+              {"scale-down", 4}, {"fill", 0},  {"bogus", 0}};
   for (const auto& f : fits) EXPECT_EQ(style_of(root, {{127, f.css}})->object_fit, f.fit) << f.css;
   EXPECT_EQ(style_of(root, {{64, "text"}})->background_clip, 3u);
   EXPECT_EQ(style_of(root, {{64, "padding-box"}})->background_clip, 1u);
@@ -792,7 +798,8 @@ TEST(ComputePaint, TextClipFlowsIntoChildrenWithoutBackground) {
 
 TEST(ComputePaint, ClipPathClipAndRule) {
   Style* root = plain();
-  Style* s = style_of(root, {{112, "circle() border-box"}, {113, "rect(1px, 2px, 3px, auto)"}, {114, "EVENODD"}});
+  Style* s = style_of(
+      root, {{112, "circle() border-box"}, {113, "rect(1px, 2px, 3px, auto)"}, {114, "EVENODD"}});
   auto* path = static_cast<clip::Form*>(s->clip_path.get());
   ASSERT_NE(path, nullptr);
   EXPECT_EQ(path->kind, 2);
@@ -803,7 +810,8 @@ TEST(ComputePaint, ClipPathClipAndRule) {
   EXPECT_EQ(rect->rect[2], 3);
   EXPECT_EQ(rect->rect_auto[3], 1);
   EXPECT_EQ(s->clip_rule, 1u);
-  Style* bad = style_of(root, {{112, "circle() circle()"}, {113, "rect(10%, 0, 0, 0)"}, {114, "nonzero evenodd"}});
+  Style* bad = style_of(
+      root, {{112, "circle() circle()"}, {113, "rect(10%, 0, 0, 0)"}, {114, "nonzero evenodd"}});
   EXPECT_EQ(bad->clip_path.get(), nullptr);
   EXPECT_EQ(bad->clip_alt.get(), nullptr);
   EXPECT_EQ(bad->clip_rule, 0u);
@@ -841,22 +849,24 @@ TEST(ComputeText, TransformSpacingWrap) {
   const struct {
     const char* css;
     uint32_t code;
-  } transforms[] = {{"unset", 1},     {"revert", 1},    {"inherit", 1},    {"initial", 0}, {"none", 0},
-                    {"lowercase", 2}, {"capitalize", 3}, {"sideways", 1}};
+  } transforms[] = {{"unset", 1}, {"revert", 1},    {"inherit", 1},    {"initial", 0},
+                    {"none", 0},  {"lowercase", 2}, {"capitalize", 3}, {"sideways", 1}};
   for (const auto& t : transforms)
     EXPECT_EQ(style_of(upper, {{116, t.css}})->text_transform, t.code) << t.css;
   const struct {
     const char* css;
     double px;
-  } spacings[] = {{"10%", 2}, {"0.1em", 2}, {"normal", 0}, {"revert", 3}, {"initial", 0}, {"auto", 3},
-                  {"calc(1px + 10%)", 3}};
+  } spacings[] = {{"10%", 2},     {"0.1em", 2}, {"normal", 0},         {"revert", 3},
+                  {"initial", 0}, {"auto", 3},  {"calc(1px + 10%)", 3}};
   for (const auto& sp : spacings)
-    EXPECT_NEAR(style_of(upper, {{2, "20px"}, {117, sp.css}})->letter_spacing, sp.px, 1e-12) << sp.css;
+    EXPECT_NEAR(style_of(upper, {{2, "20px"}, {117, sp.css}})->letter_spacing, sp.px, 1e-12)
+        << sp.css;
   const struct {
     const char* css;
     uint32_t code;
   } wraps[] = {{"balance", 1}, {"nowrap", 3}, {"stable", 0}, {"auto", 0}, {"bogus", 2}};
-  for (const auto& w : wraps) EXPECT_EQ(style_of(upper, {{128, w.css}})->text_wrap, w.code) << w.css;
+  for (const auto& w : wraps)
+    EXPECT_EQ(style_of(upper, {{128, w.css}})->text_wrap, w.code) << w.css;
 }
 
 TEST(ComputeText, BorderImage) {
@@ -935,8 +945,8 @@ TEST(ComputeFonts, WeightStyleDecorationListStyle) {
   const struct {
     const char* css;
     uint32_t weight;
-  } weights[] = {{"bolder", 700}, {"initial", 400}, {"lighter", 100}, {"650", 700}, {"inherit", 400},
-                 {"heavy", 400}, {"unset", 400}};
+  } weights[] = {{"bolder", 700},  {"initial", 400}, {"lighter", 100}, {"650", 700},
+                 {"inherit", 400}, {"heavy", 400},   {"unset", 400}};
   for (const auto& w : weights) EXPECT_EQ(style_of(root, {{68, w.css}})->weight, w.weight) << w.css;
   Style* bold = style_of(root, {{68, "bold"}, {69, "oblique"}, {70, "underline"}, {71, "decimal"}});
   EXPECT_EQ(style_of(bold, {{68, "initial"}})->weight, 400u);
@@ -951,8 +961,8 @@ TEST(ComputeFonts, WeightStyleDecorationListStyle) {
   const struct {
     const char* css;
     uint32_t code;
-  } lists[] = {{"square inside", 3}, {"inside square", 3}, {"inside", 4}, {"initial", 1}, {"none", 0},
-               {"inherit", 4}};
+  } lists[] = {{"square inside", 3}, {"inside square", 3}, {"inside", 4},
+               {"initial", 1},       {"none", 0},          {"inherit", 4}};
   for (const auto& l : lists) EXPECT_EQ(style_of(bold, {{71, l.css}})->list_style, l.code) << l.css;
   Style* fam = style_of(root, {{67, "Arial, sans-serif"}});
   EXPECT_GE(fam->families[0], 16u);
@@ -1025,8 +1035,9 @@ TEST(ComputeLayout, GapsAndBorderSpacing) {
     const char* css;
     double px;
     uint32_t unit;
-  } gaps[] = {{88, "-10px", 0, kUnitPx},   {89, "normal", 0, kUnitPx}, {88, "1em", 20, kUnitPx},
-              {89, "10%", 10, kUnitPercent}, {88, "wide", 0, kUnitPx}, {89, "initial", 0, kUnitPx}};
+  } gaps[] = {{88, "-10px", 0, kUnitPx}, {89, "normal", 0, kUnitPx},
+              {88, "1em", 20, kUnitPx},  {89, "10%", 10, kUnitPercent},
+              {88, "wide", 0, kUnitPx},  {89, "initial", 0, kUnitPx}};
   for (const auto& g : gaps) {
     Style* s = style_of(root, {{2, "20px"}, {g.id, g.css}});
     EXPECT_EQ(s->lengths[g.id - 64], g.px) << g.css;
@@ -1042,7 +1053,8 @@ TEST(ComputeLayout, GapsAndBorderSpacing) {
 
 TEST(ComputeLayout, GridTemplatesAndPlacement) {
   Style* root = plain();
-  Style* grid = style_of(root, {{0, "grid"}, {78, "100px 1fr"}, {80, "\"a b\""}, {83, "column dense"}});
+  Style* grid =
+      style_of(root, {{0, "grid"}, {78, "100px 1fr"}, {80, "\"a b\""}, {83, "column dense"}});
   ASSERT_NE(grid->grid_columns.get(), nullptr);
   EXPECT_EQ(track::tracklist_count(static_cast<track::TrackList*>(grid->grid_columns.get())), 2u);
   EXPECT_NE(grid->grid_areas.get(), nullptr);
@@ -1078,8 +1090,8 @@ TEST(ComputeLayout, JustifyAndTables) {
     uint32_t id;
     const char* css;
     uint32_t code;
-  } cases[] = {{90, "legacy", 7}, {90, "bogus", 7}, {90, "center", 3},  {90, "safe end", 10},
-               {91, "auto", 0},    {91, "legacy", 7}, {91, "start", 9}, {91, "bogus", 0}};
+  } cases[] = {{90, "legacy", 7}, {90, "bogus", 7},  {90, "center", 3}, {90, "safe end", 10},
+               {91, "auto", 0},   {91, "legacy", 7}, {91, "start", 9},  {91, "bogus", 0}};
   for (const auto& c : cases) {
     Style* s = style_of(root, {{c.id, c.css}});
     EXPECT_EQ(c.id == 90 ? s->justify_items : s->justify_self, c.code) << c.css;

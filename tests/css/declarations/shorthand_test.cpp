@@ -3,13 +3,13 @@
 // value, "!" for important, <...> for a value kept as a list).
 #include <gtest/gtest.h>
 
-#include "css/style/style.h"
-#include "support/style_support.h"
 #include "css/declarations/builder.h"
 #include "css/declarations/builder_internal.h"
 #include "css/style/decl.h"
-#include "css/values/image.h"
 #include "css/style/props.h"
+#include "css/style/style.h"
+#include "css/values/image.h"
+#include "support/style_support.h"
 
 namespace {
 
@@ -53,7 +53,8 @@ TEST(CascadeShorthand, OneItemFeedsSidesSharedNode) {
   ASSERT_TRUE(cascade::append_declaration(ct::chain("inset"), value, false, out).ok);
   ASSERT_EQ(rt::gcvec_length(out), 4u);
   cv::Cv* item = cascade::non_ws_at(value, 0);
-  for (uint64_t i = 0; i < 4; ++i) EXPECT_EQ(rt::gcvec_read<cascade::Decl>(out, i)->value.get(), item);
+  for (uint64_t i = 0; i < 4; ++i)
+    EXPECT_EQ(rt::gcvec_read<cascade::Decl>(out, i)->value.get(), item);
 }
 
 TEST(CascadeShorthand, OverflowAndPlace) {
@@ -171,7 +172,8 @@ TEST(CascadeShorthand, Font) {
       {"font", "12px / 1.5 serif", "69=normal; 68=normal; 2=12px; 25=1.5; 67=serif"},
       {"font", "oblique 10deg 12px serif", "69=oblique; 68=normal; 2=12px; 25=normal; 67=serif"},
       {"font", "oblique 12px serif", "69=oblique; 68=normal; 2=12px; 25=normal; 67=serif"},
-      {"font", "small-caps condensed 12px serif", "69=normal; 68=normal; 2=12px; 25=normal; 67=serif"},
+      {"font", "small-caps condensed 12px serif",
+       "69=normal; 68=normal; 2=12px; 25=normal; 67=serif"},
       {"font", "normal normal normal normal 12px serif",
        "69=normal; 68=normal; 2=12px; 25=normal; 67=serif"},
       {"font", "normal normal normal normal bold 12px serif", "rejected"},
@@ -202,7 +204,8 @@ TEST(CascadeShorthand, FontKeywordSharesOneListNode) {
   ASSERT_TRUE(cascade::font_shorthand(ct::parse(" inherit "), false, out).ok);
   ASSERT_EQ(rt::gcvec_length(out), 5u);
   cv::Cv* first = rt::gcvec_read<cascade::Decl>(out, 0)->value;
-  for (uint64_t i = 1; i < 5; ++i) EXPECT_EQ(rt::gcvec_read<cascade::Decl>(out, i)->value.get(), first);
+  for (uint64_t i = 1; i < 5; ++i)
+    EXPECT_EQ(rt::gcvec_read<cascade::Decl>(out, i)->value.get(), first);
 }
 
 TEST(CascadeShorthand, FontItemTests) {
@@ -243,13 +246,14 @@ TEST(CascadeShorthand, Outline) {
 TEST(CascadeShorthand, BorderRadius) {
   static const Case kCases[] = {
       {"border-radius", "1px 2px 3px", "54=1px; 55=2px; 56=3px; 57=2px"},
-      {"border-radius", "10px / 20px", "54=<10px 20px>; 55=<10px 20px>; 56=<10px 20px>; 57=<10px 20px>"},
-      {"border-radius", "1px 2px / 3px",
-       "54=<1px 3px>; 55=<2px 3px>; 56=<1px 3px>; 57=<2px 3px>"},
+      {"border-radius", "10px / 20px",
+       "54=<10px 20px>; 55=<10px 20px>; 56=<10px 20px>; 57=<10px 20px>"},
+      {"border-radius", "1px 2px / 3px", "54=<1px 3px>; 55=<2px 3px>; 56=<1px 3px>; 57=<2px 3px>"},
       {"border-radius", "1px 2px 3px 4px / 5px 6px 7px 8px",
        "54=<1px 5px>; 55=<2px 6px>; 56=<3px 7px>; 57=<4px 8px>"},
       {"border-radius", "5px /", "54=5px; 55=5px; 56=5px; 57=5px"},
-      {"border-radius", "1px / 2px / 3px", "54=<1px 2px>; 55=<1px 3px>; 56=<1px 2px>; 57=<1px 3px>"},
+      {"border-radius", "1px / 2px / 3px",
+       "54=<1px 2px>; 55=<1px 3px>; 56=<1px 2px>; 57=<1px 3px>"},
       {"border-radius", "1px 2px 3px 4px 5px", "rejected"},
       {"border-radius", "1px / 1px 2px 3px 4px 5px", "rejected"},
       {"border-radius", "/ 1px", "rejected"},
@@ -261,8 +265,10 @@ TEST(CascadeShorthand, BorderRadius) {
 TEST(CascadeShorthand, GradientNames) {
   using cascade::is_gradient_function;
   EXPECT_TRUE(is_gradient_function(cascade::non_ws_at(ct::parse("Linear-Gradient(red, blue)"), 0)));
-  EXPECT_TRUE(is_gradient_function(cascade::non_ws_at(ct::parse("repeating-conic-gradient(red)"), 0)));
-  EXPECT_FALSE(is_gradient_function(cascade::non_ws_at(ct::parse("-webkit-linear-gradient(red)"), 0)));
+  EXPECT_TRUE(
+      is_gradient_function(cascade::non_ws_at(ct::parse("repeating-conic-gradient(red)"), 0)));
+  EXPECT_FALSE(
+      is_gradient_function(cascade::non_ws_at(ct::parse("-webkit-linear-gradient(red)"), 0)));
   EXPECT_FALSE(is_gradient_function(cascade::non_ws_at(ct::parse("image-set(\"a\" 1x)"), 0)));
 }
 

@@ -1,3 +1,5 @@
+#include "css/queries/container.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,15 +8,14 @@
 
 #include "css/cascade/element.h"
 #include "css/cascade/layers.h"
-#include "support/cascade_support.h"
 #include "css/cascade/winner.h"
-#include "css/queries/container.h"
 #include "css/style/containers.h"
 #include "css/style/containers_internal.h"
 #include "css/style/decl.h"
 #include "css/style/env.h"
 #include "css/style/style.h"
 #include "css/values/calc.h"
+#include "support/cascade_support.h"
 
 using namespace cascade;
 using castest::by_id;
@@ -46,7 +47,9 @@ struct Fresh {
   }
 };
 
-uint64_t h(const char* name) { return container::cq_name_hash(castest::chain(name)); }
+uint64_t h(const char* name) {
+  return container::cq_name_hash(castest::chain(name));
+}
 
 // Measures one container in a fresh pass; true when the sizes changed.
 bool measure(Node* e, uint32_t type, double w, double b, uint64_t n1 = 0, uint64_t n2 = 0) {
@@ -66,7 +69,8 @@ TEST(ContainerQueries, NameHashes) {
 
 // The color of #x under a container #c of the given measurements.
 uint32_t color_in(const std::string& css, double w, double b, uint64_t n1 = 0, uint64_t n2 = 0,
-                  const char* html = "<div id=c><div id=m><p id=x>t</p></div></div>", const char* measured = "c") {
+                  const char* html = "<div id=c><div id=m><p id=x>t</p></div></div>",
+                  const char* measured = "c") {
   node::Document* doc = castest::build(html);
   layer_reset();
   Rule* chain = castest::collect(css);
@@ -96,8 +100,10 @@ TEST(ContainerQueries, ConditionsAgainstTheNearestContainer) {
       {"@container card (width > 300px) { p { color: red } }", 500, 0, 0, kBlack},
       {"@container not (width > 300px) { p { color: red } }", 200, 0, 0, kRed},
       {"@container card { p { color: red } }", 10, h("card"), 0, kRed},
-      {"@container (min-width: 500px) { @container card { p { color: red } } }", 600, h("card"), 0, kRed},
-      {"@container (min-width: 500px) { @container card { p { color: red } } }", 400, h("card"), 0, kBlack},
+      {"@container (min-width: 500px) { @container card { p { color: red } } }", 600, h("card"), 0,
+       kRed},
+      {"@container (min-width: 500px) { @container card { p { color: red } } }", 400, h("card"), 0,
+       kBlack},
       {"@container { p { color: red } }", 1, 0, 0, kRed},
       {"@container style(--x: 1) { p { color: red } }", 500, 0, 0, kBlack},
       {"@container (block-size > 50px) { p { color: red } }", 500, 0, 0, kRed},
@@ -124,7 +130,8 @@ TEST(ContainerQueries, AnElementIsNeverItsOwnContainer) {
 
 TEST(ContainerQueries, LookupsSkipNonContainersAndOtherNames) {
   Fresh f;
-  node::Document* doc = castest::build("<div id=a><div id=b><div id=c><p id=x></p></div></div></div>");
+  node::Document* doc =
+      castest::build("<div id=a><div id=b><div id=c><p id=x></p></div></div></div>");
   container::cq_meas_begin();
   container::cq_meas_add(by_id(doc, "a"), 2, 400, 300, h("outer"), 0);
   container::cq_meas_add(by_id(doc, "b"), 0, 999, 999, 0, 0);  // type normal: passed over
@@ -181,7 +188,7 @@ TEST(ContainerQueries, SettlingComparesHalves) {
   EXPECT_FALSE(measure(a, 1, 100.4, 50));  // below half a pixel: no change
   EXPECT_TRUE(measure(a, 1, 100.9, 50));   // the half in force held 100
   EXPECT_FALSE(measure(a, 1, 100.9, 50));
-  EXPECT_TRUE(measure(a, 2, 100.9, 50));   // type
+  EXPECT_TRUE(measure(a, 2, 100.9, 50));     // type
   EXPECT_TRUE(measure(a, 2, 100.9, 50, 7));  // name
   EXPECT_TRUE(measure(a, 2, __builtin_nan(""), 50, 7));
   EXPECT_TRUE(measure(a, 2, __builtin_nan(""), 50, 7));  // NaN is always a change
@@ -206,7 +213,8 @@ TEST(ContainerQueries, FullHalfDropsFurtherContainers) {
     container::cq_meas_add(reinterpret_cast<Node*>(0x100000 + i * 16), 1, 5, 5, 0, 0);
   }
   uint64_t used = 0;
-  for (uint64_t i = 0; i < container::kSlots; ++i) used += container::rd(container::slot_addr(1, i), 0) != 0;
+  for (uint64_t i = 0; i < container::kSlots; ++i)
+    used += container::rd(container::slot_addr(1, i), 0) != 0;
   EXPECT_EQ(used, container::kSlots);
   EXPECT_EQ(container::find_slot(1, reinterpret_cast<Node*>(0x900000)), container::kSlots);
   EXPECT_LT(container::hash_of(reinterpret_cast<Node*>(0x123456789)), 4096u);
@@ -241,7 +249,8 @@ TEST(ContainerQueries, RepeatedBuildsSettle) {
       EXPECT_EQ(c->container_type, 1u);
       double cw = oscillate != 0 && child_width == 50 ? 300 : 500;
       container::cq_meas_begin();
-      container::cq_meas_add(by_id(doc, "c"), c->container_type, cw, 20, c->container_name0, c->container_name1);
+      container::cq_meas_add(by_id(doc, "c"), c->container_type, cw, 20, c->container_name0,
+                             c->container_name1);
       if (!container::cq_settle() || builds == 3) break;
       container::cq_fresh_set(true);
     }

@@ -1,10 +1,11 @@
+#include "css/queries/media.h"
+
 #include <gtest/gtest.h>
 
-#include "css/queries/media.h"
-#include "css/syntax/scan.h"
-#include "support/cascade_support.h"
 #include "css/queries/media_internal.h"
 #include "css/style/env.h"
+#include "css/syntax/scan.h"
+#include "support/cascade_support.h"
 
 using namespace cascade;
 using castest::cv_list;

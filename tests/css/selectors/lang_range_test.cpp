@@ -25,15 +25,30 @@ TEST(LangRange, ExtendedFiltering) {
     const char* tag;
     bool want;
   } cases[] = {
-      {"en", "en", true},           {"en", "en-us", true},         {"en", "eng", false},
-      {"en-us", "en", false},       {"de-de", "de-latn-de", true}, {"de-de", "de-x-de", false},
-      {"de-de", "de-de-x-a", true}, {"*-ch", "de-ch", true},       {"*-ch", "fr-ch", true},
-      {"*-ch", "de", false},        {"*", "fr", true},             {"de-*-de", "de-latn-de", true},
-      {"de-*-de", "de-de", true},   {"", "", true},                {"", "en", false},
-      {"en", "", false},            {"*", "", false},              {"de-latn-de", "de-de", false},
-      {"de-de", "de-a-de", false},  {"zh-hant", "zh-hant-tw", true}, {"zh-tw", "zh-hant-tw", true},
+      {"en", "en", true},
+      {"en", "en-us", true},
+      {"en", "eng", false},
+      {"en-us", "en", false},
+      {"de-de", "de-latn-de", true},
+      {"de-de", "de-x-de", false},
+      {"de-de", "de-de-x-a", true},
+      {"*-ch", "de-ch", true},
+      {"*-ch", "fr-ch", true},
+      {"*-ch", "de", false},
+      {"*", "fr", true},
+      {"de-*-de", "de-latn-de", true},
+      {"de-*-de", "de-de", true},
+      {"", "", true},
+      {"", "en", false},
+      {"en", "", false},
+      {"*", "", false},
+      {"de-latn-de", "de-de", false},
+      {"de-de", "de-a-de", false},
+      {"zh-hant", "zh-hant-tw", true},
+      {"zh-tw", "zh-hant-tw", true},
   };
-  for (const auto& c : cases) EXPECT_EQ(matches(c.range, c.tag), c.want) << c.range << " vs " << c.tag;
+  for (const auto& c : cases)
+    EXPECT_EQ(matches(c.range, c.tag), c.want) << c.range << " vs " << c.tag;
 }
 
 }  // namespace

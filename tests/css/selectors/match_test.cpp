@@ -2,13 +2,12 @@
 // attribute tests, the selector-list pseudo-classes with every form of
 // :has(), element states, :lang(), hover and focus, shadow trees, and the
 // guard against exponential backtracking.
-#include "css/selectors/selector.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "css/selectors/sel_support.h"
+#include "css/selectors/selector.h"
 #include "css/selectors/selector_internal.h"
 
 using namespace seltest;
@@ -23,7 +22,8 @@ struct MatchCase {
 // Runs a table against a document; each case lists the ids of the elements
 // matched, in tree order.
 void run_table(Node* doc, const MatchCase* cases, size_t n, sel::MatchCtx* c) {
-  for (size_t i = 0; i < n; ++i) EXPECT_EQ(ids(doc, cases[i].selector, c), cases[i].ids) << cases[i].selector;
+  for (size_t i = 0; i < n; ++i)
+    EXPECT_EQ(ids(doc, cases[i].selector, c), cases[i].ids) << cases[i].selector;
 }
 
 // Ids matched by the list parsed with a tree scope and tested the way the
@@ -195,8 +195,8 @@ TEST(SelMatch, DetachedElementIsFirstOfEverything) {
   sel::MatchCtx c;
   ctx_make(&c);
   Node* e = node::elem_new(names::kAtomP, node::kNsHtml).value;
-  for (const char* s : {":first-child", ":last-child", ":only-child", ":first-of-type", ":nth-child(1)",
-                        ":nth-last-of-type(1)"})
+  for (const char* s : {":first-child", ":last-child", ":only-child", ":first-of-type",
+                        ":nth-child(1)", ":nth-last-of-type(1)"})
     EXPECT_TRUE(sel::sel_matches(parse(s), e, &c)) << s;
   EXPECT_FALSE(sel::sel_matches(parse(":root"), e, &c));
   EXPECT_FALSE(sel::sel_matches(parse(":nth-child(2)"), e, &c));
@@ -206,7 +206,8 @@ TEST(SelMatch, DetachedElementIsFirstOfEverything) {
 }
 
 TEST(SelMatch, EmptyIgnoresCommentsButNotWhitespace) {
-  Node* doc = build("<div id=a><!--x--></div><div id=b> </div><div id=c><?pi?></div><div id=d>x</div>");
+  Node* doc =
+      build("<div id=a><!--x--></div><div id=b> </div><div id=c><?pi?></div><div id=d>x</div>");
   sel::MatchCtx c;
   ctx_make(&c);
   EXPECT_EQ(ids(doc, "div:empty", &c), "a c");
@@ -246,7 +247,8 @@ TEST(SelMatch, ElementStates) {
       "<select id=sel2><optgroup id=og><option id=o4></optgroup><option id=o5></select>"
       "<select id=sel3 multiple><option id=o6></select>"
       "<div id=dv><option id=o7></option></div>"
-      "<fieldset id=fs disabled><legend id=lg1><input id=i9></legend><legend id=lg2><input id=i10></legend>"
+      "<fieldset id=fs disabled><legend id=lg1><input id=i9></legend><legend id=lg2><input "
+      "id=i10></legend>"
       "<input id=i11><select id=sel4><option id=o8></select></fieldset>"
       "<select id=sel5><optgroup disabled id=og2><option id=o9></optgroup></select>"
       "<div id=ce1 contenteditable=FALSE></div><div id=ce2 contenteditable=\"\"></div>"
@@ -286,8 +288,10 @@ TEST(SelMatch, ElementStates) {
 
 TEST(SelMatch, Lang) {
   Node* doc = build(
-      "<html id=html lang=EN-us><head id=head></head><body id=body><div id=a lang=fr><p id=b></p></div>"
-      "<p id=c lang=de-Latn-DE></p><p id=d lang=de-x-de></p><p id=e lang=\"\"></p><p id=f lang=eng></p>"
+      "<html id=html lang=EN-us><head id=head></head><body id=body><div id=a lang=fr><p "
+      "id=b></p></div>"
+      "<p id=c lang=de-Latn-DE></p><p id=d lang=de-x-de></p><p id=e lang=\"\"></p><p id=f "
+      "lang=eng></p>"
       "<p id=g lang=de-CH></p><svg id=s lang=fr><g id=sg></g></svg></body></html>");
   sel::MatchCtx c;
   ctx_make(&c);
@@ -321,8 +325,10 @@ struct ShadowDoc {
 ShadowDoc shadow_doc() {
   Node* doc = build(
       "<!DOCTYPE html><html id=html><body id=body><div id=outer class=o>"
-      "<div id=host class=h><span id=l1 slot=a class=s>light</span><span id=l2>other</span></div></div>"
-      "<div id=src><p id=sp class=o><slot id=slot1 name=a class=sl></slot></p><slot id=slot2></slot>"
+      "<div id=host class=h><span id=l1 slot=a class=s>light</span><span "
+      "id=l2>other</span></div></div>"
+      "<div id=src><p id=sp class=o><slot id=slot1 name=a class=sl></slot></p><slot "
+      "id=slot2></slot>"
       "<b id=sb></b></div></body></html>");
   node::Fragment* root = attach_shadow(by_id(doc, "host"), by_id(doc, "src"));
   return {doc, static_cast<int32_t>(root->shadow_scope)};
@@ -388,7 +394,8 @@ TEST(SelMatch, ShadowTreeStyleSheet) {
       {":is(b, span)", "sb"},
       {":not(b)", "sp slot1 slot2"},
   };
-  for (const auto& k : cases) EXPECT_EQ(ids_scoped(d.doc, k.selector, d.scope, &c), k.ids) << k.selector;
+  for (const auto& k : cases)
+    EXPECT_EQ(ids_scoped(d.doc, k.selector, d.scope, &c), k.ids) << k.selector;
   // The document's own sheet sees neither the shadow tree nor slotted forms.
   EXPECT_EQ(ids_scoped(d.doc, "p, b", 0, &c), "");
   EXPECT_EQ(ids_scoped(d.doc, "::slotted(span)", 0, &c), "");

@@ -21,11 +21,25 @@ TEST(SelKey, SelectorBuckets) {
     uint32_t kind;
     const char* atom;  // "" for atom 0
   } cases[] = {
-      {"div.a#x", 3, "x"},     {"#x.a", 3, "x"},          {".a.b", 2, "a"},     {"span.a", 2, "a"},
-      {".a span", 1, "span"},  {"span[href]", 1, "span"}, {"SPAN", 1, "span"},  {"[x]span", 1, "span"},
-      {"[href]", 4, "href"},   {"[HREF=x][y]", 4, "href"}, {"*", 0, ""},        {":hover", 0, ""},
-      {"*.a", 2, "a"},         {":is(.a)", 0, ""},        {"::slotted(p)", 0, ""}, {"p::slotted(.a)", 0, ""},
-      {":host", 0, ""},        {"a > #Id", 3, "Id"},      {".A", 2, "A"},
+      {"div.a#x", 3, "x"},
+      {"#x.a", 3, "x"},
+      {".a.b", 2, "a"},
+      {"span.a", 2, "a"},
+      {".a span", 1, "span"},
+      {"span[href]", 1, "span"},
+      {"SPAN", 1, "span"},
+      {"[x]span", 1, "span"},
+      {"[href]", 4, "href"},
+      {"[HREF=x][y]", 4, "href"},
+      {"*", 0, ""},
+      {":hover", 0, ""},
+      {"*.a", 2, "a"},
+      {":is(.a)", 0, ""},
+      {"::slotted(p)", 0, ""},
+      {"p::slotted(.a)", 0, ""},
+      {":host", 0, ""},
+      {"a > #Id", 3, "Id"},
+      {".A", 2, "A"},
   };
   for (const auto& k : cases) {
     uint32_t a = 99;
@@ -42,9 +56,11 @@ TEST(SelKey, RestartAndShapeQueries) {
   const struct {
     const char* selector;
     uint32_t restart;
-  } restarts[] = {{"*", 1}, {"::before", 1}, {":is(a)", 2}, {":where(a)", 2}, {":not(a)", 3}, {":hover", 4},
-                  {":has(a)", 4}, {"div", 5}, {".a", 5}, {"#a", 5}, {"[x]", 5}, {"a :hover", 4}};
-  for (const auto& k : restarts) EXPECT_EQ(selkey::sel_restart(parse(k.selector)), k.restart) << k.selector;
+  } restarts[] = {{"*", 1},       {"::before", 1}, {":is(a)", 2},  {":where(a)", 2},
+                  {":not(a)", 3}, {":hover", 4},   {":has(a)", 4}, {"div", 5},
+                  {".a", 5},      {"#a", 5},       {"[x]", 5},     {"a :hover", 4}};
+  for (const auto& k : restarts)
+    EXPECT_EQ(selkey::sel_restart(parse(k.selector)), k.restart) << k.selector;
   EXPECT_EQ(selkey::sel_restart(nullptr), 0u);
 
   EXPECT_EQ(selkey::sel_is_n(parse(":is(a, b, c)")), 3u);
@@ -84,8 +100,10 @@ TEST(SelKey, RestartAndShapeQueries) {
 TEST(SelKey, ElementKeysAndAttributeNames) {
   std::string many;
   for (int i = 0; i < 64; ++i) many += " c" + std::to_string(i);
-  Node* doc = build("<p id=k1 class=\"  a b\ta \" href=x></p><p id=\"\" class=a></p>"
-                    "<p class=\"" + many + "\"></p><p id=z class=\"" + many + "\"></p>");
+  Node* doc = build(
+      "<p id=k1 class=\"  a b\ta \" href=x></p><p id=\"\" class=a></p>"
+      "<p class=\"" +
+      many + "\"></p><p id=z class=\"" + many + "\"></p>");
   sel::MatchCtx c;
   ctx_make(&c);
   Node* body = by_id(doc, "k1")->parent;
@@ -144,7 +162,8 @@ std::string collected(const std::string& selector) {
   sel::Sel* s = parse(selector);
   sel::anc_collect(s);
   std::string out;
-  for (uint32_t i = 0; i + 1 < s->anc_state; ++i) out += (i ? " " : "") + atom_text(s->anc_atoms[i]);
+  for (uint32_t i = 0; i + 1 < s->anc_state; ++i)
+    out += (i ? " " : "") + atom_text(s->anc_atoms[i]);
   for (uint32_t i = s->anc_state - 1; i < 4; ++i) EXPECT_EQ(s->anc_atoms[i], 0u) << selector;
   return out;
 }
@@ -173,8 +192,10 @@ TEST(SelAncestorFilter, CollectsRequiredAncestorClasses) {
 TEST(SelAncestorFilter, RejectsWhatAncestorsCannotHave) {
   std::string many;
   for (int i = 0; i < 17; ++i) many += " m" + std::to_string(i);
-  Node* doc = build("<div id=top class=\"t u\"><section id=mid><p id=leaf></p></section></div>"
-                    "<div id=many class=\"" + many + "\"><p id=deep></p></div>");
+  Node* doc = build(
+      "<div id=top class=\"t u\"><section id=mid><p id=leaf></p></section></div>"
+      "<div id=many class=\"" +
+      many + "\"><p id=deep></p></div>");
   sel::MatchCtx c;
   ctx_make(&c);
   sel::cls_cache_clear();
@@ -236,7 +257,8 @@ TEST(SelAncestorFilter, RejectsWhatAncestorsCannotHave) {
 // The bits of an element in a shadow tree include its host's ancestors, the
 // way the descendant combinator crosses the shadow root.
 TEST(SelAncestorFilter, ShadowRootPassesToHost) {
-  Node* doc = build("<div id=outer class=o><div id=host class=h></div></div><div id=src><b id=sb></b></div>");
+  Node* doc = build(
+      "<div id=outer class=o><div id=host class=h></div></div><div id=src><b id=sb></b></div>");
   node::Fragment* root = attach_shadow(by_id(doc, "host"), by_id(doc, "src"));
   int32_t scope = static_cast<int32_t>(root->shadow_scope);
   sel::MatchCtx c;

@@ -1,13 +1,12 @@
 // @scope rules (roots, limits, implicit roots, proximity, the implied :scope)
 // and the class cache.
-#include "css/selectors/selector.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "css/selectors/sel_support.h"
+#include "css/selectors/selector.h"
 #include "css/selectors/selector_internal.h"
 
 using namespace seltest;
@@ -25,7 +24,8 @@ sel::Sel* scoped(const std::string& text, sel::ScopeRule* rule) {
   return r.value;
 }
 
-sel::ScopeRule* rule(sel::Sel* roots, sel::Sel* limits, Node* implicit_root, int32_t explicit_root) {
+sel::ScopeRule* rule(sel::Sel* roots, sel::Sel* limits, Node* implicit_root,
+                     int32_t explicit_root) {
   sel::Result<sel::ScopeRule> r = sel::scope_new(roots, limits, implicit_root, explicit_root);
   EXPECT_EQ(r.status, 0u);
   return r.value;
@@ -37,7 +37,8 @@ std::string matched(Node* doc, const sel::Sel* list, sel::MatchCtx* c) {
   for (Node* n = doc; n != nullptr; n = next_all(n, doc)) {
     if (!node::node_is_elem(n)) continue;
     bool any = false;
-    for (const sel::Sel* s = list; s != nullptr && !any; s = s->next) any = sel::sel_matches_one(s, n, c);
+    for (const sel::Sel* s = list; s != nullptr && !any; s = s->next)
+      any = sel::sel_matches_one(s, n, c);
     if (!any) continue;
     if (!out.empty()) out += ' ';
     out += id_of(n);
@@ -157,8 +158,9 @@ TEST(SelScope, LimitsAndImplicitRoots) {
 // Roots and limits are matched under the rule's tree scope, whatever the
 // matches before left in the module state.
 TEST(SelScope, ShadowTreeRuleIgnoresEarlierMatches) {
-  Node* doc = build("<div id=host></div><div id=src><div id=sr class=r><b id=sb></b><i id=lim class=l><b id=sb2>"
-                    "</b></i></div></div>");
+  Node* doc = build(
+      "<div id=host></div><div id=src><div id=sr class=r><b id=sb></b><i id=lim class=l><b id=sb2>"
+      "</b></i></div></div>");
   node::Fragment* root = attach_shadow(by_id(doc, "host"), by_id(doc, "src"));
   int32_t scope = static_cast<int32_t>(root->shadow_scope);
   sel::MatchCtx c;
@@ -187,10 +189,13 @@ TEST(SelClassCache, FillsSplitsAndOverflows) {
     if (i <= 16) k16 += " a" + std::to_string(i);
     k17 += " a" + std::to_string(i);
   }
-  Node* doc = build("<p id=none></p><p id=empty class=\"\"></p><p id=ws class=\" \t \"></p>"
-                    "<p id=k16 class=\"" + k16 + "\"></p><p id=k17 class=\"" + k17 + "\"></p>"
-                    "<p id=dup class=\"x x x\"></p><p id=tabs class=\"q\tr\ns\x0Ct\ru\"></p>"
-                    "<p id=nbsp class=\"v&nbsp;w\"></p>");
+  Node* doc = build(
+      "<p id=none></p><p id=empty class=\"\"></p><p id=ws class=\" \t \"></p>"
+      "<p id=k16 class=\"" +
+      k16 + "\"></p><p id=k17 class=\"" + k17 +
+      "\"></p>"
+      "<p id=dup class=\"x x x\"></p><p id=tabs class=\"q\tr\ns\x0Ct\ru\"></p>"
+      "<p id=nbsp class=\"v&nbsp;w\"></p>");
   sel::MatchCtx c;
   ctx_make(&c);
   sel::cls_cache_clear();

@@ -7,16 +7,16 @@
 
 #include <string>
 
-#include "dom/parser/driver.h"
+#include "css/selectors/selector.h"
+#include "css/selectors/selector_internal.h"
+#include "css/selectors/weight.h"
+#include "css/syntax/parser.h"
+#include "css/syntax/tokenizer.h"
 #include "dom/node/names.h"
 #include "dom/node/node.h"
 #include "dom/node/shadow.h"
-#include "css/syntax/parser.h"
-#include "css/selectors/selector.h"
-#include "css/selectors/weight.h"
-#include "css/syntax/tokenizer.h"
+#include "dom/parser/driver.h"
 #include "support/css_text.h"
-#include "css/selectors/selector_internal.h"
 
 namespace seltest {
 
@@ -36,7 +36,9 @@ inline driver::ParseRun* run() {
   return &r;
 }
 
-inline names::Names* names() { return driver::run_names(run()); }
+inline names::Names* names() {
+  return driver::run_names(run());
+}
 
 inline std::u32string utf8_decode(const std::string& s) {
   std::u32string out;
@@ -94,63 +96,110 @@ inline std::string chain_text(const node::Chain* c) {
 
 inline std::string atom_text(uint32_t atom) {
   const uint8_t* p = names::names_ptr(names(), atom);
-  return p == nullptr ? "" : std::string(reinterpret_cast<const char*>(p), names::names_length(names(), atom));
+  return p == nullptr
+             ? ""
+             : std::string(reinterpret_cast<const char*>(p), names::names_length(names(), atom));
 }
 
 std::string dump_list(const sel::Sel* list);
 
 inline const char* comb_text(int32_t comb) {
   switch (comb) {
-    case sel::kDescendant: return " ";
-    case sel::kChild: return " > ";
-    case sel::kNextSibling: return " + ";
-    case sel::kLaterSibling: return " ~ ";
-    default: return " ? ";
+    case sel::kDescendant:
+      return " ";
+    case sel::kChild:
+      return " > ";
+    case sel::kNextSibling:
+      return " + ";
+    case sel::kLaterSibling:
+      return " ~ ";
+    default:
+      return " ? ";
   }
 }
 
 // Compact text of one simple selector.
 inline std::string dump_sim(const sel::Sim* s) {
-  static const char* const kKinds[] = {
-      "",        "",           "",          "",             "",              "",          ":hover",
-      ":first-child", ":last-child", ":only-child", "",          "",              "",          ":root",
-      ":focus",  ":checked",   ":link",     ":visited",     "",              "",          ":placeholder-shown",
-      ":enabled", ":disabled", "",          "",             "",              "",          ""};
-  static const char* const kCodes[] = {"",          ":empty",    ":first-of-type", ":last-of-type",
-                                       ":only-of-type", ":any-link", ":focus-within", ":focus-visible",
-                                       ":never",    ":scope",    ":defined",       ":required",
-                                       ":optional", ":read-write", ":read-only",   ":host",
-                                       ":popover-open"};
+  static const char* const kKinds[] = {"",
+                                       "",
+                                       "",
+                                       "",
+                                       "",
+                                       "",
+                                       ":hover",
+                                       ":first-child",
+                                       ":last-child",
+                                       ":only-child",
+                                       "",
+                                       "",
+                                       "",
+                                       ":root",
+                                       ":focus",
+                                       ":checked",
+                                       ":link",
+                                       ":visited",
+                                       "",
+                                       "",
+                                       ":placeholder-shown",
+                                       ":enabled",
+                                       ":disabled",
+                                       "",
+                                       "",
+                                       "",
+                                       "",
+                                       ""};
+  static const char* const kCodes[] = {
+      "",          ":empty",        ":first-of-type", ":last-of-type", ":only-of-type",
+      ":any-link", ":focus-within", ":focus-visible", ":never",        ":scope",
+      ":defined",  ":required",     ":optional",      ":read-write",   ":read-only",
+      ":host",     ":popover-open"};
   auto nth = [&](const char* name) {
     return std::string(name) + "(" + std::to_string(s->nth_a) + "n" + (s->nth_b < 0 ? "" : "+") +
            std::to_string(s->nth_b) + ")";
   };
   switch (s->kind) {
-    case sel::kType: return chain_text(s->text);
-    case sel::kUniversal: return "*";
-    case sel::kClass: return "." + chain_text(s->text);
-    case sel::kId: return "#" + chain_text(s->text);
+    case sel::kType:
+      return chain_text(s->text);
+    case sel::kUniversal:
+      return "*";
+    case sel::kClass:
+      return "." + chain_text(s->text);
+    case sel::kId:
+      return "#" + chain_text(s->text);
     case sel::kAttribute: {
       static const char* const kOps[] = {"", "=", "~=", "|=", "^=", "$=", "*="};
       std::string out = "[" + atom_text(s->atom);
-      if (s->code > 0 && s->code <= 6) out += kOps[s->code] + std::string("\"") + chain_text(s->text) + "\"";
+      if (s->code > 0 && s->code <= 6)
+        out += kOps[s->code] + std::string("\"") + chain_text(s->text) + "\"";
       if (s->flags & sel::kFlagI) out += " i";
       if (s->flags & sel::kFlagS) out += " s";
       if (s->flags & sel::kFlagHtmlCi) out += " ci";
       return out + "]";
     }
-    case sel::kNthChild: return nth(":nth-child");
-    case sel::kNthLastChild: return nth(":nth-last-child");
-    case sel::kNthOfType: return nth(":nth-of-type");
-    case sel::kNthLastOfType: return nth(":nth-last-of-type");
-    case sel::kNot: return ":not(" + dump_list(s->args) + ")";
-    case sel::kIs: return ":is(" + dump_list(s->args) + ")";
-    case sel::kWhere: return ":where(" + dump_list(s->args) + ")";
-    case sel::kHas: return ":has(" + dump_list(s->args) + ")";
-    case sel::kLang: return ":lang(" + chain_text(s->text) + ")";
-    case sel::kPseudoCode: return s->code > 0 && s->code <= 16 ? kCodes[s->code] : ":code?";
+    case sel::kNthChild:
+      return nth(":nth-child");
+    case sel::kNthLastChild:
+      return nth(":nth-last-child");
+    case sel::kNthOfType:
+      return nth(":nth-of-type");
+    case sel::kNthLastOfType:
+      return nth(":nth-last-of-type");
+    case sel::kNot:
+      return ":not(" + dump_list(s->args) + ")";
+    case sel::kIs:
+      return ":is(" + dump_list(s->args) + ")";
+    case sel::kWhere:
+      return ":where(" + dump_list(s->args) + ")";
+    case sel::kHas:
+      return ":has(" + dump_list(s->args) + ")";
+    case sel::kLang:
+      return ":lang(" + chain_text(s->text) + ")";
+    case sel::kPseudoCode:
+      return s->code > 0 && s->code <= 16 ? kCodes[s->code] : ":code?";
     case sel::kScopedFn: {
-      const char* f = s->code == sel::kHostFn ? ":host(" : s->code == sel::kHostContext ? ":host-context(" : "::slotted(";
+      const char* f = s->code == sel::kHostFn        ? ":host("
+                      : s->code == sel::kHostContext ? ":host-context("
+                                                     : "::slotted(";
       return f + dump_list(s->args) + ")";
     }
     default:
@@ -191,8 +240,8 @@ inline std::string dump_list(const sel::Sel* list) {
 }
 
 inline std::string spec_text(uint32_t packed) {
-  return std::to_string(specpack::spec_a(packed)) + "," + std::to_string(specpack::spec_b(packed)) + "," +
-         std::to_string(specpack::spec_c(packed));
+  return std::to_string(specpack::spec_a(packed)) + "," + std::to_string(specpack::spec_b(packed)) +
+         "," + std::to_string(specpack::spec_c(packed));
 }
 
 // ---------------------------------------------------------------------------

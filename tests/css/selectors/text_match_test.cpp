@@ -23,12 +23,18 @@ struct Buf {
 bool op(int code, const std::string& hay, const std::string& needle, bool fold) {
   Buf h(hay), n(needle);
   switch (code) {
-    case 1: return seltext::cp_equal_range(&h.b, 0, h.b.len, &n.b, fold);
-    case 2: return seltext::cp_has_word(&h.b, &n.b, fold);
-    case 3: return seltext::cp_dash(&h.b, &n.b, fold);
-    case 4: return seltext::cp_starts(&h.b, &n.b, fold);
-    case 5: return seltext::cp_ends(&h.b, &n.b, fold);
-    default: return seltext::cp_contains(&h.b, &n.b, fold);
+    case 1:
+      return seltext::cp_equal_range(&h.b, 0, h.b.len, &n.b, fold);
+    case 2:
+      return seltext::cp_has_word(&h.b, &n.b, fold);
+    case 3:
+      return seltext::cp_dash(&h.b, &n.b, fold);
+    case 4:
+      return seltext::cp_starts(&h.b, &n.b, fold);
+    case 5:
+      return seltext::cp_ends(&h.b, &n.b, fold);
+    default:
+      return seltext::cp_contains(&h.b, &n.b, fold);
   }
 }
 
@@ -63,7 +69,10 @@ const OpCase kOps[] = {
     {2, "a\nx\r\x0C", "x", false, true},
     {2, "ab", "a", false, false},
     {2, "a b", "a b", false, false},
-    {2, "a\xC2\xA0" "b", "b", false, false},  // a no-break space is no separator
+    {2,
+     "a\xC2\xA0"
+     "b",
+     "b", false, false},  // a no-break space is no separator
     {2, "A B", "b", true, true},
     {2, "  ", "", false, false},
     // Dash match.
@@ -94,7 +103,8 @@ TEST(SelText, OperatorsFastAndPlainAgree) {
     seltext::sel_slow_set(slow != 0);
     for (const OpCase& c : kOps)
       EXPECT_EQ(op(c.code, c.hay, c.needle, c.fold), c.want)
-          << "op " << c.code << " '" << c.hay << "' '" << c.needle << "' fold " << c.fold << " slow " << slow;
+          << "op " << c.code << " '" << c.hay << "' '" << c.needle << "' fold " << c.fold
+          << " slow " << slow;
   }
   seltext::sel_slow_set(false);
   EXPECT_EQ(seltext::sel_slow_flag, 0u);

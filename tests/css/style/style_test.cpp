@@ -2,24 +2,25 @@
 // declaration blocks, the style record with its side records and accessors,
 // images in values, cursor and pointer-events, shadow reach and transform
 // matrix, and the global cells.
+#include "css/style/style.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <string>
 
-#include "dom/node/node.h"
-#include "css/style/style.h"
-#include "support/style_support.h"
-#include "std/text/math.h"
 #include "css/declarations/builder.h"
 #include "css/declarations/builder_internal.h"
 #include "css/style/decl.h"
 #include "css/style/env.h"
-#include "css/values/image.h"
 #include "css/style/props.h"
 #include "css/style/style_internal.h"
 #include "css/values/cursor.h"
+#include "css/values/image.h"
+#include "dom/node/node.h"
+#include "std/text/math.h"
+#include "support/style_support.h"
 
 namespace {
 
@@ -36,23 +37,52 @@ TEST(CascadeIds, NamesToIds) {
     const char* name;
     uint32_t id;
   } cases[] = {
-      {"display", 0}, {"DISPLAY", 0}, {"Display", 0}, {"Margin-Top", 3},
-      {"-WEBKIT-MASK", 107}, {"color", 1}, {"-webkit-text-fill-color", 1},
-      {"overflow-y", 133}, {"outline-offset", 122}, {"aspect-ratio", 65},
-      {"transition-timing-function", 77}, {"border-bottom-right-radius", 56},
-      {"grid-row-gap", 88}, {"grid-column-gap", 89}, {"text-decoration-line", 70},
+      {"display", 0},
+      {"DISPLAY", 0},
+      {"Display", 0},
+      {"Margin-Top", 3},
+      {"-WEBKIT-MASK", 107},
+      {"color", 1},
+      {"-webkit-text-fill-color", 1},
+      {"overflow-y", 133},
+      {"outline-offset", 122},
+      {"aspect-ratio", 65},
+      {"transition-timing-function", 77},
+      {"border-bottom-right-radius", 56},
+      {"grid-row-gap", 88},
+      {"grid-column-gap", 89},
+      {"text-decoration-line", 70},
       // Shorthand names that share an id.
-      {"text-decoration", 70}, {"list-style", 71}, {"transition", 74}, {"animation", 106},
-      {"mask", 107}, {"text-wrap", 128}, {"text-wrap-mode", 128},
+      {"text-decoration", 70},
+      {"list-style", 71},
+      {"transition", 74},
+      {"animation", 106},
+      {"mask", 107},
+      {"text-wrap", 128},
+      {"text-wrap-mode", 128},
       // Prefixed names.
-      {"-webkit-background-clip", 64}, {"-webkit-mask-image", 107}, {"-webkit-clip-path", 112},
-      {"-webkit-backdrop-filter", 124}, {"-webkit-line-clamp", 125}, {"-webkit-box-orient", 126},
-      {"-webkit-transform", 199}, {"-webkit-opacity", 199}, {"line-clamp", 199}, {"box-orient", 199},
+      {"-webkit-background-clip", 64},
+      {"-webkit-mask-image", 107},
+      {"-webkit-clip-path", 112},
+      {"-webkit-backdrop-filter", 124},
+      {"-webkit-line-clamp", 125},
+      {"-webkit-box-orient", 126},
+      {"-webkit-transform", 199},
+      {"-webkit-opacity", 199},
+      {"line-clamp", 199},
+      {"box-orient", 199},
       // Logical longhands.
-      {"margin-inline-start", 6}, {"BORDER-START-END-RADIUS", 55}, {"inset-block-end", 23},
-      {"max-inline-size", 18}, {"border-inline-end-style", 28},
+      {"margin-inline-start", 6},
+      {"BORDER-START-END-RADIUS", 55},
+      {"inset-block-end", 23},
+      {"max-inline-size", 18},
+      {"border-inline-end-style", 28},
       // Names with blanks, custom names, empty.
-      {" display", 199}, {"display ", 199}, {"--x", 199}, {"--display", 199}, {"", 199},
+      {" display", 199},
+      {"display ", 199},
+      {"--x", 199},
+      {"--display", 199},
+      {"", 199},
   };
   for (const auto& c : cases) EXPECT_EQ(property_id(chain(c.name)), c.id) << c.name;
   EXPECT_EQ(property_id(nullptr), 199u);
@@ -60,12 +90,14 @@ TEST(CascadeIds, NamesToIds) {
 
 TEST(CascadeIds, ExpandedShorthandsHaveNoId) {
   for (const char* name :
-       {"margin", "padding", "border", "border-top", "border-right", "border-bottom", "border-left",
-        "border-width", "border-style", "border-color", "border-radius", "inset", "flex",
-        "flex-flow", "overflow", "place-content", "place-items", "place-self", "gap", "grid-gap",
-        "grid", "grid-template", "grid-area", "grid-row", "grid-column", "font", "background",
-        "outline", "container", "border-spacing", "all", "margin-block", "margin-inline",
-        "padding-block", "padding-inline", "inset-block", "inset-inline"})
+       {"margin",        "padding",       "border",        "border-top",    "border-right",
+        "border-bottom", "border-left",   "border-width",  "border-style",  "border-color",
+        "border-radius", "inset",         "flex",          "flex-flow",     "overflow",
+        "place-content", "place-items",   "place-self",    "gap",           "grid-gap",
+        "grid",          "grid-template", "grid-area",     "grid-row",      "grid-column",
+        "font",          "background",    "outline",       "container",     "border-spacing",
+        "all",           "margin-block",  "margin-inline", "padding-block", "padding-inline",
+        "inset-block",   "inset-inline"})
     EXPECT_EQ(property_id(chain(name)), 199u) << name;
 }
 
@@ -434,8 +466,8 @@ TEST(CascadeAccess, OverflowDerivation) {
   struct {
     uint32_t x, y, want_x, want_y, want;
   } cases[] = {
-      {1, 0, 1, 3, 3}, {4, 4, 4, 4, 1}, {4, 0, 4, 0, 0}, {2, 1, 2, 1, 1}, {0, 0, 0, 0, 0},
-      {0, 2, 3, 2, 2}, {4, 3, 1, 3, 3}, {3, 4, 3, 1, 1},
+      {1, 0, 1, 3, 3}, {4, 4, 4, 4, 1}, {4, 0, 4, 0, 0}, {2, 1, 2, 1, 1},
+      {0, 0, 0, 0, 0}, {0, 2, 3, 2, 2}, {4, 3, 1, 3, 3}, {3, 4, 3, 1, 1},
   };
   for (const auto& c : cases) {
     Style* s = style_initial().value;

@@ -43,19 +43,23 @@ TEST(Anb, ParseTable) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"odd", "2,1"},       {"EVEN", "2,0"},       {"+odd", "fail"},     {"-odd", "fail"},
-      {"+even", "fail"},    {"n", "1,0"},          {"-n", "-1,0"},       {"+n", "1,0"},
-      {"N+5", "1,5"},       {"n + 5", "1,5"},      {"n +5", "1,5"},      {"n + +5", "fail"},
-      {"n - -5", "fail"},   {"n-3", "1,-3"},       {"n- 3", "1,-3"},     {"n -3", "1,-3"},
-      {"n - 3", "1,-3"},    {"-n-3", "-1,-3"},     {"n-", "fail"},       {"n-a", "fail"},
-      {"2n+1", "2,1"},      {"2n-1", "2,-1"},      {"2n- 1", "2,-1"},    {"-2n+3", "-2,3"},
-      {"2N", "2,0"},        {"2.0n", "fail"},      {"2n-1-", "fail"},    {"3-n", "fail"},
-      {"5", "0,5"},         {"+5", "0,5"},         {"-5", "0,-5"},       {"5.5", "fail"},
-      {"5 6", "fail"},      {"  2n+1  ", "2,1"},   {"   ", "fail"},       {"", "fail"},
-      {"+ n", "fail"},      {"+-n", "fail"},       {"+N+2", "1,2"},      {"+n-3", "1,-3"},
-      {"2n-", "fail"},      {"2n- -1", "fail"},    {"2n -+1", "fail"},   {"-n- 4", "-1,-4"},
-      {"n-12345678901", "1,-1234567890"},            {"2n+", "fail"},      {"- n", "fail"},
-      {"3 n", "fail"},      {"'2n'", "fail"},      {"+5n", "5,0"},       {"1e1n", "fail"},
+      {"odd", "2,1"},      {"EVEN", "2,0"},    {"+odd", "fail"},
+      {"-odd", "fail"},    {"+even", "fail"},  {"n", "1,0"},
+      {"-n", "-1,0"},      {"+n", "1,0"},      {"N+5", "1,5"},
+      {"n + 5", "1,5"},    {"n +5", "1,5"},    {"n + +5", "fail"},
+      {"n - -5", "fail"},  {"n-3", "1,-3"},    {"n- 3", "1,-3"},
+      {"n -3", "1,-3"},    {"n - 3", "1,-3"},  {"-n-3", "-1,-3"},
+      {"n-", "fail"},      {"n-a", "fail"},    {"2n+1", "2,1"},
+      {"2n-1", "2,-1"},    {"2n- 1", "2,-1"},  {"-2n+3", "-2,3"},
+      {"2N", "2,0"},       {"2.0n", "fail"},   {"2n-1-", "fail"},
+      {"3-n", "fail"},     {"5", "0,5"},       {"+5", "0,5"},
+      {"-5", "0,-5"},      {"5.5", "fail"},    {"5 6", "fail"},
+      {"  2n+1  ", "2,1"}, {"   ", "fail"},    {"", "fail"},
+      {"+ n", "fail"},     {"+-n", "fail"},    {"+N+2", "1,2"},
+      {"+n-3", "1,-3"},    {"2n-", "fail"},    {"2n- -1", "fail"},
+      {"2n -+1", "fail"},  {"-n- 4", "-1,-4"}, {"n-12345678901", "1,-1234567890"},
+      {"2n+", "fail"},     {"- n", "fail"},    {"3 n", "fail"},
+      {"'2n'", "fail"},    {"+5n", "5,0"},     {"1e1n", "fail"},
   };
   for (const auto& c : cases) EXPECT_EQ(read(c.in), c.out) << "'" << c.in << "'";
 }
@@ -90,7 +94,8 @@ TEST(Anb, NameShapes) {
   for (uint64_t i = 0; i < tok::tok_count(&s.t); ++i) {
     if (tok::tok_kind(&s.t, i) == tok::kWhitespace) continue;
     int64_t digits = -1;
-    int32_t shape = anb::name_shape(&s.t, tok::tok_value_off(&s.t, i), tok::tok_value_len(&s.t, i), &digits);
+    int32_t shape =
+        anb::name_shape(&s.t, tok::tok_value_off(&s.t, i), tok::tok_value_len(&s.t, i), &digits);
     ASSERT_LT(w, sizeof want / sizeof want[0]);
     EXPECT_EQ(shape, want[w].shape) << "token " << i;
     EXPECT_EQ(digits, want[w].digits) << "token " << i;
@@ -145,17 +150,29 @@ struct JsonReader {
       char e = s[i++];
       uint32_t cp = 0;
       switch (e) {
-        case 'n': cp = '\n'; break;
-        case 't': cp = '\t'; break;
-        case 'r': cp = '\r'; break;
-        case 'f': cp = '\f'; break;
-        case 'b': cp = '\b'; break;
+        case 'n':
+          cp = '\n';
+          break;
+        case 't':
+          cp = '\t';
+          break;
+        case 'r':
+          cp = '\r';
+          break;
+        case 'f':
+          cp = '\f';
+          break;
+        case 'b':
+          cp = '\b';
+          break;
         case 'u':
           if (i + 4 > s.size()) return false;
           cp = std::stoul(s.substr(i, 4), nullptr, 16);
           i += 4;
           break;
-        default: cp = static_cast<unsigned char>(e); break;
+        default:
+          cp = static_cast<unsigned char>(e);
+          break;
       }
       // Re-encode as UTF-8 so the whole string decodes in one go.
       if (cp < 0x80) {

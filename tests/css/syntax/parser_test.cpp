@@ -1,5 +1,4 @@
 #include "css/syntax/parser.h"
-#include "css/syntax/parser_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "css/syntax/parser_internal.h"
 #include "css/syntax/tokenizer.h"
 #include "support/alloc_fail.h"
 #include "support/shared_data.h"
@@ -58,34 +58,58 @@ std::string describe(const Cv* n) {
   if (n == nullptr) return "null";
   std::string t = text_of(n->text);
   switch (n->kind) {
-    case tok::kIdent: return t;
-    case tok::kAtKeyword: return "@" + t;
-    case tok::kHash: return "#" + t;
-    case tok::kString: return "\"" + t + "\"";
-    case tok::kUrl: return "url(" + t + ")";
-    case tok::kDelim: return "'" + t + "'";
-    case tok::kNumber: return t;
-    case tok::kPercentage: return t + "%";
-    case tok::kDimension: return t + text_of(n->unit);
-    case tok::kWhitespace: return "_";
-    case tok::kColon: return ":";
-    case tok::kSemicolon: return ";";
-    case tok::kComma: return ",";
-    case tok::kCdo: return "CDO";
-    case tok::kCdc: return "CDC";
-    case kCurlyBlock: return "{" + vec_text(n->kids) + "}";
-    case kSquareBlock: return "[" + vec_text(n->kids) + "]";
-    case kParenBlock: return "(" + vec_text(n->kids) + ")";
-    case kFunction: return t + "(" + vec_text(n->kids) + ")";
+    case tok::kIdent:
+      return t;
+    case tok::kAtKeyword:
+      return "@" + t;
+    case tok::kHash:
+      return "#" + t;
+    case tok::kString:
+      return "\"" + t + "\"";
+    case tok::kUrl:
+      return "url(" + t + ")";
+    case tok::kDelim:
+      return "'" + t + "'";
+    case tok::kNumber:
+      return t;
+    case tok::kPercentage:
+      return t + "%";
+    case tok::kDimension:
+      return t + text_of(n->unit);
+    case tok::kWhitespace:
+      return "_";
+    case tok::kColon:
+      return ":";
+    case tok::kSemicolon:
+      return ";";
+    case tok::kComma:
+      return ",";
+    case tok::kCdo:
+      return "CDO";
+    case tok::kCdc:
+      return "CDC";
+    case kCurlyBlock:
+      return "{" + vec_text(n->kids) + "}";
+    case kSquareBlock:
+      return "[" + vec_text(n->kids) + "]";
+    case kParenBlock:
+      return "(" + vec_text(n->kids) + ")";
+    case kFunction:
+      return t + "(" + vec_text(n->kids) + ")";
     case kAtRule:
       return "@" + t + "[" + vec_text(n->kids) + "]" +
              ((n->flags & kFlagHasBlock) != 0 ? "{" + vec_text(n->extra) + "}" : ";");
-    case kQualifiedRule: return "Q[" + vec_text(n->kids) + "]{" + vec_text(n->extra) + "}";
+    case kQualifiedRule:
+      return "Q[" + vec_text(n->kids) + "]{" + vec_text(n->extra) + "}";
     case kDeclaration:
-      return "D(" + t + ":" + vec_text(n->kids) + ")" + ((n->flags & kFlagImportant) != 0 ? "!" : "");
-    case kError: return "E" + std::to_string(n->num_a);
-    case kList: return "<" + vec_text(n->kids) + ">";
-    default: return "?" + std::to_string(n->kind);
+      return "D(" + t + ":" + vec_text(n->kids) + ")" +
+             ((n->flags & kFlagImportant) != 0 ? "!" : "");
+    case kError:
+      return "E" + std::to_string(n->num_a);
+    case kList:
+      return "<" + vec_text(n->kids) + ">";
+    default:
+      return "?" + std::to_string(n->kind);
   }
 }
 
@@ -100,9 +124,15 @@ std::string parse(Entry entry, const std::string& s) {
   return describe(r.value);
 }
 
-Result<Cv> decl_list_mode(Cursor* c) { return consume_declaration(c, true, false); }
-Result<Cv> decl_nested(Cursor* c) { return consume_declaration(c, true, true); }
-Result<Cv> rules_inner(Cursor* c) { return parse_rules(c, false); }
+Result<Cv> decl_list_mode(Cursor* c) {
+  return consume_declaration(c, true, false);
+}
+Result<Cv> decl_nested(Cursor* c) {
+  return consume_declaration(c, true, true);
+}
+Result<Cv> rules_inner(Cursor* c) {
+  return parse_rules(c, false);
+}
 
 Cv* ident(const char* name) {
   Cv* n = cv_new(tok::kIdent).value;
@@ -259,7 +289,10 @@ TEST(CvIntern, SharingAndTheFullTable) {
   Store big(all);
   for (uint64_t i = 0; i < tok::tok_count(&big.t) && intern_count() < 32768; ++i)
     if (tok::tok_kind(&big.t, i) == tok::kIdent) {
-      ASSERT_EQ(chain_from_pool(&big.t, tok::tok_value_off(&big.t, i), tok::tok_value_len(&big.t, i)).status, 0u);
+      ASSERT_EQ(
+          chain_from_pool(&big.t, tok::tok_value_off(&big.t, i), tok::tok_value_len(&big.t, i))
+              .status,
+          0u);
     }
   EXPECT_EQ(intern_count(), 32768u);
   Store extra("zzzzyyyy");
@@ -463,9 +496,10 @@ void expect_same_as_whole(const std::string& s) {
 }  // namespace
 
 TEST(CvSliced, SameListAsTheWholeParse) {
-  for (const char* s : {"", "a{}", "@m{", "@m x { @n { a { b: c } } d {} } e { f: g } <!-- --> h{}",
-                        "@charset 'x'; @import url(y); a, b > c { d: e !important; } @media (x) { p { q: r } } }",
-                        "@a { ( } ) [ ] } b { c", "@a; @b {} @c"})
+  for (const char* s :
+       {"", "a{}", "@m{", "@m x { @n { a { b: c } } d {} } e { f: g } <!-- --> h{}",
+        "@charset 'x'; @import url(y); a, b > c { d: e !important; } @media (x) { p { q: r } } }",
+        "@a { ( } ) [ ] } b { c", "@a; @b {} @c"})
     expect_same_as_whole(s);
 }
 
@@ -538,7 +572,8 @@ TEST(CvRuleObjectMap, EntriesAndClear) {
 
 TEST(CvParser, OutOfMemoryIsAStatus) {
   std::string s;
-  for (int k = 0; k < 20; ++k) s += "a.b" + std::to_string(k) + " { c: d(e, [f]) !important } @m { g {} } ";
+  for (int k = 0; k < 20; ++k)
+    s += "a.b" + std::to_string(k) + " { c: d(e, [f]) !important } @m { g {} } ";
   Store st(s);
   const struct {
     Result<Cv> (*entry)(Cursor*);

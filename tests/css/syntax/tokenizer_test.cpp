@@ -1,10 +1,11 @@
 #include "css/syntax/tokenizer.h"
-#include "css/syntax/tokenizer_internal.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+
+#include "css/syntax/tokenizer_internal.h"
 
 using namespace tok;
 
@@ -22,7 +23,9 @@ void run(Tokens* t, const std::u32string& s) {
   tokenize_ptr(t, reinterpret_cast<const uint32_t*>(s.data()), s.size());
 }
 
-std::u32string u32(const std::string& s) { return std::u32string(s.begin(), s.end()); }
+std::u32string u32(const std::string& s) {
+  return std::u32string(s.begin(), s.end());
+}
 
 std::string text(const Tokens* t, uint64_t off, uint64_t len) {
   std::string out;
@@ -41,10 +44,12 @@ std::string text(const Tokens* t, uint64_t off, uint64_t len) {
 
 // The tokens as one line: "ident(a) : ident(b)".
 std::string describe(const Tokens* t) {
-  static const char* plain[] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "bad-string", "eof-in-string",
-                                nullptr, "bad-url", "eof-in-url", nullptr, nullptr, nullptr, nullptr, nullptr,
-                                "~=", "|=", "^=", "$=", "*=", "||", "ws", "CDO", "CDC", ":", ";", ",", "[", "]",
-                                "(", ")", "{", "}"};
+  static const char* plain[] = {
+      nullptr, nullptr,   nullptr,      nullptr, nullptr, nullptr, "bad-string", "eof-in-string",
+      nullptr, "bad-url", "eof-in-url", nullptr, nullptr, nullptr, nullptr,      nullptr,
+      "~=",    "|=",      "^=",         "$=",    "*=",    "||",    "ws",         "CDO",
+      "CDC",   ":",       ";",          ",",     "[",     "]",     "(",          ")",
+      "{",     "}"};
   std::string out;
   for (uint64_t i = 0; i < tok_count(t); ++i) {
     if (i != 0) out += ' ';
@@ -52,23 +57,44 @@ std::string describe(const Tokens* t) {
     std::string v = text(t, tok_value_off(t, i), tok_value_len(t, i));
     std::string f = tok_flags(t, i) != 0 ? ";" + std::to_string(tok_flags(t, i)) : "";
     switch (k) {
-      case kIdent: out += "ident(" + v + ")"; break;
-      case kFunction: out += "fn(" + v + ")"; break;
-      case kAtKeyword: out += "at(" + v + ")"; break;
-      case kHash: out += "hash(" + v + f + ")"; break;
-      case kString: out += "str(" + v + ")"; break;
-      case kUrl: out += "url(" + v + ")"; break;
-      case kDelim: out += "delim(" + v + ")"; break;
-      case kNumber: out += "num(" + v + f + ")"; break;
-      case kPercentage: out += "pct(" + v + f + ")"; break;
-      case kDimension: out += "dim(" + v + "," + text(t, tok_unit_off(t, i), tok_unit_len(t, i)) + f + ")"; break;
+      case kIdent:
+        out += "ident(" + v + ")";
+        break;
+      case kFunction:
+        out += "fn(" + v + ")";
+        break;
+      case kAtKeyword:
+        out += "at(" + v + ")";
+        break;
+      case kHash:
+        out += "hash(" + v + f + ")";
+        break;
+      case kString:
+        out += "str(" + v + ")";
+        break;
+      case kUrl:
+        out += "url(" + v + ")";
+        break;
+      case kDelim:
+        out += "delim(" + v + ")";
+        break;
+      case kNumber:
+        out += "num(" + v + f + ")";
+        break;
+      case kPercentage:
+        out += "pct(" + v + f + ")";
+        break;
+      case kDimension:
+        out += "dim(" + v + "," + text(t, tok_unit_off(t, i), tok_unit_len(t, i)) + f + ")";
+        break;
       case kUnicodeRange: {
         char buf[64];
         snprintf(buf, sizeof buf, "urange(%X-%X)", tok_range_start(t, i), tok_range_end(t, i));
         out += buf;
         break;
       }
-      default: out += (k < 34 && plain[k] != nullptr) ? plain[k] : "?" + std::to_string(k);
+      default:
+        out += (k < 34 && plain[k] != nullptr) ? plain[k] : "?" + std::to_string(k);
     }
   }
   return out;
@@ -84,7 +110,9 @@ std::string tokens_of(const std::u32string& s) {
   return describe(&st.t);
 }
 
-std::string tokens_of(const std::string& s) { return tokens_of(u32(s)); }
+std::string tokens_of(const std::string& s) {
+  return tokens_of(u32(s));
+}
 
 }  // namespace
 
@@ -170,7 +198,8 @@ TEST(CssTokenizer, TokenTable) {
 }
 
 TEST(CssTokenizer, PreprocessingNewlinesAndNul) {
-  for (const std::u32string& s : {std::u32string(U"a\r\nb"), std::u32string(U"a\rb"), std::u32string(U"a\fb")})
+  for (const std::u32string& s :
+       {std::u32string(U"a\r\nb"), std::u32string(U"a\rb"), std::u32string(U"a\fb")})
     EXPECT_EQ(tokens_of(s), "ident(a) ws ident(b)");
   EXPECT_EQ(tokens_of(std::u32string(U"a\r\rb")), "ident(a) ws ident(b)");
   Store st;

@@ -1,10 +1,11 @@
+#include "css/values/calc.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "css/values/calc.h"
-#include "support/cascade_support.h"
 #include "css/style/env.h"
+#include "support/cascade_support.h"
 
 using namespace cascade;
 using castest::cv_one;
@@ -20,7 +21,9 @@ struct CalcCase {
   double value;
 };
 
-CalcVal eval(const char* text) { return calc_of(cv_one(text), 0, 16, 16); }
+CalcVal eval(const char* text) {
+  return calc_of(cv_one(text), 0, 16, 16);
+}
 
 void check(const CalcCase& c) {
   CalcVal v = eval(c.text);
@@ -107,7 +110,10 @@ TEST_F(MathFunctions, NestingDepthLimit) {
   EXPECT_DOUBLE_EQ(ok.px, 1);
   EXPECT_EQ(eval(nested(17).c_str()).valid, 0u);
   // Nested functions use up depth as blocks do.
-  EXPECT_EQ(eval("min(min(min(min(min(min(min(min(min(min(min(min(min(min(min(min(min(1px)))))))))))))))))").valid, 0u);
+  EXPECT_EQ(eval("min(min(min(min(min(min(min(min(min(min(min(min(min(min(min(min(min(1px))))))))))"
+                 ")))))))")
+                .valid,
+            0u);
 }
 
 TEST_F(MathFunctions, ComparisonFunctions) {
@@ -142,52 +148,26 @@ TEST_F(MathFunctions, ComparisonFunctions) {
 
 TEST_F(MathFunctions, SteppedValueFunctions) {
   const CalcCase cases[] = {
-      {"round(7px, 2px)", kPx, 8},
-      {"round(-7px, 2px)", kPx, -8},
-      {"round(1, 7, 2)", kNum, 8},
-      {"round(7px, 0px)", kBad, 0},
-      {"round(7px, 2)", kBad, 0},
-      {"round(7px)", kBad, 0},
-      {"round(5.2, 1)", kNum, 5},
-      {"mod(-7, 3)", kNum, 2},
-      {"mod(7, -3)", kNum, -2},
-      {"mod(6, 3)", kNum, 0},
-      {"rem(-7, 3)", kNum, -1},
-      {"rem(7, -3)", kNum, 1},
-      {"mod(10px, 4px)", kPx, 2},
-      {"mod(10%, 4%)", kBad, 0},
+      {"round(7px, 2px)", kPx, 8},  {"round(-7px, 2px)", kPx, -8}, {"round(1, 7, 2)", kNum, 8},
+      {"round(7px, 0px)", kBad, 0}, {"round(7px, 2)", kBad, 0},    {"round(7px)", kBad, 0},
+      {"round(5.2, 1)", kNum, 5},   {"mod(-7, 3)", kNum, 2},       {"mod(7, -3)", kNum, -2},
+      {"mod(6, 3)", kNum, 0},       {"rem(-7, 3)", kNum, -1},      {"rem(7, -3)", kNum, 1},
+      {"mod(10px, 4px)", kPx, 2},   {"mod(10%, 4%)", kBad, 0},
   };
   for (const CalcCase& c : cases) check(c);
 }
 
 TEST_F(MathFunctions, ExponentialAndTrigonometric) {
   const CalcCase cases[] = {
-      {"sqrt(-1)", kBad, 0},
-      {"sqrt(4)", kNum, 2},
-      {"sqrt(0)", kNum, 0},
-      {"sqrt(4px)", kBad, 0},
-      {"hypot(3px, 4px)", kPx, 5},
-      {"hypot(3px, 4)", kBad, 0},
-      {"hypot(-2)", kNum, 2},
-      {"pow(2, 10)", kNum, 1024},
-      {"pow(2, 3, 4)", kBad, 0},
-      {"pow(2)", kBad, 0},
-      {"log(8, 2)", kNum, 3},
-      {"log(0)", kBad, 0},
-      {"log(8, -2)", kBad, 0},
-      {"log(8, 2, 5)", kNum, 3},
-      {"log(8, 2, 5%)", kBad, 0},
-      {"exp(0)", kNum, 1},
-      {"exp(1, 2)", kBad, 0},
-      {"sin(0)", kNum, 0},
-      {"tan(0)", kNum, 0},
-      {"cos(0)", kNum, 1},
-      {"atan(1)", kNum, 45},
-      {"atan2(1, 1)", kNum, 45},
-      {"atan2(-1, -1)", kNum, -135},
-      {"atan2(1)", kBad, 0},
-      {"sin(1px)", kBad, 0},
-      {"sin(50%)", kBad, 0},
+      {"sqrt(-1)", kBad, 0},     {"sqrt(4)", kNum, 2},          {"sqrt(0)", kNum, 0},
+      {"sqrt(4px)", kBad, 0},    {"hypot(3px, 4px)", kPx, 5},   {"hypot(3px, 4)", kBad, 0},
+      {"hypot(-2)", kNum, 2},    {"pow(2, 10)", kNum, 1024},    {"pow(2, 3, 4)", kBad, 0},
+      {"pow(2)", kBad, 0},       {"log(8, 2)", kNum, 3},        {"log(0)", kBad, 0},
+      {"log(8, -2)", kBad, 0},   {"log(8, 2, 5)", kNum, 3},     {"log(8, 2, 5%)", kBad, 0},
+      {"exp(0)", kNum, 1},       {"exp(1, 2)", kBad, 0},        {"sin(0)", kNum, 0},
+      {"tan(0)", kNum, 0},       {"cos(0)", kNum, 1},           {"atan(1)", kNum, 45},
+      {"atan2(1, 1)", kNum, 45}, {"atan2(-1, -1)", kNum, -135}, {"atan2(1)", kBad, 0},
+      {"sin(1px)", kBad, 0},     {"sin(50%)", kBad, 0},
   };
   for (const CalcCase& c : cases) {
     CalcVal v = eval(c.text);
@@ -234,9 +214,10 @@ TEST_F(MathFunctions, LengthReaderWithPercentages) {
 }
 
 TEST_F(MathFunctions, RecognisedNames) {
-  const char* yes[] = {"calc(1)", "MIN(1)", "max(1)", "clamp(1)", "abs(1)", "sign(1)", "round(1)",
-                       "mod(1)",  "rem(1)", "sqrt(1)", "pow(1)", "hypot(1)", "log(1)", "exp(1)",
-                       "sin(1)",  "cos(1)", "tan(1)",  "atan(1)", "ATAN2(1)"};
+  const char* yes[] = {"calc(1)", "MIN(1)",   "max(1)",  "clamp(1)", "abs(1)",
+                       "sign(1)", "round(1)", "mod(1)",  "rem(1)",   "sqrt(1)",
+                       "pow(1)",  "hypot(1)", "log(1)",  "exp(1)",   "sin(1)",
+                       "cos(1)",  "tan(1)",   "atan(1)", "ATAN2(1)"};
   for (const char* t : yes) EXPECT_TRUE(is_calc_function(cv_one(t))) << t;
   const char* no[] = {"calcx(1)", "var(--a)", "calc", "(1)", "mi(1)"};
   for (const char* t : no) EXPECT_FALSE(is_calc_function(cv_one(t))) << t;

@@ -38,14 +38,29 @@ void check(const ColorCase* cases, size_t n) {
 
 TEST(ColorValues, HexAndNames) {
   const ColorCase cases[] = {
-      {"#f00", true, 0xFFFF0000},      {"#f00f", true, 0xFFFF0000},   {"#ff0000", true, 0xFFFF0000},
-      {"#ff0000ff", true, 0xFFFF0000}, {"#ff000080", true, 0x80FF0000}, {"#FfA", true, 0xFFFFFFAA},
-      {"#ff000", false, 0},            {"#ff00000", false, 0},        {"#ggg", false, 0},
-      {"#", false, 0},                 {"RED", true, 0xFFFF0000},     {"rEd", true, 0xFFFF0000},
-      {"transparent", true, 0},        {"rebeccapurple", true, 0xFF663399}, {"grey", true, 0xFF808080},
-      {"gray", true, 0xFF808080},      {"LightGoldenRodYellow", true, 0xFFFAFAD2},
-      {"yellowgreen", true, 0xFF9ACD32}, {"currentcolor", false, 0}, {"canvas", false, 0},
-      {"reds", false, 0},              {"'red'", false, 0},           {"12", false, 0},
+      {"#f00", true, 0xFFFF0000},
+      {"#f00f", true, 0xFFFF0000},
+      {"#ff0000", true, 0xFFFF0000},
+      {"#ff0000ff", true, 0xFFFF0000},
+      {"#ff000080", true, 0x80FF0000},
+      {"#FfA", true, 0xFFFFFFAA},
+      {"#ff000", false, 0},
+      {"#ff00000", false, 0},
+      {"#ggg", false, 0},
+      {"#", false, 0},
+      {"RED", true, 0xFFFF0000},
+      {"rEd", true, 0xFFFF0000},
+      {"transparent", true, 0},
+      {"rebeccapurple", true, 0xFF663399},
+      {"grey", true, 0xFF808080},
+      {"gray", true, 0xFF808080},
+      {"LightGoldenRodYellow", true, 0xFFFAFAD2},
+      {"yellowgreen", true, 0xFF9ACD32},
+      {"currentcolor", false, 0},
+      {"canvas", false, 0},
+      {"reds", false, 0},
+      {"'red'", false, 0},
+      {"12", false, 0},
   };
   check(cases, sizeof cases / sizeof cases[0]);
   EXPECT_FALSE(parse_color_value(nullptr, nullptr));
@@ -152,14 +167,19 @@ bool read_pairs(const std::string& path, std::vector<std::pair<std::string, std:
       while (i < s.size() && s[i] != '"') {
         if (s[i] == '\\' && i + 1 < s.size()) {
           char e = s[++i];
-          if (e == 'n') v += '\n';
-          else if (e == 't') v += '\t';
+          if (e == 'n')
+            v += '\n';
+          else if (e == 't')
+            v += '\t';
           else if (e == 'u' && i + 4 < s.size()) {
             unsigned cp = std::stoul(s.substr(i + 1, 4), nullptr, 16);
             i += 4;
-            if (cp < 0x80) v += static_cast<char>(cp);
-            else v += '?';
-          } else v += e;
+            if (cp < 0x80)
+              v += static_cast<char>(cp);
+            else
+              v += '?';
+          } else
+            v += e;
         } else {
           v += s[i];
         }
@@ -186,7 +206,8 @@ bool expected_color(const std::string& s, uint32_t* out) {
   double r, g, b, a = 1;
   char tail = 0;
   if (std::sscanf(s.c_str(), "rgb(%lf, %lf, %lf%c", &r, &g, &b, &tail) == 4 && tail == ')') {
-  } else if (std::sscanf(s.c_str(), "rgba(%lf, %lf, %lf, %lf%c", &r, &g, &b, &a, &tail) == 5 && tail == ')') {
+  } else if (std::sscanf(s.c_str(), "rgba(%lf, %lf, %lf, %lf%c", &r, &g, &b, &a, &tail) == 5 &&
+             tail == ')') {
   } else {
     return false;
   }
@@ -196,27 +217,33 @@ bool expected_color(const std::string& s, uint32_t* out) {
 
 TEST(ColorValuesConformance, CssParsingTests) {
   SKIP_WITHOUT_SHARED_DATA("css-parsing-tests/color_keywords_3.json");
-  const char* files[] = {"color_keywords_3.json", "color_hexadecimal_3.json", "color_hsl_3.json",
-                         "color_keywords_4.json", "color_hexadecimal_4.json", "color_hsl_4.json",
-                         "color_hwb_4.json",      "color_lab_4.json",         "color_lch_4.json",
-                         "color_oklab_4.json",    "color_oklch_4.json",       "color_function_4.json",
-                         "color_functions_5.json"};
+  const char* files[] = {
+      "color_keywords_3.json", "color_hexadecimal_3.json", "color_hsl_3.json",
+      "color_keywords_4.json", "color_hexadecimal_4.json", "color_hsl_4.json",
+      "color_hwb_4.json",      "color_lab_4.json",         "color_lch_4.json",
+      "color_oklab_4.json",    "color_oklch_4.json",       "color_function_4.json",
+      "color_functions_5.json"};
   // Case ids: the file and the case's 1-based number in it; known failures
   // are listed in expected/css-color.txt.
   expectations::Suite suite("css/values/expected/css-color.txt");
   for (const char* file : files) {
     std::vector<std::pair<std::string, std::string>> pairs;
     std::vector<bool> nulls;
-    ASSERT_TRUE(read_pairs(testdata::path(std::string("css-parsing-tests/") + file), &pairs, &nulls)) << file;
+    ASSERT_TRUE(
+        read_pairs(testdata::path(std::string("css-parsing-tests/") + file), &pairs, &nulls))
+        << file;
     for (size_t i = 0; i < pairs.size(); ++i) {
       cv::Cv* list = vt::parse(pairs[i].first);
       uint32_t got = 0;
       bool ok = vals_nws_count(list) == 1 && parse_color_value(vals_nws_at(list, 0), &got);
       uint32_t want = 0;
       bool good;
-      if (nulls[i]) good = !ok;
-      else if (expected_color(pairs[i].second, &want)) good = ok && got == want;
-      else good = false;  // a colour space the reader does not keep
+      if (nulls[i])
+        good = !ok;
+      else if (expected_color(pairs[i].second, &want))
+        good = ok && got == want;
+      else
+        good = false;  // a colour space the reader does not keep
       suite.check(std::string(file) + ":" + std::to_string(i + 1), good,
                   pairs[i].first + " -> " + pairs[i].second);
     }

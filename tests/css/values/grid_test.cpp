@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "css/style/decl.h"
 #include "css/style/style.h"
 #include "support/alloc_fail.h"
 #include "support/values_support.h"
-#include "css/style/decl.h"
 
 using namespace cascade;
 
@@ -19,10 +19,14 @@ std::string tracks(const track::TrackList* l) {
   for (uint64_t i = 0; i < track::tracklist_count(l); ++i) {
     const track::Track* t = track::tracklist_at(l, i);
     char buf[96];
-    snprintf(buf, sizeof buf, "%s%d:%g/%d:%g", i ? " " : "", t->min_kind, t->min_value, t->max_kind, t->max_value);
+    snprintf(buf, sizeof buf, "%s%d:%g/%d:%g", i ? " " : "", t->min_kind, t->min_value, t->max_kind,
+             t->max_value);
     s += buf;
-    if (t->fit_content) s += "fit" + std::to_string(t->fit_kind) + ":" + std::to_string(static_cast<int>(t->fit_value));
-    if (t->min_percent != 0 || t->max_percent != 0) s += "%" + std::to_string(static_cast<int>(t->max_percent));
+    if (t->fit_content)
+      s += "fit" + std::to_string(t->fit_kind) + ":" +
+           std::to_string(static_cast<int>(t->fit_value));
+    if (t->min_percent != 0 || t->max_percent != 0)
+      s += "%" + std::to_string(static_cast<int>(t->max_percent));
   }
   return s;
 }
@@ -31,7 +35,8 @@ std::string names(const track::TrackList* l) {
   std::string s;
   for (uint64_t i = 0; i < track::tracklist_name_count(l); ++i) {
     const track::LineName* n = track::tracklist_name_at(l, i);
-    for (uint64_t j = 0; j < node::chain_len(n->name); ++j) s += static_cast<char>(node::chain_at(n->name, j));
+    for (uint64_t j = 0; j < node::chain_len(n->name); ++j)
+      s += static_cast<char>(node::chain_at(n->name, j));
     s += "@" + std::to_string(n->line) + " ";
   }
   return s;
@@ -102,7 +107,8 @@ TEST(GridTracks, RepeatsNamesAndSubgrid) {
   EXPECT_EQ(r.value->repeat_start, 0u);
   EXPECT_EQ(r.value->repeat_length, 2u);
   EXPECT_DOUBLE_EQ(track::tracklist_at(r.value, 5)->min_value, 20);
-  EXPECT_NE(track::tracklist_at(r.value, 0), track::tracklist_at(r.value, 2));  // copies are new records
+  EXPECT_NE(track::tracklist_at(r.value, 0),
+            track::tracklist_at(r.value, 2));  // copies are new records
 
   r = parse_track_list(vt::parse("repeat(3, 10px [a] 20px) [end]"), 16, 16);
   EXPECT_EQ(names(r.value), "a@2 end@7 ");
@@ -142,7 +148,8 @@ TEST(GridTracks, LimitsSlow) {
   ASSERT_NE(r.value, nullptr);
   EXPECT_EQ(track::tracklist_count(r.value), 10000u);
   // More tracks than a list may hold make the value unusable.
-  r = parse_track_list(vt::parse("repeat(10000, 1px 1px 1px 1px 1px 1px 1px 1px 1px 1px 1px)"), 16, 16);
+  r = parse_track_list(vt::parse("repeat(10000, 1px 1px 1px 1px 1px 1px 1px 1px 1px 1px 1px)"), 16,
+                       16);
   EXPECT_EQ(r.value, nullptr);
 
   std::string many;
@@ -152,7 +159,6 @@ TEST(GridTracks, LimitsSlow) {
   EXPECT_EQ(track::tracklist_count(r.value), kMaxTracks);
   r = parse_track_list(vt::parse(many + "[a] 2px"), 16, 16);
   EXPECT_EQ(r.value, nullptr);
-
 }
 
 TEST(GridTracks, ExhaustedHeapIsReported) {
@@ -182,13 +188,16 @@ TEST(GridLines, Placement) {
     double number;
     const char* name;
   } cases[] = {
-      {"auto", true, 0, 0, nullptr},   {"auto 1", false, 0, 0, nullptr}, {"3", true, 1, 3, nullptr},
-      {"-1", true, 1, -1, nullptr},    {"0", false, 0, 0, nullptr},      {"2.7", true, 1, 2, nullptr},
-      {"span", true, 2, 1, nullptr},   {"span 0", true, 2, 1, nullptr},  {"span -3", true, 2, 1, nullptr},
-      {"2 span", true, 2, 2, nullptr}, {"span 2.5", true, 2, 2, nullptr}, {"a", true, 3, 1, "a"},
-      {"a -2", true, 3, -2, "a"},      {"a 0", true, 3, 0, "a"},         {"span a 3", true, 4, 3, "a"},
-      {"span a -3", true, 4, -3, "a"}, {"'a'", false, 0, 0, nullptr},    {"50%", false, 0, 0, nullptr},
-      {"a b", true, 3, 1, "b"},        {"", false, 0, 0, nullptr},
+      {"auto", true, 0, 0, nullptr},     {"auto 1", false, 0, 0, nullptr},
+      {"3", true, 1, 3, nullptr},        {"-1", true, 1, -1, nullptr},
+      {"0", false, 0, 0, nullptr},       {"2.7", true, 1, 2, nullptr},
+      {"span", true, 2, 1, nullptr},     {"span 0", true, 2, 1, nullptr},
+      {"span -3", true, 2, 1, nullptr},  {"2 span", true, 2, 2, nullptr},
+      {"span 2.5", true, 2, 2, nullptr}, {"a", true, 3, 1, "a"},
+      {"a -2", true, 3, -2, "a"},        {"a 0", true, 3, 0, "a"},
+      {"span a 3", true, 4, 3, "a"},     {"span a -3", true, 4, -3, "a"},
+      {"'a'", false, 0, 0, nullptr},     {"50%", false, 0, 0, nullptr},
+      {"a b", true, 3, 1, "b"},          {"", false, 0, 0, nullptr},
   };
   for (const auto& c : cases) {
     uint32_t kind = 9;
@@ -211,7 +220,8 @@ std::string areas(const track::AreaMap* m) {
   for (uint64_t i = 0; i < rt::gcvec_length(m->areas); ++i) {
     const track::Area* a = rt::gcvec_read<track::Area>(m->areas, i);
     s += " ";
-    for (uint64_t j = 0; j < node::chain_len(a->name); ++j) s += static_cast<char>(node::chain_at(a->name, j));
+    for (uint64_t j = 0; j < node::chain_len(a->name); ++j)
+      s += static_cast<char>(node::chain_at(a->name, j));
     s += "(" + std::to_string(a->row_start) + "," + std::to_string(a->column_start) + "," +
          std::to_string(a->row_end) + "," + std::to_string(a->column_end) + ")";
   }
@@ -264,7 +274,8 @@ TEST(GridAreas, Helpers) {
   const struct {
     const char* source;
     const char* copy;
-  } parts[] = {{"a", "a"}, {"auto", "auto"}, {"inherit", "auto"}, {"2", "auto"}, {"span 2", "auto"}, {"span", "span"}};
+  } parts[] = {{"a", "a"},    {"auto", "auto"},   {"inherit", "auto"},
+               {"2", "auto"}, {"span 2", "auto"}, {"span", "span"}};
   for (const auto& p : parts) {
     Result<cv::Cv> r = missing_part(vt::parse(p.source));
     ASSERT_EQ(non_ws_count(r.value), 1u);
@@ -290,10 +301,16 @@ std::string expand(const char* text, int which) {
     for (uint64_t j = 0; j < non_ws_count(v); ++j) {
       const Cv* k = non_ws_at(v, j);
       if (j) s += " ";
-      if (k->kind == cv::kSquareBlock) s += "[]";
-      else if (k->kind == tok::kString) s += "'s'";
-      else for (uint64_t q = 0; q < node::chain_len(k->text); ++q) s += static_cast<char>(node::chain_at(k->text, q));
-      if (k->kind == tok::kDimension) for (uint64_t q = 0; q < node::chain_len(k->unit); ++q) s += static_cast<char>(node::chain_at(k->unit, q));
+      if (k->kind == cv::kSquareBlock)
+        s += "[]";
+      else if (k->kind == tok::kString)
+        s += "'s'";
+      else
+        for (uint64_t q = 0; q < node::chain_len(k->text); ++q)
+          s += static_cast<char>(node::chain_at(k->text, q));
+      if (k->kind == tok::kDimension)
+        for (uint64_t q = 0; q < node::chain_len(k->unit); ++q)
+          s += static_cast<char>(node::chain_at(k->unit, q));
     }
     s += ";";
   }
@@ -302,7 +319,8 @@ std::string expand(const char* text, int which) {
 
 TEST(GridShorthands, Expansion) {
   EXPECT_EQ(expand("none", 0), "79=none;78=none;80=none;");
-  EXPECT_EQ(expand("[a] 'x' 10px [b] 'y' [c] / 1fr 2fr", 0), "78=1fr 2fr;79=[] 10px [] auto [];80='s' 's';");
+  EXPECT_EQ(expand("[a] 'x' 10px [b] 'y' [c] / 1fr 2fr", 0),
+            "78=1fr 2fr;79=[] 10px [] auto [];80='s' 's';");
   EXPECT_EQ(expand("'x' [b] 'y'", 0), "78=none;79=auto [] auto;80='s' 's';");
   EXPECT_EQ(expand("'x'", 0), "78=none;79=auto;80='s';");
   EXPECT_EQ(expand("10px /", 0), "invalid");
@@ -329,9 +347,10 @@ TEST(GridValidation, Strict) {
   const struct {
     const char* text;
     bool ok;
-  } lines[] = {{"span 2", true}, {"span a", true}, {"2 span", false}, {"a span", true},  {"span", false},
-               {"span 0", false}, {"0", false},    {"1.5", false},    {"auto 2", false}, {"inherit 2", false},
-               {"a 2 b", false},  {"-1", true},    {"span 2 a", true}, {"span a 2", true}, {"a 2", true}};
+  } lines[] = {{"span 2", true},   {"span a", true},     {"2 span", false}, {"a span", true},
+               {"span", false},    {"span 0", false},    {"0", false},      {"1.5", false},
+               {"auto 2", false},  {"inherit 2", false}, {"a 2 b", false},  {"-1", true},
+               {"span 2 a", true}, {"span a 2", true},   {"a 2", true}};
   for (const auto& l : lines) EXPECT_EQ(grid_line_strict(vt::parse(l.text)).ok, l.ok) << l.text;
   EXPECT_TRUE(value_valid_grid_lines(vt::parse("1 / 3"), 2).ok);
   EXPECT_FALSE(value_valid_grid_lines(vt::parse("1 / 2 / 3"), 2).ok);
@@ -362,7 +381,8 @@ TEST(GridValidation, Strict) {
                 {"auto-flow 'x' / 1fr", true, false},
                 {"auto-flow 100px / 1fr", false, false},
                 {"auto-flow dense 10px / minmax(1fr, 10px)", true, false}};
-  for (const auto& s : shorts) EXPECT_EQ(value_valid_grid_short(vt::parse(s.text), s.grid).ok, s.ok) << s.text;
+  for (const auto& s : shorts)
+    EXPECT_EQ(value_valid_grid_short(vt::parse(s.text), s.grid).ok, s.ok) << s.text;
   const struct {
     const char* text;
     bool ok;
@@ -391,8 +411,8 @@ TEST(GridKeywords, FlowAndTable) {
     const char* text;
     bool ok;
     uint32_t code;
-  } flows[] = {{"dense", true, 2}, {"dense column", true, 3}, {"column row dense", true, 2},
-               {"row row", true, 0}, {"column 1", false, 0}, {"", false, 0}};
+  } flows[] = {{"dense", true, 2},   {"dense column", true, 3}, {"column row dense", true, 2},
+               {"row row", true, 0}, {"column 1", false, 0},    {"", false, 0}};
   for (const auto& f : flows) {
     uint32_t code = 77;
     EXPECT_EQ(value_grid_flow(vt::parse(f.text), &code), f.ok) << f.text;

@@ -87,12 +87,13 @@ TEST(FontValues, SizesWeightsStyles) {
     uint32_t parent;
     bool ok;
     uint32_t weight;
-  } weights[] = {{"bolder", 300, true, 400}, {"bolder", 500, true, 700}, {"bolder", 600, true, 900},
-                 {"lighter", 500, true, 100}, {"lighter", 700, true, 400}, {"lighter", 900, true, 700},
-                 {"0", 400, false, 0},      {"1001", 400, false, 0},     {"50%", 400, false, 0},
-                 {"1", 400, true, 100},     {"149", 400, true, 100},     {"150", 400, true, 200},
-                 {"449", 400, true, 400},   {"450", 400, true, 500},     {"950", 400, true, 900},
-                 {"1000", 400, true, 900},  {"Bold", 400, true, 700},    {"normal", 700, true, 400}};
+  } weights[] = {
+      {"bolder", 300, true, 400},  {"bolder", 500, true, 700},  {"bolder", 600, true, 900},
+      {"lighter", 500, true, 100}, {"lighter", 700, true, 400}, {"lighter", 900, true, 700},
+      {"0", 400, false, 0},        {"1001", 400, false, 0},     {"50%", 400, false, 0},
+      {"1", 400, true, 100},       {"149", 400, true, 100},     {"150", 400, true, 200},
+      {"449", 400, true, 400},     {"450", 400, true, 500},     {"950", 400, true, 900},
+      {"1000", 400, true, 900},    {"Bold", 400, true, 700},    {"normal", 700, true, 400}};
   for (const auto& w : weights) {
     uint32_t out = 1;
     EXPECT_EQ(value_font_weight(vt::one(w.text), w.parent, &out), w.ok) << w.text;
@@ -111,8 +112,8 @@ std::string ops(const Style* s) {
     char buf[160];
     const double* a = s->tx_side->args + 6 * k;
     const uint32_t* u = s->tx_side->arg_units + 6 * k;
-    snprintf(buf, sizeof buf, "%s%u(%.4g%s,%.4g%s)", k ? " " : "", s->tx_side->kinds[k], a[0], u[0] == 1 ? "%" : "",
-             a[1], u[1] == 1 ? "%" : "");
+    snprintf(buf, sizeof buf, "%s%u(%.4g%s,%.4g%s)", k ? " " : "", s->tx_side->kinds[k], a[0],
+             u[0] == 1 ? "%" : "", a[1], u[1] == 1 ? "%" : "");
     out += buf;
   }
   return out;
@@ -155,7 +156,8 @@ TEST(TransformValues, Lists) {
     EXPECT_EQ(s->has_transform, s->transform_count > 0 ? 1u : 0u) << c.text;
   }
   Style* s = fresh();
-  ASSERT_TRUE(value_transform(vt::parse("matrix3d(2,0,0,0, 0,2,0,0, 0,0,1,0, 10,20,0,2)"), s, 16, 16));
+  ASSERT_TRUE(
+      value_transform(vt::parse("matrix3d(2,0,0,0, 0,2,0,0, 0,0,1,0, 10,20,0,2)"), s, 16, 16));
   EXPECT_EQ(s->tx_side->args[4], 5);
   EXPECT_EQ(s->tx_side->args[5], 10);
   ASSERT_TRUE(value_transform(vt::parse("none"), s, 16, 16));
@@ -174,8 +176,9 @@ TEST(TransformValues, Origin) {
     const char* text;
     double x, y;
     uint32_t ux, uy;
-  } cases[] = {{"right bottom", 100, 100, 1, 1}, {"bottom right", 100, 100, 1, 1}, {"100% 100%", 100, 100, 1, 1},
-               {"10px", 10, 50, 0, 1},           {"left 10px", 0, 10, 1, 0},       {"center top", 50, 0, 1, 1},
+  } cases[] = {{"right bottom", 100, 100, 1, 1}, {"bottom right", 100, 100, 1, 1},
+               {"100% 100%", 100, 100, 1, 1},    {"10px", 10, 50, 0, 1},
+               {"left 10px", 0, 10, 1, 0},       {"center top", 50, 0, 1, 1},
                {"top center", 50, 50, 1, 1},     {"1em 2em 3em", 16, 32, 0, 0}};
   for (const auto& c : cases) {
     Style* s = fresh();
@@ -197,7 +200,8 @@ TEST(TimingValues, TimingTransitionEase) {
   EXPECT_EQ(code, 5u);
   EXPECT_EQ(s->transition_bezier[0], 2);
   EXPECT_EQ(s->transition_bezier[2], -1);
-  for (const char* bad : {"cubic-bezier(0, 0, 1)", "cubic-bezier(0, 0, 1, 1px)", "steps(4)", "step-end"}) {
+  for (const char* bad :
+       {"cubic-bezier(0, 0, 1)", "cubic-bezier(0, 0, 1, 1px)", "steps(4)", "step-end"}) {
     EXPECT_FALSE(value_timing(vt::one(bad), s, &code)) << bad;
     EXPECT_EQ(code, 5u);
   }
@@ -220,7 +224,8 @@ TEST(TimingValues, TimingTransitionEase) {
   EXPECT_EQ(s->transition_delay, 2);
   EXPECT_EQ(ease_eval(s, -1), 0);
   EXPECT_EQ(ease_eval(s, 2), 1);
-  s->transition_bezier[0] = 0, s->transition_bezier[1] = 0, s->transition_bezier[2] = 1, s->transition_bezier[3] = 1;
+  s->transition_bezier[0] = 0, s->transition_bezier[1] = 0, s->transition_bezier[2] = 1,
+  s->transition_bezier[3] = 1;
   EXPECT_NEAR(ease_eval(s, 0.3), 0.3, 1e-7);
   value_timing(vt::one("ease"), s, &code);
   EXPECT_NEAR(ease_eval(s, 0.5), 0.8024, 1e-4);
@@ -253,7 +258,8 @@ TEST(GradientValues, Gradients) {
   EXPECT_EQ(s->gradient_pos_pct[0], 2u);
   EXPECT_EQ(s->gradient_pos[0], 10);
   EXPECT_EQ(s->gradient_pos_calc[0], 0.5);
-  parse_gradient(vt::one("repeating-radial-gradient(circle 20px at left 10px top, red, blue)"), s, 16, 16);
+  parse_gradient(vt::one("repeating-radial-gradient(circle 20px at left 10px top, red, blue)"), s,
+                 16, 16);
   EXPECT_EQ(s->gradient_kind, 2u);
   EXPECT_EQ(s->gradient_repeating, 1u);
   EXPECT_EQ(s->gradient_shape, 1u | (4u << 1));
@@ -303,12 +309,9 @@ TEST(BackgroundValues, SizePositionRepeatLayers) {
     const char* text;
     double x, y;
     uint32_t ux, uy;
-  } positions[] = {{"top", 50, 0, 1, 1},
-                   {"10px", 10, 50, 0, 1},
-                   {"right 10px bottom 5px", 10, 5, 0, 0},
-                   {"center", 50, 50, 1, 1},
-                   {"left top", 0, 0, 1, 1},
-                   {"20% 30px", 20, 30, 1, 0}};
+  } positions[] = {
+      {"top", 50, 0, 1, 1},     {"10px", 10, 50, 0, 1},   {"right 10px bottom 5px", 10, 5, 0, 0},
+      {"center", 50, 50, 1, 1}, {"left top", 0, 0, 1, 1}, {"20% 30px", 20, 30, 1, 0}};
   for (const auto& p : positions) {
     Style* t = fresh();
     parse_bg_position(vt::parse(p.text), t, 16, 16);
@@ -355,9 +358,10 @@ TEST(EffectValues, Filters) {
   EXPECT_EQ(style_filter_kind(s, 0), 1u);
   EXPECT_EQ(style_filter_v(s, 0), 2);
   EXPECT_EQ(style_filter_v(s, 1), 1.5);
-  for (const char* bad : {"brightness(-1)", "blur(10%)", "blur(1px) a b", "opacity(1) opacity(1) opacity(1) "
-                          "opacity(1) opacity(1) opacity(1) opacity(1)", "drop-shadow(2px)", "hue-rotate(5)",
-                          "frob(1)"}) {
+  for (const char* bad : {"brightness(-1)", "blur(10%)", "blur(1px) a b",
+                          "opacity(1) opacity(1) opacity(1) "
+                          "opacity(1) opacity(1) opacity(1) opacity(1)",
+                          "drop-shadow(2px)", "hue-rotate(5)", "frob(1)"}) {
     parse_filter_list(vt::parse(bad), s, false, 16, 16);
     EXPECT_EQ(style_filter_n(s), 2u) << bad;
   }
@@ -408,7 +412,8 @@ TEST(EffectValues, ShadowsAndMasks) {
   EXPECT_EQ(s->has_box_shadow, 0u);
 
   double dir[2], pos[8], alpha[8];
-  ASSERT_EQ(mask_grad_read(vt::one("linear-gradient(to right, black 50px, transparent)"), dir, pos, alpha, 200, 100),
+  ASSERT_EQ(mask_grad_read(vt::one("linear-gradient(to right, black 50px, transparent)"), dir, pos,
+                           alpha, 200, 100),
             2u);
   EXPECT_EQ(dir[0], 1);
   EXPECT_EQ(dir[1], 0);
@@ -418,7 +423,8 @@ TEST(EffectValues, ShadowsAndMasks) {
   EXPECT_EQ(alpha[1], 0);
   EXPECT_EQ(mask_grad_read(vt::one("linear-gradient(black)"), dir, pos, alpha, 200, 100), 0u);
   EXPECT_EQ(mask_grad_read(vt::one("linear-gradient(black, 10px)"), dir, pos, alpha, 200, 100), 0u);
-  ASSERT_EQ(mask_grad_read(vt::one("linear-gradient(black, black, black, transparent 100%)"), dir, pos, alpha, 10, 10),
+  ASSERT_EQ(mask_grad_read(vt::one("linear-gradient(black, black, black, transparent 100%)"), dir,
+                           pos, alpha, 10, 10),
             4u);
   EXPECT_EQ(dir[1], 1);
   EXPECT_NEAR(pos[1], 1.0 / 3, 1e-12);

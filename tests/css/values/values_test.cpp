@@ -5,15 +5,15 @@
 #include <cmath>
 #include <string>
 
-#include "css/style/style.h"
-#include "css/values/calc.h"
-#include "css/queries/container.h"
-#include "support/values_support.h"
 #include "css/declarations/builder.h"
+#include "css/queries/container.h"
 #include "css/style/containers.h"
 #include "css/style/decl.h"
 #include "css/style/env.h"
 #include "css/style/props.h"
+#include "css/style/style.h"
+#include "css/values/calc.h"
+#include "support/values_support.h"
 
 using namespace cascade;
 
@@ -34,8 +34,8 @@ TEST(ValueHelpers, KeywordMatching) {
   const struct {
     const char* text;
     uint32_t kind;
-  } kinds[] = {{"inherit", 1}, {"INITIAL", 2}, {"unset", 3}, {"revert", 4}, {"revert-layer", 5},
-               {"revert-layers", 0}, {"5", 0}, {"'inherit'", 0}};
+  } kinds[] = {{"inherit", 1},      {"INITIAL", 2},       {"unset", 3}, {"revert", 4},
+               {"revert-layer", 5}, {"revert-layers", 0}, {"5", 0},     {"'inherit'", 0}};
   for (const auto& k : kinds) EXPECT_EQ(keyword_kind(vt::one(k.text)), k.kind) << k.text;
   EXPECT_EQ(keyword_kind(nullptr), 0u);
 }
@@ -63,8 +63,8 @@ TEST(ValueHelpers, ChainNumber) {
   const struct {
     const char* text;
     double value;
-  } cases[] = {{"1e2px", 100}, {"1e+2", 100}, {"2E3", 2000}, {"1e-2", 0.01}, {"-.5", -0.5}, {"+3", 3},
-               {"12.75%", 12.75}, {"abc", 0}, {"", 0}, {"007", 7}};
+  } cases[] = {{"1e2px", 100}, {"1e+2", 100},     {"2E3", 2000}, {"1e-2", 0.01}, {"-.5", -0.5},
+               {"+3", 3},      {"12.75%", 12.75}, {"abc", 0},    {"", 0},        {"007", 7}};
   for (const auto& c : cases) {
     cv::Cv* v = vt::one(std::string("a") + "");  // any node; its text is replaced below
     (void)v;
@@ -90,12 +90,28 @@ TEST(ValueHelpers, UnitFactorsAndLengths) {
     double px;
     uint32_t unit;
   } cases[] = {
-      {"12pt", true, 16, 0},   {"1in", true, 96, 0},    {"2.54cm", true, 96, 0}, {"1pc", true, 16, 0},
-      {"2em", true, 20, 0},    {"2rem", true, 32, 0},   {"2ex", true, 10, 0},    {"2ch", true, 10, 0},
-      {"10PX", true, 10, 0},   {"50%", true, 50, 1},    {"0", true, 0, 0},       {"-0", true, 0, 0},
-      {"0.0", true, 0, 0},     {"5", false, 0, 0},      {"10vw", false, 0, 0},   {"10q", false, 0, 0},
-      {"auto", false, 0, 0},   {"-4px", true, -4, 0},   {"calc(2 * 3px)", true, 6, 0},
-      {"calc(0)", true, 0, 0}, {"calc(1)", false, 0, 0}, {"calc(10px + 5%)", false, 0, 0},
+      {"12pt", true, 16, 0},
+      {"1in", true, 96, 0},
+      {"2.54cm", true, 96, 0},
+      {"1pc", true, 16, 0},
+      {"2em", true, 20, 0},
+      {"2rem", true, 32, 0},
+      {"2ex", true, 10, 0},
+      {"2ch", true, 10, 0},
+      {"10PX", true, 10, 0},
+      {"50%", true, 50, 1},
+      {"0", true, 0, 0},
+      {"-0", true, 0, 0},
+      {"0.0", true, 0, 0},
+      {"5", false, 0, 0},
+      {"10vw", false, 0, 0},
+      {"10q", false, 0, 0},
+      {"auto", false, 0, 0},
+      {"-4px", true, -4, 0},
+      {"calc(2 * 3px)", true, 6, 0},
+      {"calc(0)", true, 0, 0},
+      {"calc(1)", false, 0, 0},
+      {"calc(10px + 5%)", false, 0, 0},
       {"calc(50%)", false, 0, 0},
   };
   for (const auto& c : cases) {
@@ -154,22 +170,28 @@ TEST(ValueHelpers, BorderWidthsAndSlots) {
     EXPECT_EQ(u, 0u);
   }
   EXPECT_FALSE(parse_border_width(vt::one("thinner"), &v, &u));
-  const uint32_t units[28] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 3, 2, 3, 2, 2, 2, 2, 4, 2, 0, 0, 0, 0};
+  const uint32_t units[28] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2,
+                              2, 3, 2, 3, 2, 2, 2, 2, 4, 2, 0, 0, 0, 0};
   for (uint32_t s = 0; s < 28; ++s) EXPECT_EQ(initial_unit(s), units[s]) << s;
   EXPECT_EQ(initial_unit(28), 0u);
   EXPECT_EQ(initial_unit(0xFFFFFFFF), 0u);
   EXPECT_TRUE(slot_takes_auto(0) && slot_takes_auto(23) && slot_takes_auto(18));
-  EXPECT_FALSE(slot_takes_auto(4) || slot_takes_auto(15) || slot_takes_auto(22) || slot_takes_auto(24));
+  EXPECT_FALSE(slot_takes_auto(4) || slot_takes_auto(15) || slot_takes_auto(22) ||
+               slot_takes_auto(24));
   EXPECT_TRUE(slot_takes_none(15) && slot_takes_none(17));
   EXPECT_FALSE(slot_takes_none(12) || slot_takes_none(99));
-  EXPECT_TRUE(slot_takes_keyword_size(12) && slot_takes_keyword_size(17) && slot_takes_keyword_size(23));
+  EXPECT_TRUE(slot_takes_keyword_size(12) && slot_takes_keyword_size(17) &&
+              slot_takes_keyword_size(23));
   EXPECT_FALSE(slot_takes_keyword_size(18) || slot_takes_keyword_size(11));
   EXPECT_TRUE(slot_allows_negative(3) && slot_allows_negative(21));
   EXPECT_FALSE(slot_allows_negative(4) || slot_allows_negative(12) || slot_allows_negative(26));
   const struct {
     const char* text;
     uint32_t unit;
-  } sizes[] = {{"min-content", 7}, {"MAX-CONTENT", 8}, {"fit-content", 9}, {"stretch", 10},
+  } sizes[] = {{"min-content", 7},
+               {"MAX-CONTENT", 8},
+               {"fit-content", 9},
+               {"stretch", 10},
                {"-webkit-fill-available", 10}};
   for (const auto& s : sizes) {
     EXPECT_TRUE(keyword_size_unit(vt::one(s.text), &u)) << s.text;
@@ -188,21 +210,35 @@ TEST(LayoutKeywords, SingleKeywords) {
     bool ok;
     uint32_t code;
   } cases[] = {
-      {value_display, "BLOCK", true, 1},       {value_display, "inline-grid", true, 18},
-      {value_display, "block flow", false, 0}, {value_display, "flow-root", false, 0},
+      {value_display, "BLOCK", true, 1},
+      {value_display, "inline-grid", true, 18},
+      {value_display, "block flow", false, 0},
+      {value_display, "flow-root", false, 0},
       {value_display, "table-caption", true, 17},
-      {value_position, "sticky", true, 4},     {value_float, "right", true, 2},
-      {value_clear, "both", true, 3},          {value_box_sizing, "border-box", true, 1},
-      {value_overflow, "clip", true, 4},       {value_text_align, "start", true, 0},
-      {value_text_align, "left", true, 0},     {value_text_align, "end", true, 1},
-      {value_text_align, "right", true, 1},    {value_vertical_align, "text-bottom", true, 5},
-      {value_white_space, "pre-line", true, 4}, {value_flex_direction, "column-reverse", true, 3},
-      {value_flex_wrap, "wrap-reverse", true, 2}, {value_flex_wrap, "5", false, 0},
-      {value_justify_content, "normal", true, 13}, {value_justify_content, "stretch", true, 13},
-      {value_justify_content, "space-evenly", true, 6}, {value_justify_content, "self-end", true, 10},
-      {value_align_content, "baseline", true, 1}, {value_align_content, "normal", true, 7},
-      {value_align_self, "auto", true, 0},      {value_align_items, "auto", false, 0},
-      {value_align_items, "normal", true, 7},   {value_align_items, "baseline", true, 8},
+      {value_position, "sticky", true, 4},
+      {value_float, "right", true, 2},
+      {value_clear, "both", true, 3},
+      {value_box_sizing, "border-box", true, 1},
+      {value_overflow, "clip", true, 4},
+      {value_text_align, "start", true, 0},
+      {value_text_align, "left", true, 0},
+      {value_text_align, "end", true, 1},
+      {value_text_align, "right", true, 1},
+      {value_vertical_align, "text-bottom", true, 5},
+      {value_white_space, "pre-line", true, 4},
+      {value_flex_direction, "column-reverse", true, 3},
+      {value_flex_wrap, "wrap-reverse", true, 2},
+      {value_flex_wrap, "5", false, 0},
+      {value_justify_content, "normal", true, 13},
+      {value_justify_content, "stretch", true, 13},
+      {value_justify_content, "space-evenly", true, 6},
+      {value_justify_content, "self-end", true, 10},
+      {value_align_content, "baseline", true, 1},
+      {value_align_content, "normal", true, 7},
+      {value_align_self, "auto", true, 0},
+      {value_align_items, "auto", false, 0},
+      {value_align_items, "normal", true, 7},
+      {value_align_items, "baseline", true, 8},
       {value_align_common, "self-start", true, 9},
   };
   for (const auto& c : cases) {
@@ -227,8 +263,9 @@ TEST(LayoutKeywords, ContentsFlagAndPairs) {
     const char* text;
     bool ok;
     uint32_t code;
-  } pairs[] = {{"safe center", true, 3},   {"unsafe space-between", true, 4}, {"first baseline", true, 8},
-               {"last baseline", true, 2}, {"center safe", false, 0},         {"first", false, 0},
+  } pairs[] = {{"safe center", true, 3},      {"unsafe space-between", true, 4},
+               {"first baseline", true, 8},   {"last baseline", true, 2},
+               {"center safe", false, 0},     {"first", false, 0},
                {"middle baseline", false, 0}, {"safe bogus", false, 0}};
   for (const auto& p : pairs) {
     code = 99;
@@ -242,12 +279,18 @@ TEST(DecorationListAngleTime, Decoration) {
     const char* text;
     bool ok;
     uint32_t bits;
-  } cases[] = {{"underline overline", true, 3},        {"line-through underline", true, 5},
-               {"underline none", true, 0},            {"none underline", true, 1},
-               {"underline transparent", true, 0},     {"underline rgba(0, 0, 0, 0)", true, 0},
-               {"underline rgba(0, 0, 0, 0.5)", true, 1}, {"underline rgba(0 0 0 / 0%)", true, 1},
-               {"wavy underline red 2px", true, 1},    {"red", false, 0},
-               {"wavy", false, 0},                     {"hsla(0, 0%, 0%, 0) overline", true, 0}};
+  } cases[] = {{"underline overline", true, 3},
+               {"line-through underline", true, 5},
+               {"underline none", true, 0},
+               {"none underline", true, 1},
+               {"underline transparent", true, 0},
+               {"underline rgba(0, 0, 0, 0)", true, 0},
+               {"underline rgba(0, 0, 0, 0.5)", true, 1},
+               {"underline rgba(0 0 0 / 0%)", true, 1},
+               {"wavy underline red 2px", true, 1},
+               {"red", false, 0},
+               {"wavy", false, 0},
+               {"hsla(0, 0%, 0%, 0) overline", true, 0}};
   for (const auto& c : cases) {
     uint32_t bits = 99;
     EXPECT_EQ(value_decoration(vt::parse(c.text), &bits), c.ok) << c.text;
@@ -268,7 +311,7 @@ TEST(DecorationListAngleTime, ListStyleAnglesTimes) {
     bool ok;
     double rad;
   } angles[] = {{"90deg", true, kPi / 2}, {"0.5turn", true, kPi}, {"100grad", true, kPi / 2},
-                {"2rad", true, 2},        {"0", true, 0},           {"90", false, 0},
+                {"2rad", true, 2},        {"0", true, 0},         {"90", false, 0},
                 {"0%", false, 0},         {"1s", false, 0}};
   for (const auto& a : angles) {
     double r = -1;
@@ -279,8 +322,8 @@ TEST(DecorationListAngleTime, ListStyleAnglesTimes) {
     const char* text;
     bool ok;
     double s;
-  } times[] = {{"250ms", true, 0.25}, {"2s", true, 2}, {"0", true, 0}, {"5", false, 0}, {"1deg", false, 0},
-               {"-1S", true, -1}};
+  } times[] = {{"250ms", true, 0.25}, {"2s", true, 2},    {"0", true, 0},
+               {"5", false, 0},       {"1deg", false, 0}, {"-1S", true, -1}};
   for (const auto& t : times) {
     double s = -7;
     EXPECT_EQ(value_time(vt::one(t.text), &s), t.ok) << t.text;
@@ -292,7 +335,8 @@ TEST(FunctionArguments, CountAndItems) {
   const struct {
     const char* text;
     uint64_t count;
-  } counts[] = {{"f()", 0}, {"f(1)", 1}, {"f(1, 2)", 2}, {"f(1,)", 1}, {"f(, 1)", 2}, {"f(1 2)", 1}, {"f( )", 0}};
+  } counts[] = {{"f()", 0},    {"f(1)", 1},   {"f(1, 2)", 2}, {"f(1,)", 1},
+                {"f(, 1)", 2}, {"f(1 2)", 1}, {"f( )", 0}};
   for (const auto& c : counts) EXPECT_EQ(fn_arg_count(vt::one(c.text)), c.count) << c.text;
   cv::Cv* f = vt::one("f(1 2, 3)");
   EXPECT_DOUBLE_EQ(number_of(fn_arg(f, 0)), 1);
@@ -322,14 +366,16 @@ TEST(ValueHelpers, InheritOnNonInheritedProperties) {
   EXPECT_EQ(rules_inherit_noninh(nullptr), 0u);
   EXPECT_EQ(rules_inherit_noninh(rule_of("box-sizing: inherit; color: inherit", nullptr)), 2u);
   EXPECT_EQ(rules_inherit_noninh(rule_of("color: inherit; font-size: INHERIT", nullptr)), 0u);
-  Rule* list = rule_of("vertical-align: inherit", rule_of("width: 1px", rule_of("margin-top: inherit", nullptr)));
+  Rule* list = rule_of("vertical-align: inherit",
+                       rule_of("width: 1px", rule_of("margin-top: inherit", nullptr)));
   EXPECT_EQ(rules_inherit_noninh(list), 5u);
   EXPECT_EQ(rules_inherit_noninh(rule_of("--x: inherit; display: inherit 1", nullptr)), 4u);
 }
 
 TEST(LayoutKeywords, PairFromDeclaration) {
-  Result<rt::GcVec> decls = parse_block_declarations(vt::parse("justify-content: unsafe space-between; "
-                                                               "align-items: center"));
+  Result<rt::GcVec> decls =
+      parse_block_declarations(vt::parse("justify-content: unsafe space-between; "
+                                         "align-items: center"));
   ASSERT_EQ(rt::gcvec_length(decls.value), 2u);
   uint32_t code = 0;
   EXPECT_TRUE(value_align_pair(rt::gcvec_read<Decl>(decls.value, 0), &code));

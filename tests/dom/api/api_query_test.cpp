@@ -53,7 +53,9 @@ std::string ids_in(rt::GcVec* v) {
   return out;
 }
 
-Node* root_of(Node* doc, const char* id) { return id[0] == 0 ? doc : seltest::by_id(doc, id); }
+Node* root_of(Node* doc, const char* id) {
+  return id[0] == 0 ? doc : seltest::by_id(doc, id);
+}
 
 }  // namespace
 
@@ -64,7 +66,7 @@ TEST(Query, BySelector) {
   struct Case {
     const char* root;  // id; "" for the document
     const char* selector;
-    const char* all;   // dom_query_all, ids (tag names where there is none)
+    const char* all;  // dom_query_all, ids (tag names where there is none)
   } cases[] = {
       // Combinators.
       {"", "div p", "p1 p2 p3"},
@@ -138,8 +140,8 @@ TEST(Query, InvalidSelectorsFindNothing) {
   sel::MatchCtx ctx;
   seltest::ctx_make(&ctx);
   Node* marker = seltest::by_id(doc, "sec");
-  for (const char* text : {"", "   ", "p[", "a >", "> a", "p,", "::", "p:nope", "#", "ns|div", ":has()",
-                           "[a=b c]", "p..a", "<p>"}) {
+  for (const char* text : {"", "   ", "p[", "a >", "> a", "p,", "::", "p:nope", "#", "ns|div",
+                           ":has()", "[a=b c]", "p..a", "<p>"}) {
     SCOPED_TRACE(text);
     sel::Sel* list = seltest::parse(text);
     EXPECT_EQ(list, nullptr);
@@ -174,7 +176,8 @@ TEST(Query, AttributeChangesReachLaterQueries) {
   // Fill the cache for every element first.
   EXPECT_EQ(ids_in(api::dom_query_all(doc, fresh, &ctx).vec), "");
   EXPECT_EQ(ids_in(api::dom_query_all(doc, a, &ctx).vec), "p1 p3 p4");
-  node::OkResult set = api::dom_attr_set_text(p2, cls, node::kNsNone, 0, dom_support::Cps(U"x fresh").p());
+  node::OkResult set =
+      api::dom_attr_set_text(p2, cls, node::kNsNone, 0, dom_support::Cps(U"x fresh").p());
   EXPECT_EQ(set.status, 0u);
   EXPECT_EQ(ids_in(api::dom_query_all(doc, fresh, &ctx).vec), "p2");
   api::dom_attr_set_text(p1, cls, node::kNsNone, 0, dom_support::Cps(U"b").p());
@@ -197,7 +200,9 @@ struct BreathRestore {
 };
 
 uint32_t breaths = 0;
-void count_breath() { ++breaths; }
+void count_breath() {
+  ++breaths;
+}
 
 }  // namespace
 
@@ -219,16 +224,28 @@ TEST(Walk, BreathCheckpointTicks) {
     uint32_t ticks;
     void (*run)(Node*, sel::Sel*, sel::Sel*, sel::MatchCtx*, uint32_t);
   } cases[] = {
-      {"query_all", 5, [](Node* r, sel::Sel* l, sel::Sel*, sel::MatchCtx* c, uint32_t) { api::dom_query_all(r, l, c); }},
-      {"query stops", 3, [](Node* r, sel::Sel*, sel::Sel* l, sel::MatchCtx* c, uint32_t) { api::dom_query(r, l, c); }},
-      {"elem_count", 5, [](Node* r, sel::Sel*, sel::Sel*, sel::MatchCtx*, uint32_t) { api::dom_elem_count(r); }},
+      {"query_all", 5,
+       [](Node* r, sel::Sel* l, sel::Sel*, sel::MatchCtx* c, uint32_t) {
+         api::dom_query_all(r, l, c);
+       }},
+      {"query stops", 3,
+       [](Node* r, sel::Sel*, sel::Sel* l, sel::MatchCtx* c, uint32_t) {
+         api::dom_query(r, l, c);
+       }},
+      {"elem_count", 5,
+       [](Node* r, sel::Sel*, sel::Sel*, sel::MatchCtx*, uint32_t) { api::dom_elem_count(r); }},
       {"by_id root", 0,
        [](Node* r, sel::Sel*, sel::Sel*, sel::MatchCtx*, uint32_t a) {
          api::dom_by_id(r, a, dom_support::Cps(U"sec").p());
        }},
-      {"by_tag", 5, [](Node* r, sel::Sel*, sel::Sel*, sel::MatchCtx*, uint32_t) { api::dom_by_tag(r, 0); }},
-      {"child_elem_count", 0, [](Node* r, sel::Sel*, sel::Sel*, sel::MatchCtx*, uint32_t) { api::dom_child_elem_count(r); }},
-      {"text_content", 0, [](Node* r, sel::Sel*, sel::Sel*, sel::MatchCtx*, uint32_t) { api::dom_text_content(r); }},
+      {"by_tag", 5,
+       [](Node* r, sel::Sel*, sel::Sel*, sel::MatchCtx*, uint32_t) { api::dom_by_tag(r, 0); }},
+      {"child_elem_count", 0,
+       [](Node* r, sel::Sel*, sel::Sel*, sel::MatchCtx*, uint32_t) {
+         api::dom_child_elem_count(r);
+       }},
+      {"text_content", 0,
+       [](Node* r, sel::Sel*, sel::Sel*, sel::MatchCtx*, uint32_t) { api::dom_text_content(r); }},
   };
   for (const auto& c : cases) {
     uint32_t before = breath::state.tick_counter;

@@ -1,11 +1,11 @@
 #include "dom/api/api.h"
-#include "dom/api/api_internal.h"
 
 #include <gtest/gtest.h>
 
-#include "support/dom_support.h"
-
 #include <string>
+
+#include "dom/api/api_internal.h"
+#include "support/dom_support.h"
 
 using namespace node;
 
@@ -31,7 +31,8 @@ std::string names_in(const names::Names* t, rt::GcVec* v) {
   for (uint64_t i = 0; i < rt::gcvec_length(v); ++i) {
     Node* e = rt::gcvec_read<Node>(v, i);
     uint32_t a = elem_name(e);
-    s += std::string(reinterpret_cast<const char*>(names::names_ptr(t, a)), names::names_length(t, a));
+    s += std::string(reinterpret_cast<const char*>(names::names_ptr(t, a)),
+                     names::names_length(t, a));
     s += ' ';
   }
   return s;
@@ -49,7 +50,8 @@ TEST(Serialize, EscapingInTextAndAttributes) {
   attr_set(p, names::kAtomTitle, kNsNone, chain_of(U"a\"b<c>&d\u00A0"));
   add_text(p, U"x<y & z>\"q\"\u00A0\u00E9\U0001F600");
   EXPECT_EQ(outer(&tb.t, p),
-            "<p title=\"a&quot;b<c>&amp;d&nbsp;\">x&lt;y &amp; z&gt;\"q\"&nbsp;\xC3\xA9\xF0\x9F\x98\x80</p>");
+            "<p title=\"a&quot;b<c>&amp;d&nbsp;\">x&lt;y &amp; "
+            "z&gt;\"q\"&nbsp;\xC3\xA9\xF0\x9F\x98\x80</p>");
   mem::MemBuf out{};
   api::cp_out(&out, 0xD800);  // a lone surrogate keeps its three-byte form
   api::escaped_cp(&out, '<', true);
@@ -82,7 +84,9 @@ TEST(Serialize, VoidAndRawTextElements) {
 TEST(Serialize, OtherNodeKinds) {
   Table tb;
   Document* d = document_new().value;
-  append_child(d, doctype_new(chain_of(U"html"), chain_of(U"-//W3C//DTD"), chain_of(U"x.dtd"), true, true).value);
+  append_child(
+      d, doctype_new(chain_of(U"html"), chain_of(U"-//W3C//DTD"), chain_of(U"x.dtd"), true, true)
+             .value);
   append_child(d, comment_new(chain_of(U"a--b>c")).value);
   append_child(d, pi_new(chain_of(U"xml-stylesheet"), chain_of(U"href=\"a&b\"")).value);
   Elem* html = add(d, names::kAtomHtml);
@@ -115,9 +119,11 @@ TEST(Serialize, TemplatesWriteTheirContents) {
   add_text(add(elem_content(nested).value, names::kAtomB), U"deep");
   add(contents, names::kAtomI);
   EXPECT_EQ(inner(&tb.t, tpl), "&lt;in contents&gt;<template><b>deep</b></template><i></i>");
-  EXPECT_EQ(outer(&tb.t, tpl), "<template>&lt;in contents&gt;<template><b>deep</b></template><i></i></template>");
+  EXPECT_EQ(outer(&tb.t, tpl),
+            "<template>&lt;in contents&gt;<template><b>deep</b></template><i></i></template>");
   EXPECT_EQ(outer(&tb.t, style),
-            "<style><template>&lt;in contents&gt;<template><b>deep</b></template><i></i></template></style>");
+            "<style><template>&lt;in "
+            "contents&gt;<template><b>deep</b></template><i></i></template></style>");
   // An SVG element named template writes its children, not contents.
   Elem* svg_tpl = elem_new(names::kAtomTemplate, kNsSvg).value;
   add_text(elem_content(svg_tpl).value, U"hidden");
@@ -216,7 +222,7 @@ TEST(Query, ByTag) {
   Table tb;
   Fragment* f = fragment_new(0).value;
   Elem* div = add(f, names::kAtomDiv);
-  add(div, names::kAtomSvg);          // an HTML element named svg
+  add(div, names::kAtomSvg);  // an HTML element named svg
   Elem* s = add(div, names::kAtomSvg, kNsSvg);
   add(s, tb.atom("path"), kNsSvg);
   add(elem_content(add(div, names::kAtomTemplate)).value, names::kAtomSvg);
@@ -236,14 +242,15 @@ TEST(Query, ClassTokens) {
     std::u32string name;
     bool has;
   } cases[] = {
-      {U"a\tb\nc", U"a", true}, {U"a\tb\nc", U"b", true}, {U"a\tb\nc", U"c", true},
-      {U"a b", U"ab", false},   {U"ab", U"a", false},     {U"a", U"ab", false},
-      {U"a", U"", false},       {U"", U"", false},        {U"a", U"A", false},
-      {U"  x\f\ry  ", U"y", true}, {U"a b", U"a b", false}, {U"abc abd", U"abd", true},
+      {U"a\tb\nc", U"a", true},    {U"a\tb\nc", U"b", true}, {U"a\tb\nc", U"c", true},
+      {U"a b", U"ab", false},      {U"ab", U"a", false},     {U"a", U"ab", false},
+      {U"a", U"", false},          {U"", U"", false},        {U"a", U"A", false},
+      {U"  x\f\ry  ", U"y", true}, {U"a b", U"a b", false},  {U"abc abd", U"abd", true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(api::dom_class_has(chain_of(c.value), Cps(c.name).p()), c.has)
-        << std::string(c.value.begin(), c.value.end()) << " / " << std::string(c.name.begin(), c.name.end());
+        << std::string(c.value.begin(), c.value.end()) << " / "
+        << std::string(c.name.begin(), c.name.end());
   EXPECT_FALSE(api::dom_class_has(nullptr, Cps(U"a").p()));
 }
 
@@ -271,10 +278,14 @@ TEST(Query, TextContent) {
   append_child(a, pi_new(chain_of(U"t"), chain_of(U"d")).value);
   add_text(elem_content(add(a, names::kAtomTemplate)).value, U"hidden");
   add_text(a, U" two");
-  EXPECT_EQ(text_of(api::dom_text_content(a).value), U"one " + std::u32string(50, U'x') + U"[c] two");
+  EXPECT_EQ(text_of(api::dom_text_content(a).value),
+            U"one " + std::u32string(50, U'x') + U"[c] two");
   EXPECT_EQ(text_of(api::dom_text_content(a->first_child->next_sibling).value), U"skip");
   EXPECT_EQ(text_of(api::dom_text_content(a->first_child).value), U"one ");
-  EXPECT_EQ(text_of(api::dom_text_content(doctype_new(chain_of(U"html"), nullptr, nullptr, false, false).value).value), U"");
+  EXPECT_EQ(text_of(api::dom_text_content(
+                        doctype_new(chain_of(U"html"), nullptr, nullptr, false, false).value)
+                        .value),
+            U"");
   node::Result<Chain> r = api::dom_text_content(nullptr);
   EXPECT_EQ(r.status, 0u);
   EXPECT_TRUE(chain_empty(r.value));

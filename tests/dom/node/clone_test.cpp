@@ -131,7 +131,8 @@ TEST(Clone, DeepTreesSlow) {
   Table tb;
   Fragment* f = fragment_new(0).value;
   Node* cur = f;
-  for (int i = 0; i < 100000; ++i) cur = add(cur, i % 500 == 0 ? names::kAtomTemplate : names::kAtomDiv);
+  for (int i = 0; i < 100000; ++i)
+    cur = add(cur, i % 500 == 0 ? names::kAtomTemplate : names::kAtomDiv);
   Node* copy = cloning::node_clone_deep(f).value;
   ASSERT_NE(copy, nullptr);
   uint32_t depth = 0;

@@ -11,13 +11,16 @@ using names::Names;
 
 namespace {
 
-uint32_t intern(Names* t, const std::string& s) { return names::names_of_bytes(t, s.data(), s.size()); }
+uint32_t intern(Names* t, const std::string& s) {
+  return names::names_of_bytes(t, s.data(), s.size());
+}
 uint32_t find(const Names* t, const std::string& s) {
   return names::names_find_bytes(t, s.data(), s.size());
 }
 std::string name_of(const Names* t, uint32_t id) {
   const uint8_t* p = names::names_ptr(t, id);
-  return p == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(p), names::names_length(t, id));
+  return p == nullptr ? std::string()
+                      : std::string(reinterpret_cast<const char*>(p), names::names_length(t, id));
 }
 
 struct Table {
@@ -35,8 +38,8 @@ struct NoNewMappings {
   uint64_t saved[2] = {0, 0};
   bool active = false;
   NoNewMappings() {
-    if (rt::sys_failed(rt::win_syscall(rt::SYS_getrlimit, kRlimitAs,
-                                       reinterpret_cast<uint64_t>(saved))))
+    if (rt::sys_failed(
+            rt::win_syscall(rt::SYS_getrlimit, kRlimitAs, reinterpret_cast<uint64_t>(saved))))
       return;
     uint64_t shut[2] = {0, saved[1]};
     active = !rt::sys_failed(
@@ -57,10 +60,14 @@ TEST(Names, InitInternsThePredefinedNamesInOrder) {
   struct {
     const char* word;
     uint32_t id;
-  } cases[] = {{"html", names::kAtomHtml},       {"p", names::kAtomP},
-               {"ruby", names::kAtomRuby},       {"foreignObject", names::kAtomForeignObject},
-               {"annotation-xml", 112},          {"div", 25},
-               {"select", 98},                   {"id", 117}};
+  } cases[] = {{"html", names::kAtomHtml},
+               {"p", names::kAtomP},
+               {"ruby", names::kAtomRuby},
+               {"foreignObject", names::kAtomForeignObject},
+               {"annotation-xml", 112},
+               {"div", 25},
+               {"select", 98},
+               {"id", 117}};
   for (const auto& c : cases) EXPECT_EQ(find(&tb.t, c.word), c.id) << c.word;
   // No case folding: lower-case foreignobject and capital DIV are other names.
   EXPECT_EQ(find(&tb.t, "foreignobject"), 0u);

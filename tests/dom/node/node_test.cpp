@@ -28,7 +28,9 @@ uint32_t blocks(const Chain* c) {
   return n;
 }
 
-Elem* elem(uint32_t name, uint32_t ns = kNsHtml) { return elem_new(name, ns).value; }
+Elem* elem(uint32_t name, uint32_t ns = kNsHtml) {
+  return elem_new(name, ns).value;
+}
 
 // Child list as a string of element names, checking the links both ways.
 std::string kids(Node* p) {
@@ -308,7 +310,8 @@ TEST(Node, TreeSurvivesCollection) {
   append_child(d, cur);
   for (int i = 0; i < 200; ++i) {
     Elem* e = elem(25);
-    attr_set(e, 117, kNsNone, chain_of(U"an identifier longer than six " + std::u32string(1, U'a' + i % 26)));
+    attr_set(e, 117, kNsNone,
+             chain_of(U"an identifier longer than six " + std::u32string(1, U'a' + i % 26)));
     append_child(e, text_new(chain_of(std::u32string(40, U'x'))).value);
     append_child(cur, e);
     cur = e;

@@ -48,7 +48,8 @@ std::string flat_walk(Node* root) {
     if (n->kind == kText) {
       ChainReader r;
       run_start(&r, static_cast<Text*>(n)->data);
-      for (uint64_t i = 0; i < chain_len(static_cast<Text*>(n)->data); ++i) out += char(run_char(&r));
+      for (uint64_t i = 0; i < chain_len(static_cast<Text*>(n)->data); ++i)
+        out += char(run_char(&r));
     } else {
       out += "<" + std::to_string(elem_name(n)) + ">";
     }
@@ -171,7 +172,7 @@ TEST(Shadow, NestedHostsAndWalkOut) {
   Elem* outer = add(d, 25);
   Fragment* r1 = attach(outer);
   Elem* inner = add(r1, 26);
-  slotted(inner, "");          // light child of the inner host, inside r1
+  slotted(inner, "");  // light child of the inner host, inside r1
   Fragment* r2 = attach(inner);
   slot(r2);
   Elem* tail = add(d, 27);

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/dom_support.h"
-
 #include <string>
+
+#include "support/dom_support.h"
 
 using namespace node;
 

@@ -4,15 +4,17 @@
 
 #include <cstring>
 
+#include "dom/node/names.h"
 #include "dom/parser/foreign_data.h"
 #include "dom/parser/foreign_internal.h"
-#include "dom/node/names.h"
 
 using namespace foreign;
 
 namespace {
 
-uint32_t id_of(names::Names* t, const char* s) { return names::names_of_bytes(t, s, std::strlen(s)); }
+uint32_t id_of(names::Names* t, const char* s) {
+  return names::names_of_bytes(t, s, std::strlen(s));
+}
 
 struct Built {
   names::Names names;

@@ -1,12 +1,13 @@
 // Labels, names, decoders and encoders of the WHATWG encodings.
 #include "html/encoding/charset.h"
-#include "html/encoding/charset_internal.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "html/encoding/charset_internal.h"
 
 namespace {
 
@@ -29,7 +30,8 @@ std::string hex(const char* s) {
 Cps decode(uint32_t id, const std::string& bytes, bool bom, bool* ok) {
   mem::CpBuf b;
   mem::cp_new(&b);
-  *ok = charset::encoding_decode(id, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), bom, &b);
+  *ok = charset::encoding_decode(id, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                 bom, &b);
   Cps out(b.data, b.data + b.len);
   mem::cp_free(&b);
   return out;
@@ -41,7 +43,8 @@ uint32_t label(const std::string& s) {
 
 std::string name(uint32_t id) {
   std::string s;
-  for (uint32_t i = 0; i < charset::encoding_name_len(id); i++) s.push_back(char(charset::encoding_name_at(id, i)));
+  for (uint32_t i = 0; i < charset::encoding_name_len(id); i++)
+    s.push_back(char(charset::encoding_name_at(id, i)));
   return s;
 }
 
@@ -68,7 +71,7 @@ TEST(Charset, Labels) {
       {"\t\n\f\rShift_JIS \n", 34},
       {"ISO-IR-101", 10},
       {"l\xC4\xB1tin1", 0},  // a non-ASCII letter never matches
-      {"utf-8\v", 0},         // vertical tab is no whitespace here
+      {"utf-8\v", 0},        // vertical tab is no whitespace here
       {std::string("utf-8\0", 6), 0},
       {"utf 8", 0},
       {"utf-", 0},
@@ -125,7 +128,8 @@ void check(const DecodeCase* cases, size_t n) {
   for (size_t k = 0; k < n; k++) {
     const DecodeCase& c = cases[k];
     bool ok = false;
-    EXPECT_EQ(decode(c.id, hex(c.bytes), c.bom, &ok), c.want) << "id " << c.id << " bytes " << c.bytes;
+    EXPECT_EQ(decode(c.id, hex(c.bytes), c.bom, &ok), c.want)
+        << "id " << c.id << " bytes " << c.bytes;
     EXPECT_EQ(ok, c.ok) << "id " << c.id << " bytes " << c.bytes;
   }
 }
@@ -159,8 +163,11 @@ TEST(Charset, Utf8) {
       {1, "80 BF FE FF F5", false, {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}, false},
       {1, "C2", false, {0xFFFD}, false},
       // Long ASCII runs around a multi-byte sequence (the eight-byte path).
-      {1, "41 42 43 44 45 46 47 48 49 C3 A9 4A 4B 4C 4D 4E 4F 50 51", false,
-       {0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0xE9, 0x4A, 0x4B, 0x4C, 0x4D, 0x4E, 0x4F, 0x50, 0x51},
+      {1,
+       "41 42 43 44 45 46 47 48 49 C3 A9 4A 4B 4C 4D 4E 4F 50 51",
+       false,
+       {0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0xE9, 0x4A, 0x4B, 0x4C, 0x4D, 0x4E,
+        0x4F, 0x50, 0x51},
        true},
       // Ids that cannot be decoded fall back to UTF-8.
       {39, "E2 82 AC", false, {0x20AC}, true},
@@ -231,7 +238,11 @@ TEST(Charset, Gb18030) {
 
 TEST(Charset, Big5) {
   const DecodeCase cases[] = {
-      {31, "88 62 88 64 88 A3 88 A5", false, {0xCA, 0x304, 0xCA, 0x30C, 0xEA, 0x304, 0xEA, 0x30C}, true},
+      {31,
+       "88 62 88 64 88 A3 88 A5",
+       false,
+       {0xCA, 0x304, 0xCA, 0x30C, 0xEA, 0x304, 0xEA, 0x30C},
+       true},
       {31, "A4 40 87 45 C8 7A", false, {0x4E00, 0x27267, 0x200CC}, true},
       {31, "80", false, {0xFFFD}, false},
       {31, "A4", false, {0xFFFD}, false},
@@ -307,9 +318,9 @@ TEST(Charset, Iso2022Jp) {
       {35, "1B 24 40 30 21", false, {0x4E9C}, true},
       {35, "1B 24 42 30", false, {0xFFFD}, false},
       {35, "1B 24 42 30 0A 41", false, {0xFFFD, 0xFFFD}, false},  // 41 is a lead left pending
-      {35, "1B 24 42 30 1B 28 42 41", false, {0x41}, true},  // the pending lead is dropped
-      {35, "1B 24 42 1B 28 42", false, {}, true},            // no output flag
-      {35, "1B 24 42 0A 41", false, {0x0A, 0x41}, true},     // LF returns to ASCII
+      {35, "1B 24 42 30 1B 28 42 41", false, {0x41}, true},       // the pending lead is dropped
+      {35, "1B 24 42 1B 28 42", false, {}, true},                 // no output flag
+      {35, "1B 24 42 0A 41", false, {0x0A, 0x41}, true},          // LF returns to ASCII
       {35, "1B 24 42 20", false, {0xFFFD}, false},
       {35, "1B 28 49 21 5F 60 0D 41", false, {0xFF61, 0xFF9F, 0xFFFD, 0x0D, 0x41}, false},
       {35, "80 0E 0F", false, {0xFFFD, 0xFFFD, 0xFFFD}, false},
@@ -324,62 +335,41 @@ TEST(Charset, Encoders) {
     uint32_t cp;
     const char* bytes;
   } cases[] = {
-      {1, 0x41, "41"},
-      {1, 0xE9, "C3 A9"},
-      {1, 0x20AC, "E2 82 AC"},
-      {1, 0x1F600, "F0 9F 98 80"},
-      {1, 0xD800, "ED A0 80"},
-      {1, 0x10FFFF, "F4 8F BF BF"},
-      {22, 0x20AC, "80"},
-      {22, 0x81, "81"},
-      {22, 0xE4, "E4"},
-      {22, 0x100, ""},
-      {22, 0x41, "41"},
-      {14, 0xA1, ""},
-      {4, 0x410, "80"},
-      {34, 0xA5, "5C"},
-      {34, 0x203E, "7E"},
-      {34, 0x80, "80"},
-      {34, 0xFF61, "A1"},
-      {34, 0x2212, "81 7C"},
-      {34, 0x3042, "82 A0"},
-      {34, 0x2170, "FA 40"},
-      {34, 0xE000, ""},
-      {34, 0x5C, "5C"},
-      {32, 0xFF61, "8E A1"},
-      {32, 0x3042, "A4 A2"},
-      {32, 0x2170, "FC F1"},
-      {32, 0xA5, "5C"},
-      {32, 0x2212, "A1 DD"},
-      {32, 0x4E02, ""},  // jis0212 is never used for encoding
-      {33, 0xAC00, "B0 A1"},
-      {33, 0xAC02, "81 41"},
-      {31, 0x4E00, "A4 40"},
-      {31, 0x200CC, "C8 7A"},
+      {1, 0x41, "41"},         {1, 0xE9, "C3 A9"},
+      {1, 0x20AC, "E2 82 AC"}, {1, 0x1F600, "F0 9F 98 80"},
+      {1, 0xD800, "ED A0 80"}, {1, 0x10FFFF, "F4 8F BF BF"},
+      {22, 0x20AC, "80"},      {22, 0x81, "81"},
+      {22, 0xE4, "E4"},        {22, 0x100, ""},
+      {22, 0x41, "41"},        {14, 0xA1, ""},
+      {4, 0x410, "80"},        {34, 0xA5, "5C"},
+      {34, 0x203E, "7E"},      {34, 0x80, "80"},
+      {34, 0xFF61, "A1"},      {34, 0x2212, "81 7C"},
+      {34, 0x3042, "82 A0"},   {34, 0x2170, "FA 40"},
+      {34, 0xE000, ""},        {34, 0x5C, "5C"},
+      {32, 0xFF61, "8E A1"},   {32, 0x3042, "A4 A2"},
+      {32, 0x2170, "FC F1"},   {32, 0xA5, "5C"},
+      {32, 0x2212, "A1 DD"},   {32, 0x4E02, ""},  // jis0212 is never used for encoding
+      {33, 0xAC00, "B0 A1"},   {33, 0xAC02, "81 41"},
+      {31, 0x4E00, "A4 40"},   {31, 0x200CC, "C8 7A"},
       {31, 0x27267, ""},  // only at a pointer below 5024
-      {31, 0xCA, ""},
-      {38, 0xF780, "80"},
-      {38, 0xF7FF, "FF"},
-      {38, 0x80, ""},
-      {37, 0x4E2D, ""},
-      {36, 0x4E2D, ""},
-      {37, 0x41, "41"},
-      {35, 0x3042, ""},
-      {35, 0x41, "41"},
-      {2, 0xE9, ""},
-      {3, 0x41, "41"},
-      {39, 0xE9, ""},
-      {0, 0xE9, ""},
-      {41, 0xE9, ""},
+      {31, 0xCA, ""},          {38, 0xF780, "80"},
+      {38, 0xF7FF, "FF"},      {38, 0x80, ""},
+      {37, 0x4E2D, ""},        {36, 0x4E2D, ""},
+      {37, 0x41, "41"},        {35, 0x3042, ""},
+      {35, 0x41, "41"},        {2, 0xE9, ""},
+      {3, 0x41, "41"},         {39, 0xE9, ""},
+      {0, 0xE9, ""},           {41, 0xE9, ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(encode(c.id, c.cp), hex(c.bytes)) << "id " << c.id << " cp " << std::hex << c.cp;
+  for (const auto& c : cases)
+    EXPECT_EQ(encode(c.id, c.cp), hex(c.bytes)) << "id " << c.id << " cp " << std::hex << c.cp;
 }
 
 TEST(Charset, Big5EncodesDuplicatesWithTheLowestPointer) {
   // These six appear twice at pointers 5024 and above; the lower one is used.
   struct Case {
     uint32_t cp, pointer;
-  } cases[] = {{0x2550, 5247}, {0x255E, 5248}, {0x2561, 5250}, {0x256A, 5249}, {0x5341, 5287}, {0x5345, 5289}};
+  } cases[] = {{0x2550, 5247}, {0x255E, 5248}, {0x2561, 5250},
+               {0x256A, 5249}, {0x5341, 5287}, {0x5345, 5289}};
   for (const auto& c : cases) {
     EXPECT_EQ(charset::back_ptr(31, c.cp), c.pointer) << std::hex << c.cp;
     uint8_t b[4];
@@ -408,11 +398,13 @@ TEST(Charset, DecodeReusesTheBuffer) {
   mem::CpBuf b;
   mem::cp_new(&b);
   std::string big(5000, 'x');
-  ASSERT_TRUE(charset::encoding_decode(1, reinterpret_cast<const uint8_t*>(big.data()), big.size(), false, &b));
+  ASSERT_TRUE(charset::encoding_decode(1, reinterpret_cast<const uint8_t*>(big.data()), big.size(),
+                                       false, &b));
   EXPECT_EQ(b.len, 5000u);
   uint32_t* data = b.data;
   std::string small = hex("C3 A9");
-  ASSERT_TRUE(charset::encoding_decode(22, reinterpret_cast<const uint8_t*>(small.data()), small.size(), false, &b));
+  ASSERT_TRUE(charset::encoding_decode(22, reinterpret_cast<const uint8_t*>(small.data()),
+                                       small.size(), false, &b));
   EXPECT_EQ(b.data, data);
   EXPECT_EQ(Cps(b.data, b.data + b.len), (Cps{0xC3, 0xA9}));
   ASSERT_TRUE(charset::encoding_decode(34, nullptr, 0, true, &b));

@@ -2,24 +2,30 @@
 // prescan, the Content-Type charset search and decoding with newline
 // normalisation.
 #include "html/encoding/encoding.h"
-#include "html/encoding/encoding_internal.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "html/encoding/encoding_internal.h"
+
 namespace {
 
 using Cps = std::vector<uint32_t>;
 
-const uint8_t* u8(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+const uint8_t* u8(const std::string& s) {
+  return reinterpret_cast<const uint8_t*>(s.data());
+}
 
-uint32_t label(const std::string& s) { return encoding::encoding_from_label(u8(s), 0, s.size()); }
+uint32_t label(const std::string& s) {
+  return encoding::encoding_from_label(u8(s), 0, s.size());
+}
 
 std::string name(uint32_t id) {
   std::string s;
-  for (uint32_t i = 0; i < encoding::encoding_name_length(id); i++) s.push_back(char(encoding::encoding_name_at(id, i)));
+  for (uint32_t i = 0; i < encoding::encoding_name_length(id); i++)
+    s.push_back(char(encoding::encoding_name_at(id, i)));
   return s;
 }
 
@@ -38,7 +44,9 @@ std::string lit(const char (&s)[N]) {
   return std::string(s, N - 1);
 }
 
-Cps cps(const std::string& ascii) { return Cps(ascii.begin(), ascii.end()); }
+Cps cps(const std::string& ascii) {
+  return Cps(ascii.begin(), ascii.end());
+}
 
 // The label range a prescan or search found, "(none)" when it found none
 // (checking that both outputs were then 0).
@@ -54,11 +62,11 @@ TEST(Encoding, Labels) {
     const char* text;
     uint32_t id;
   } cases[] = {
-      {" UTF8 ", 1},        {"utf-8", 1},       {"Latin-9", 8},      {"latin9", 8},    {"L9", 8},
-      {"1252", 4},          {"US-ASCII", 4},    {"ansi_x3.4-1968", 4}, {"utf-16", 2},  {"UTF16BE", 3},
-      {"x-cp1251", 5},      {"cyrillic", 7},    {"\t\n\f\r latin2", 6},
-      {"utf_8", 0},         {"latin3", 0},      {"", 0},             {"  ", 0},        {"iso_8859-1", 0},
-      {"l2", 0},            {"ucs-2", 0},       {"\vutf8", 0},       {"utf-8 x", 0},   {"koi8-r", 0},
+      {" UTF8 ", 1},   {"utf-8", 1},    {"Latin-9", 8},         {"latin9", 8}, {"L9", 8},
+      {"1252", 4},     {"US-ASCII", 4}, {"ansi_x3.4-1968", 4},  {"utf-16", 2}, {"UTF16BE", 3},
+      {"x-cp1251", 5}, {"cyrillic", 7}, {"\t\n\f\r latin2", 6}, {"utf_8", 0},  {"latin3", 0},
+      {"", 0},         {"  ", 0},       {"iso_8859-1", 0},      {"l2", 0},     {"ucs-2", 0},
+      {"\vutf8", 0},   {"utf-8 x", 0},  {"koi8-r", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(label(c.text), c.id) << "label '" << c.text << "'";
   EXPECT_EQ(encoding::encoding_from_label(u8("utf8"), 3, 1), 0u);
@@ -79,7 +87,7 @@ TEST(Encoding, ByteOrderMarks) {
     std::string bytes;
     uint32_t id, len;
   } cases[] = {
-      {"\xEF\xBB\xBFx", 1, 3}, {"\xFF\xFEx", 2, 2}, {"\xFE\xFF", 3, 2}, {"\xEF\xBB", 0, 0},
+      {"\xEF\xBB\xBFx", 1, 3}, {"\xFF\xFEx", 2, 2}, {"\xFE\xFF", 3, 2},  {"\xEF\xBB", 0, 0},
       {"\xFF", 0, 0},          {"", 0, 0},          {"x\xFF\xFE", 0, 0},
   };
   for (const auto& c : cases) {
@@ -143,10 +151,10 @@ TEST(Encoding, CharsetInContent) {
   for (const auto& c : cases) {
     std::string s = c.content;
     EXPECT_EQ(encoding::charset_in_content(u8(s), 0, s.size()), c.id) << s;
-    EXPECT_EQ(range_of(s, [](const uint8_t* d, uint64_t n, uint64_t* a, uint64_t* z) {
-                return encoding::charset_label_in_content(d, 0, n, a, z);
-              }),
-              c.label)
+    EXPECT_EQ(
+        range_of(s, [](const uint8_t* d, uint64_t n, uint64_t* a,
+                       uint64_t* z) { return encoding::charset_label_in_content(d, 0, n, a, z); }),
+        c.label)
         << s;
   }
 }
@@ -168,7 +176,8 @@ TEST(Encoding, HeaderLabelRange) {
       {"charset=\"", "(none)"},
       {"charset", "(none)"},
   };
-  for (const auto& c : cases) EXPECT_EQ(range_of(c.value, encoding::header_label_range), c.label) << c.value;
+  for (const auto& c : cases)
+    EXPECT_EQ(range_of(c.value, encoding::header_label_range), c.label) << c.value;
 }
 
 TEST(Encoding, PrescanMeta) {
@@ -185,8 +194,10 @@ TEST(Encoding, PrescanMeta) {
       {"<metacharset=utf-8>", 0, "(none)"},
       {far, 0, "(none)"},
       {edge, 1, "utf-8"},
-      {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">", 5, "windows-1251"},
-      {"<meta content=\"text/html; charset=windows-1251\" HTTP-EQUIV=content-type>", 5, "windows-1251"},
+      {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">", 5,
+       "windows-1251"},
+      {"<meta content=\"text/html; charset=windows-1251\" HTTP-EQUIV=content-type>", 5,
+       "windows-1251"},
       {"<meta content=\"text/html; charset=windows-1251\"><meta charset=latin2>", 6, "latin2"},
       {"<meta content='charset=iso-8859-5' http-equiv=content-type charset=latin2>", 6, "latin2"},
       {"<meta http-equiv=content-type content='charset=koi8-r'>", 0, "koi8-r"},
@@ -227,7 +238,9 @@ TEST(Encoding, Sniff) {
       {"", "", 4},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(encoding::encoding_sniff(u8(c.page), c.page.size(), u8(c.label), c.label.size()), c.id) << c.page;
+    EXPECT_EQ(encoding::encoding_sniff(u8(c.page), c.page.size(), u8(c.label), c.label.size()),
+              c.id)
+        << c.page;
   }
   EXPECT_EQ(encoding::meta_fix(2), 1u);
   EXPECT_EQ(encoding::meta_fix(3), 1u);
@@ -238,10 +251,11 @@ TEST(Encoding, SingleByte) {
   struct Case {
     uint32_t id, byte, cp;
   } cases[] = {
-      {4, 0x80, 0x20AC}, {4, 0x41, 0x41},   {5, 0xC0, 0x410},  {6, 0xA1, 0x104}, {7, 0xB0, 0x410},
-      {8, 0xA4, 0x20AC}, {8, 0xFF, 0xFF},   {0, 0x80, 0x80},   {9, 0x80, 0x80},  {1, 0xE9, 0xE9},
+      {4, 0x80, 0x20AC}, {4, 0x41, 0x41}, {5, 0xC0, 0x410}, {6, 0xA1, 0x104}, {7, 0xB0, 0x410},
+      {8, 0xA4, 0x20AC}, {8, 0xFF, 0xFF}, {0, 0x80, 0x80},  {9, 0x80, 0x80},  {1, 0xE9, 0xE9},
   };
-  for (const auto& c : cases) EXPECT_EQ(encoding::single_byte(c.id, c.byte), c.cp) << c.id << " " << c.byte;
+  for (const auto& c : cases)
+    EXPECT_EQ(encoding::single_byte(c.id, c.byte), c.cp) << c.id << " " << c.byte;
 }
 
 TEST(Encoding, DecodeNormalisesNewlines) {
@@ -287,13 +301,22 @@ TEST(Encoding, DecodeBytes) {
       {1, "\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},
       {1, "\xF4\x90\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}},
       {1, "\xF0\x9F\x98\x80", {0x1F600}},
-      {1, "\xEF\xBB\xBF" "a", {'a'}},
-      {4, "\xEF\xBB\xBF" "a", {'a'}},                 // any mark is skipped, whatever the id
-      {1, "\xFF\xFE" "a", {'a'}},
-      {2, "\x3D\xD8", {0xD83D}},                       // unpaired surrogates pass through
+      {1,
+       "\xEF\xBB\xBF"
+       "a",
+       {'a'}},
+      {4,
+       "\xEF\xBB\xBF"
+       "a",
+       {'a'}},  // any mark is skipped, whatever the id
+      {1,
+       "\xFF\xFE"
+       "a",
+       {'a'}},
+      {2, "\x3D\xD8", {0xD83D}},  // unpaired surrogates pass through
       {2, lit("\x3D\xD8\x00\xDE"), {0x1F600}},
       {3, lit("\xDC\x00\x00\x41"), {0xDC00, 'A'}},
-      {2, lit("A\0B"), {'A'}},                              // an odd final byte is dropped
+      {2, lit("A\0B"), {'A'}},  // an odd final byte is dropped
       {99, "\xE9", {0xE9}},
   };
   for (const auto& c : cases) EXPECT_EQ(decode(c.id, c.bytes), c.want) << c.id << " " << c.bytes;

@@ -1,18 +1,19 @@
 // Character references: named and numeric decoding, the attribute-value
 // rule, parse errors, and the per-sink table.
 #include "html/tokenizer/entities.h"
+
 #include "html/tokenizer/entities_internal.h"
 
 // Before the test headers: they may bring the C library's system-call macros.
-#include "html/tokenizer/tokenizer.h"
-#include "lib/gc/rt.h"
-#include "support/sink_support.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "html/tokenizer/tokenizer.h"
+#include "lib/gc/rt.h"
+#include "support/sink_support.h"
 
 namespace {
 
@@ -20,7 +21,9 @@ using mem::CpBuf;
 using tokens::Sink;
 using namespace sink_support;
 
-std::u32string text_of(const CpBuf& b) { return std::u32string(b.data, b.data + b.len); }
+std::u32string text_of(const CpBuf& b) {
+  return std::u32string(b.data, b.data + b.len);
+}
 
 struct Result {
   std::u32string out;
@@ -132,11 +135,13 @@ TEST(Entities, TableLayoutAndLookup) {
   EXPECT_EQ(entities::name_length(t, 0), 5);
   EXPECT_EQ(entities::name_length(t, 1), 6);
   EXPECT_EQ(entities::name_byte(t, 2, 1), 'M');
-  uint32_t total = entities::name_pos(t, entities::kCount - 1) + entities::name_length(t, entities::kCount - 1);
+  uint32_t total =
+      entities::name_pos(t, entities::kCount - 1) + entities::name_length(t, entities::kCount - 1);
   EXPECT_EQ(total, 16641u);
   for (uint32_t i = 1; i < entities::kCount; i++) {
     std::vector<uint32_t> name;
-    for (uint32_t k = 0; k < entities::name_length(t, i); k++) name.push_back(entities::name_byte(t, i, k));
+    for (uint32_t k = 0; k < entities::name_length(t, i); k++)
+      name.push_back(entities::name_byte(t, i, k));
     ASSERT_EQ(entities::compare(t, i - 1, name.data(), name.size()), -1) << i;
     ASSERT_EQ(entities::lookup(t, name.data(), name.size()), i + 1) << i;
   }

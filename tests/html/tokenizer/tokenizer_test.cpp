@@ -1,12 +1,13 @@
 // The tokenizer's states, modes, input checks, pause and time slicing, seen
 // through the sink's JSON lines.
 #include "html/tokenizer/tokenizer.h"
-#include "html/tokenizer/tokenizer_internal.h"
-#include "support/sink_support.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "html/tokenizer/tokenizer_internal.h"
+#include "support/sink_support.h"
 
 namespace {
 
@@ -41,8 +42,9 @@ Line tokenize(const std::u32string& input, uint32_t mode = 0, const char* last =
     size_t line = out.find("\"line\":", q) + 7;
     size_t col = out.find("\"col\":", q) + 6;
     if (!l.errors.empty()) l.errors += " ";
-    l.errors += out.substr(at + 9, q - at - 9) + "@" + out.substr(line, out.find(',', line) - line) +
-                ":" + out.substr(col, out.find('}', col) - col);
+    l.errors += out.substr(at + 9, q - at - 9) + "@" +
+                out.substr(line, out.find(',', line) - line) + ":" +
+                out.substr(col, out.find('}', col) - col);
   }
   return l;
 }
@@ -86,7 +88,8 @@ TEST(Tokenizer, TextAndTagStates) {
       {9, "", U"<b>"s, R"([["StartTag","b",{}]])", ""},
       {2, "textarea", U"x</TEXTAREA >"s, R"([["Character","x"],["EndTag","textarea"]])", ""},
       {2, "textarea", U"x</textare>"s, R"([["Character","x</textare>"]])", ""},
-      {2, "textarea", U"</textarea/>"s, R"([["EndTag","textarea"]])", "end-tag-with-trailing-solidus@1:12"},
+      {2, "textarea", U"</textarea/>"s, R"([["EndTag","textarea"]])",
+       "end-tag-with-trailing-solidus@1:12"},
       {2, "", U"</p>"s, R"([["Character","</p>"]])", ""},
       {2, "", U"&amp;<"s, R"([["Character","&<"]])", ""},
       {3, "style", U"a&amp;</style>"s, R"([["Character","a&amp;"],["EndTag","style"]])", ""},
@@ -127,8 +130,10 @@ TEST(Tokenizer, AttributeStates) {
        "unexpected-equals-sign-before-attribute-name@1:4"},
       {0, "", U"<a b=x\"y>"s, R"([["StartTag","a",{"b":"x\"y"}]])",
        "unexpected-character-in-unquoted-attribute-value@1:7"},
-      {0, "", U"<a B_1=\"\0\">"s, R"([["StartTag","a",{"b_1":"\ufffd"}]])", "unexpected-null-character@1:9"},
-      {0, "", U"<a b\"=1>"s, R"([["StartTag","a",{"b\"":"1"}]])", "unexpected-character-in-attribute-name@1:5"},
+      {0, "", U"<a B_1=\"\0\">"s, R"([["StartTag","a",{"b_1":"\ufffd"}]])",
+       "unexpected-null-character@1:9"},
+      {0, "", U"<a b\"=1>"s, R"([["StartTag","a",{"b\"":"1"}]])",
+       "unexpected-character-in-attribute-name@1:5"},
       {0, "", U"</a b>"s, R"([["EndTag","a"]])", "end-tag-with-attributes@1:6"},
       {0, "", U"</a/>"s, R"([["EndTag","a"]])", "end-tag-with-trailing-solidus@1:5"},
       {0, "", U"<a/>"s, R"([["StartTag","a",{},true]])", ""},
@@ -189,7 +194,10 @@ TEST(Tokenizer, InputStreamChecks) {
        R"([["Character","\ufffe\udbff\udfff\u000d\u0080\ufdd0\ud83d\ude00\ufdf0"]])",
        "noncharacter-in-input-stream@1:1 noncharacter-in-input-stream@1:2 "
        "control-character-in-input-stream@1:5 noncharacter-in-input-stream@1:6"},
-      {0, "", U"<!--a\x01" U"b--><p a='\x7f'>\x80"s, R"([["Comment","a\u0001b"],["StartTag","p",{"a":"\u007f"}],["Character","\u0080"]])",
+      {0, "",
+       U"<!--a\x01"
+       U"b--><p a='\x7f'>\x80"s,
+       R"([["Comment","a\u0001b"],["StartTag","p",{"a":"\u007f"}],["Character","\u0080"]])",
        "control-character-in-input-stream@1:6 control-character-in-input-stream@1:17 "
        "control-character-in-input-stream@1:20"},
       {0, "", U"a\xD800\n\xDFFF"s, R"([["Character","a\ud800\u000a\udfff"]])",
@@ -222,7 +230,9 @@ TEST(Tokenizer, PauseEndsTheCallRightAfterThePausingTag) {
 }
 
 int hook_calls = 0;
-void count_hook() { hook_calls++; }
+void count_hook() {
+  hook_calls++;
+}
 
 TEST(Tokenizer, SliceHookRunsAtMostOncePerFourThousandIterations) {
   std::u32string text(100000, U'x');

@@ -1,7 +1,6 @@
 // Token sink: record format, JSON lines, attributes, parse-error positions,
 // pausing and the life cycle.
 #include "html/tokenizer/tokens.h"
-#include "html/tokenizer/tokens_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "html/tokenizer/tokenizer.h"
+#include "html/tokenizer/tokens_internal.h"
 #include "support/sink_support.h"
 
 namespace {
@@ -80,8 +80,8 @@ TEST(TokenRecords, SelfClosingBrIsTwentyEightBytes) {
   push_all(&h.s.name, "br");
   tokens::tok_set_self_closing(&h.s, 1);
   tokens::tok_emit_at(&h.s, 5);
-  const uint8_t expect[28] = {1, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0,
-                              2, 0, 0, 0, 0x62, 0, 0, 0, 0x72, 0, 0, 0};
+  const uint8_t expect[28] = {1, 0, 0, 0, 1, 0, 0,    0, 5, 0, 0,    0, 0, 0,
+                              0, 0, 2, 0, 0, 0, 0x62, 0, 0, 0, 0x72, 0, 0, 0};
   ASSERT_EQ(h.s.out.len, 28u);
   EXPECT_EQ(std::memcmp(h.s.out.data, expect, 28), 0);
   EXPECT_TRUE(tokens::name_is(&h.s.last_start_tag, "br", 2));
@@ -136,9 +136,9 @@ TEST(TokenSink, PausesOnlyForPausingStartTagsInTreeMode) {
     int mode;
     bool paused;
   } cases[] = {
-      {U"<script>x", 1, true},     {U"<noscript>", 1, true}, {U"<plaintext>", 1, true},
-      {U"<scripts>", 1, false},    {U"<tt>", 1, false},      {U"</script>x", 1, false},
-      {U"<script>x", 0, false},    {U"<script>x", 2, false},
+      {U"<script>x", 1, true},  {U"<noscript>", 1, true}, {U"<plaintext>", 1, true},
+      {U"<scripts>", 1, false}, {U"<tt>", 1, false},      {U"</script>x", 1, false},
+      {U"<script>x", 0, false}, {U"<script>x", 2, false},
   };
   for (const Case& c : cases) {
     SinkHolder h(c.mode);
@@ -162,7 +162,8 @@ TEST(TokenSink, JsonTokens) {
       {U"<!DOCTYPE html>", "[[\"DOCTYPE\",\"html\",null,null,true]]\t[]\n"},
       {U"x<!--c--></a>", "[[\"Character\",\"x\"],[\"Comment\",\"c\"],[\"EndTag\",\"a\"]]\t[]\n"},
       {U"", "[]\t[]\n"},
-      {U"<", "[[\"Character\",\"<\"]]\t[{\"code\":\"eof-before-tag-name\",\"line\":1,\"col\":2}]\n"},
+      {U"<",
+       "[[\"Character\",\"<\"]]\t[{\"code\":\"eof-before-tag-name\",\"line\":1,\"col\":2}]\n"},
   };
   for (const Case& c : cases) {
     SinkHolder h;
@@ -219,7 +220,8 @@ TEST(TokenSink, CountModeCountsTokensAndWritesNothing) {
 
 TEST(TokenSink, AttributesBeyondTheLimitLeaveNoTrace) {
   std::u32string text = U"<a";
-  for (int i = 0; i < 300; i++) text += U" a" + std::u32string(1, U'0' + i % 10) + U"x" + std::u32string(1, U'a' + i / 10);
+  for (int i = 0; i < 300; i++)
+    text += U" a" + std::u32string(1, U'0' + i % 10) + U"x" + std::u32string(1, U'a' + i / 10);
   // Attributes 257-300 repeat names of earlier ones: still no error.
   for (int i = 0; i < 5; i++) text += U" a0xa";
   text += U">";
@@ -280,7 +282,8 @@ TEST(TokenSink, LinesAccumulateAndEmitWithoutKindFlushesChars) {
   tokens::sink_emit_char(&h.s, 'y');
   tokens::sink_end(&h.s);
   run(&h.s, U"<i>");
-  EXPECT_EQ(out_text(h.s), "[[\"Character\",\"x\"],[\"Character\",\"y\"]]\t[]\n[[\"StartTag\",\"i\",{}]]\t[]\n");
+  EXPECT_EQ(out_text(h.s),
+            "[[\"Character\",\"x\"],[\"Character\",\"y\"]]\t[]\n[[\"StartTag\",\"i\",{}]]\t[]\n");
 }
 
 TEST(TokenSink, InitKeepsModesAndFreeReleasesEverything) {

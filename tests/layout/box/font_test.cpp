@@ -39,7 +39,8 @@ TEST(BoxFont, RequestSizes) {
   struct Case {
     double size;
     uint32_t px;
-  } cases[] = {{0.5, 0}, {1000, 0}, {1e9, 0}, {NAN, 0}, {999.4, 999}, {999.5, 1000}, {1, 1}, {16.49, 16}};
+  } cases[] = {{0.5, 0},     {1000, 0},     {1e9, 0}, {NAN, 0},
+               {999.4, 999}, {999.5, 1000}, {1, 1},   {16.49, 16}};
   for (const Case& c : cases) EXPECT_EQ(font_req(style(c.size)).size, c.px) << c.size;
 
   Style* s = style(20);

@@ -164,8 +164,8 @@ TEST(BoxLength, FloatMarksAndShift) {
 
   float_shift_from(&ctx, 2, 0, 15);
   EXPECT_EQ(float_clear_y_before(&ctx, 1, 2, 0, 0), 50.0);  // floats 0 and 1 unmoved
-  EXPECT_EQ(float_clear_y(&ctx, 1, 0), 115.0);             // float 2 moved
-  EXPECT_EQ(float_clear_y(&ctx, 2, 0), 30.0);              // right float moved
+  EXPECT_EQ(float_clear_y(&ctx, 1, 0), 115.0);              // float 2 moved
+  EXPECT_EQ(float_clear_y(&ctx, 2, 0), 30.0);               // right float moved
 }
 
 }  // namespace

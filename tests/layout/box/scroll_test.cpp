@@ -11,7 +11,9 @@ using cascade::Style;
 namespace {
 
 // A node to key the table with.
-node::Node* new_node() { return node::elem_new(1, node::kNsHtml).value; }
+node::Node* new_node() {
+  return node::elem_new(1, node::kNsHtml).value;
+}
 
 Style* style_with(uint32_t overflow, uint32_t position = 0) {
   Style* s = cascade::style_initial().value;
@@ -126,7 +128,7 @@ TEST(BoxScroll, ApplyClampsAndMoves) {
   EXPECT_EQ(s.box->scroll_y, 200.0);
   EXPECT_EQ(s.child->y, -200.0);
   EXPECT_EQ(line->y, -180.0);
-  EXPECT_EQ(fixed->y, 0.0);                    // fixed content stays
+  EXPECT_EQ(fixed->y, 0.0);  // fixed content stays
   EXPECT_EQ(s.box->y, 0.0);
 
   // Nothing stored and nothing applied: no change. Stored 0 with 30

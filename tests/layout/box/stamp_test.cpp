@@ -7,9 +7,9 @@
 #include <initializer_list>
 #include <utility>
 
-#include "css/style/style.h"
-#include "css/compute/compute.h"
 #include "css/cascade/winner.h"
+#include "css/compute/compute.h"
+#include "css/style/style.h"
 #include "css/syntax/parser.h"
 #include "support/css_text.h"
 
@@ -18,7 +18,9 @@ using cascade::Style;
 
 namespace {
 
-Style* style() { return cascade::style_initial().value; }
+Style* style() {
+  return cascade::style_initial().value;
+}
 
 // The style the value computation makes of these declarations (property
 // id, value text), each the winner of its property.
@@ -95,11 +97,11 @@ TEST(BoxStamp, LayerRule) {
     const char* clip_path;
     bool layer;
   } shapes[] = {
-      {"inset(5px)", true},          {"circle(5px)", true},
-      {"ellipse()", true},           {"polygon(0 0, 5px 0, 0 5px)", true},
-      {"path('M0 0 L5 5')", false},  {"url(#shape)", false},
-      {"padding-box", false},        {"none", false},
-      {"xywh(0 0 5px 5px)", false},  {"rect(0 5px 5px 0)", false},
+      {"inset(5px)", true},         {"circle(5px)", true},
+      {"ellipse()", true},          {"polygon(0 0, 5px 0, 0 5px)", true},
+      {"path('M0 0 L5 5')", false}, {"url(#shape)", false},
+      {"padding-box", false},       {"none", false},
+      {"xywh(0 0 5px 5px)", false}, {"rect(0 5px 5px 0)", false},
   };
   for (const auto& c : shapes) {
     Style* shaped = computed({{kPropClipPath, c.clip_path}});

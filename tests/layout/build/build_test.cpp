@@ -35,9 +35,13 @@ std::string body(const std::string& html) {
   return dump(fixture::box_of(b.root, "body"));
 }
 
-Box* body_box(const std::string& html) { return fixture::box_of(build_html(html).root, "body"); }
+Box* body_box(const std::string& html) {
+  return fixture::box_of(build_html(html).root, "body");
+}
 
-Box* kid(Box* b, uint64_t i) { return box::box_kid(b, i); }
+Box* kid(Box* b, uint64_t i) {
+  return box::box_kid(b, i);
+}
 
 struct ContentsFlagOn {
   ContentsFlagOn() { cascade::contents_seen_flag = 1; }
@@ -91,20 +95,21 @@ TEST(Build, FlexAndGridItems) {
   Box* b = body_box(
       "<div s=\"display:flex\">x<span>a</span><br> <b s=\"position:absolute\">c</b>"
       "<i s=\"display:table\">t</i></div>");
-  EXPECT_EQ(dump(kid(b, 0)),
-            "F:div{A{T'x'} B:span{T'a'} A{I:br T' '} B:b{T'c'} B:i{B{B{T't'}}}}");
+  EXPECT_EQ(dump(kid(b, 0)), "F:div{A{T'x'} B:span{T'a'} A{I:br T' '} B:b{T'c'} B:i{B{B{T't'}}}}");
   Box* flex = kid(b, 0);
   EXPECT_EQ(flex->flags & (box::kFlagFlexBox | box::kFlagBfc | box::kFlagBlockKids),
             box::kFlagFlexBox | box::kFlagBfc | box::kFlagBlockKids);
   EXPECT_EQ(kid(flex, 0)->flags & box::kFlagItem, 0u);  // anonymous wrapper
   EXPECT_NE(kid(flex, 1)->flags & box::kFlagItem, 0u);  // span
   EXPECT_EQ(kid(flex, 3)->flags & box::kFlagItem, 0u);  // absolutely positioned
-  EXPECT_NE(kid(flex, 4)->flags & box::kFlagTableBox, 0u);  // a table item is a block with the table bit
+  EXPECT_NE(kid(flex, 4)->flags & box::kFlagTableBox,
+            0u);  // a table item is a block with the table bit
 
   // White space before any wrapper is open is dropped.
   EXPECT_EQ(dump(kid(body_box("<div s=\"display:flex\"> <p>a</p></div>"), 0)), "F:div{B:p{T'a'}}");
 
-  Box* g = kid(body_box("<div s=\"display:grid\">t<p>u</p><p s=\"position:absolute\">v</p></div>"), 0);
+  Box* g =
+      kid(body_box("<div s=\"display:grid\">t<p>u</p><p s=\"position:absolute\">v</p></div>"), 0);
   EXPECT_EQ(dump(g), "G:div{A{T't'} B:p{T'u'} B:p{T'v'}}");
   EXPECT_EQ(kid(g, 0)->flags & box::kFlagGridItem, 0u);
   EXPECT_NE(kid(kid(g, 0), 0)->flags & box::kFlagGridItem, 0u);  // the text box carries it
@@ -162,8 +167,8 @@ TEST(Build, TableCellSpans) {
   struct Case {
     const char* value;
     uint32_t span;
-  } cases[] = {{"0", 1}, {"-2", 1}, {"abc", 1}, {"2.9", 2}, {"1e5", 1}, {"99999", 65535},
-               {" 3", 3}, {".5", 1}, {"7.", 7}};
+  } cases[] = {{"0", 1},         {"-2", 1}, {"abc", 1}, {"2.9", 2}, {"1e5", 1},
+               {"99999", 65535}, {" 3", 3}, {".5", 1},  {"7.", 7}};
   for (const Case& c : cases) {
     std::string html = std::string("<div><x-c s=\"display:table-cell\" colspan=\"") + c.value +
                        "\" rowspan=\"" + c.value + "\">a</x-c></div>";
@@ -180,7 +185,7 @@ TEST(Build, ChainNumber) {
     bool ok;
     double value;
   } cases[] = {{"5px", true, 5}, {".5", true, 0.5}, {"7.", true, 7}, {"  12.25x", true, 12.25},
-               {"-3", false, 0}, {"", false, 0}, {".", false, 0}, {"+1", false, 0}};
+               {"-3", false, 0}, {"", false, 0},    {".", false, 0}, {"+1", false, 0}};
   for (const Case& c : cases) {
     double v = -1;
     EXPECT_EQ(build::chain_num(fixture::chain_of(c.text), &v), c.ok) << c.text;
@@ -195,7 +200,8 @@ TEST(Build, ChainNumber) {
 TEST(Build, TextTransformMakesDetachedText) {
   node::Document* doc = fixture::parse("<div s=\"tt:upper\">straße</div>");
   rt::GcMap* map = fixture::styles_for(doc);
-  Box* root = build::build_document(doc, map, cascade::style_initial().value, fixture::names_of()).value;
+  Box* root =
+      build::build_document(doc, map, cascade::style_initial().value, fixture::names_of()).value;
   Box* div = fixture::box_of(root, "div");
   Box* text = kid(div, 0);
   Node* dom_text = fixture::find(doc, "div")->first_child;
@@ -224,8 +230,10 @@ TEST(Build, GeneratedContent) {
       // block children but the element stays an inline box.
       {"<div><span bf=\"block:a\">b</span></div>", "B:body{B:div{I:span{B^{T'a'} A{T'b'}}}}"},
       // ::before, children and ::after share one wrapper.
-      {"<div bf=\"inline:a\">b<p>c</p>d</div>", "B:body{B:div{A{I^{T'a'} T'b'} B:p{T'c'} A{T'd'}}}"},
-      {"<div af=\"inline:z\">b<p>c</p>d</div>", "B:body{B:div{A{T'b'} B:p{T'c'} A{T'd' I${T'z'}}}}"},
+      {"<div bf=\"inline:a\">b<p>c</p>d</div>",
+       "B:body{B:div{A{I^{T'a'} T'b'} B:p{T'c'} A{T'd'}}}"},
+      {"<div af=\"inline:z\">b<p>c</p>d</div>",
+       "B:body{B:div{A{T'b'} B:p{T'c'} A{T'd' I${T'z'}}}}"},
       // Flex generated boxes wrap their text.
       {"<div bf=\"flex:a\">b</div>", "B:body{B:div{F^{A{T'a'}} A{T'b'}}}"},
       {"<div bf=\"inline-flex:a\">b</div>", "B:body{B:div{X^{A{T'a'}} T'b'}}"},
@@ -247,7 +255,8 @@ TEST(Build, AnonymousTables) {
     const char* tree;
   } cases[] = {
       // Cells directly in a table get one anonymous row.
-      {"<x-t s=\"display:table\"><x-c s=\"display:table-cell\">1</x-c><x-c s=\"display:table-cell\">2</x-c></x-t>",
+      {"<x-t s=\"display:table\"><x-c s=\"display:table-cell\">1</x-c><x-c "
+       "s=\"display:table-cell\">2</x-c></x-t>",
        "B:body{K:x-t{B{B:x-c{T'1'} B:x-c{T'2'}}}}"},
       // Text in a row: wrapped in an anonymous block, then in an anonymous cell.
       {"<x-r s=\"display:table-row\">x<x-c s=\"display:table-cell\">c</x-c></x-r>",
@@ -258,14 +267,16 @@ TEST(Build, AnonymousTables) {
       {"<div><x-r s=\"display:table-row\">a</x-r> <x-r s=\"display:table-row\">b</x-r></div>",
        "B:body{B:div{K{B:x-r{B{T'a'}} B:x-r{B{T'b'}}}}}"},
       // An absolutely positioned cell is not wrapped and ends the run.
-      {"<div><x-c s=\"display:table-cell\">a</x-c><x-c s=\"display:table-cell;position:absolute\">b</x-c>"
+      {"<div><x-c s=\"display:table-cell\">a</x-c><x-c "
+       "s=\"display:table-cell;position:absolute\">b</x-c>"
        "<x-c s=\"display:table-cell\">c</x-c></div>",
        "B:body{B:div{K{B{B:x-c{T'a'}}} B:x-c{T'b'} K{B{B:x-c{T'c'}}}}}"},
       // Captions and columns are misplaced outside tables too.
       {"<div><x-a s=\"display:table-caption\">a</x-a><x-o s=\"display:table-column\"></x-o></div>",
        "B:body{B:div{K{B:x-a{T'a'} B:x-o}}}"},
       // White space between cells makes no box.
-      {"<x-r s=\"display:table-row\"><x-c s=\"display:table-cell\">1</x-c> <x-c s=\"display:table-cell\">2</x-c></x-r>",
+      {"<x-r s=\"display:table-row\"><x-c s=\"display:table-cell\">1</x-c> <x-c "
+       "s=\"display:table-cell\">2</x-c></x-r>",
        "B:body{K{B:x-r{B:x-c{T'1'} B:x-c{T'2'}}}}"},
   };
   for (const Case& c : cases) EXPECT_EQ(body(c.html), c.tree) << c.html;
@@ -274,7 +285,8 @@ TEST(Build, AnonymousTables) {
   Box* div = kid(b, 0);
   Box* table = kid(div, 0);
   EXPECT_NE(div->flags & box::kFlagBlockKids, 0u);
-  EXPECT_EQ(table->flags & (box::kFlagTableBox | box::kFlagBfc), box::kFlagTableBox | box::kFlagBfc);
+  EXPECT_EQ(table->flags & (box::kFlagTableBox | box::kFlagBfc),
+            box::kFlagTableBox | box::kFlagBfc);
   EXPECT_EQ(build::table_role(table), 1u);
   EXPECT_EQ(build::table_role(kid(table, 0)), 3u);
   EXPECT_EQ(kid(table, 0)->style->display, 9u);
@@ -318,7 +330,8 @@ TEST(Build, PartialRebuildEqualsFullBuild) {
   // A box whose element lost its style entry keeps its style.
   node::Document* doc = fixture::parse("<div>a</div>");
   rt::GcMap* map = fixture::styles_for(doc);
-  Box* root = build::build_document(doc, map, cascade::style_initial().value, fixture::names_of()).value;
+  Box* root =
+      build::build_document(doc, map, cascade::style_initial().value, fixture::names_of()).value;
   Box* div = fixture::box_of(root, "div");
   Style* old = div->style;
   rt::gcmap_remove(map, reinterpret_cast<uint64_t>(div->node.get()));
@@ -345,8 +358,8 @@ TEST(Build, KindTableAndFormattingContexts) {
   struct Case {
     uint32_t display;
     int32_t in_fg, blockified, neither;
-  } cases[] = {{0, 0, 0, 1}, {1, 0, 0, 0},  {2, 0, 0, 3},  {4, 0, 0, 0},  {5, 5, 5, 5},
-               {6, 5, 5, 3}, {7, 7, 7, 7},  {8, 0, 8, 8},  {11, 0, 8, 3}, {18, 7, 7, 3},
+  } cases[] = {{0, 0, 0, 1},  {1, 0, 0, 0},  {2, 0, 0, 3}, {4, 0, 0, 0},  {5, 5, 5, 5},
+               {6, 5, 5, 3},  {7, 7, 7, 7},  {8, 0, 8, 8}, {11, 0, 8, 3}, {18, 7, 7, 3},
                {19, 0, 0, 0}, {10, 0, 0, 0}, {17, 0, 0, 0}};
   for (const Case& c : cases) {
     s->display = c.display;

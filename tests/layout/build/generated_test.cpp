@@ -75,7 +75,8 @@ TEST(BuildGenerated, AttrNamesAboveAscii) {
 TEST(BuildGenerated, ChainAppend) {
   node::Chain* d = fixture::chain_of("ab");
   EXPECT_EQ(build::chain_append_chain(nullptr, d), 0u);
-  EXPECT_EQ(build::chain_append_chain(fixture::chain_of("cdefghijklmnopqrstuvwxyz0123456789"), d), 0u);
+  EXPECT_EQ(build::chain_append_chain(fixture::chain_of("cdefghijklmnopqrstuvwxyz0123456789"), d),
+            0u);
   EXPECT_EQ(fixture::text_of(d), "abcdefghijklmnopqrstuvwxyz0123456789");
 }
 
@@ -86,10 +87,14 @@ std::string transformed(const std::string& utf8, uint32_t mode) {
     unsigned char b = utf8[i];
     uint32_t cp;
     int n;
-    if (b < 0x80) cp = b, n = 1;
-    else if (b < 0xE0) cp = b & 0x1F, n = 2;
-    else if (b < 0xF0) cp = b & 0x0F, n = 3;
-    else cp = b & 0x07, n = 4;
+    if (b < 0x80)
+      cp = b, n = 1;
+    else if (b < 0xE0)
+      cp = b & 0x1F, n = 2;
+    else if (b < 0xF0)
+      cp = b & 0x0F, n = 3;
+    else
+      cp = b & 0x07, n = 4;
     for (int k = 1; k < n; ++k) cp = cp << 6 | (utf8[i + k] & 0x3F);
     node::chain_push(c, cp);
     i += n;
@@ -109,9 +114,19 @@ TEST(BuildGenerated, TextTransform) {
       {"hello world-wide web", 3, "Hello World-Wide Web"},
       {"don't", 3, "Don't"},
       {"don\xE2\x80\x99t", 3, "Don\xE2\x80\x99T"},
-      {"\xC3\x89""COLE \xC3\xA9""cole", 3, "\xC3\x89""COLE \xC3\x89""cole"},
+      {"\xC3\x89"
+       "COLE \xC3\xA9"
+       "cole",
+       3,
+       "\xC3\x89"
+       "COLE \xC3\x89"
+       "cole"},
       {"mIXED", 3, "MIXED"},
-      {"stra\xC3\x9F""e", 1, "STRA\xC3\x9F""E"},
+      {"stra\xC3\x9F"
+       "e",
+       1,
+       "STRA\xC3\x9F"
+       "E"},
       {"\xC4\xB1i", 1, "\xC4\xB1I"},
       {"\xC4\xB0", 2, "\xC4\xB0"},
       {"\xD1\x91", 1, "\xD0\x81"},
@@ -123,19 +138,20 @@ TEST(BuildGenerated, TextTransform) {
       {"MiXeD", 7, "MiXeD"},
       {"", 1, ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(transformed(c.in, c.mode), c.out) << c.in << " mode " << c.mode;
+  for (const Case& c : cases)
+    EXPECT_EQ(transformed(c.in, c.mode), c.out) << c.in << " mode " << c.mode;
 }
 
 TEST(BuildGenerated, CaseMappings) {
   struct Case {
     uint32_t c, up, low;
   } cases[] = {
-      {'a', 'A', 'a'},       {'Z', 'Z', 'z'},       {0xE0, 0xC0, 0xE0},    {0xF7, 0xF7, 0xF7},
-      {0xD7, 0xD7, 0xD7},    {0xDF, 0xDF, 0xDF},    {0x100, 0x100, 0x101}, {0x101, 0x100, 0x101},
-      {0x139, 0x139, 0x13A}, {0x13A, 0x139, 0x13A}, {0x148, 0x147, 0x148}, {0x14A, 0x14A, 0x14B},
-      {0x14B, 0x14A, 0x14B}, {0x130, 0x130, 0x130}, {0x131, 0x131, 0x131}, {0x138, 0x138, 0x138},
-      {0x149, 0x149, 0x149}, {0x17F, 0x17F, 0x17F}, {0x17D, 0x17D, 0x17E}, {0x17E, 0x17D, 0x17E},
-      {0x3B1, 0x391, 0x3B1}, {0x3A2, 0x3A2, 0x3A2}, {0x430, 0x410, 0x430}, {0x45F, 0x40F, 0x45F},
+      {'a', 'A', 'a'},       {'Z', 'Z', 'z'},          {0xE0, 0xC0, 0xE0},    {0xF7, 0xF7, 0xF7},
+      {0xD7, 0xD7, 0xD7},    {0xDF, 0xDF, 0xDF},       {0x100, 0x100, 0x101}, {0x101, 0x100, 0x101},
+      {0x139, 0x139, 0x13A}, {0x13A, 0x139, 0x13A},    {0x148, 0x147, 0x148}, {0x14A, 0x14A, 0x14B},
+      {0x14B, 0x14A, 0x14B}, {0x130, 0x130, 0x130},    {0x131, 0x131, 0x131}, {0x138, 0x138, 0x138},
+      {0x149, 0x149, 0x149}, {0x17F, 0x17F, 0x17F},    {0x17D, 0x17D, 0x17E}, {0x17E, 0x17D, 0x17E},
+      {0x3B1, 0x391, 0x3B1}, {0x3A2, 0x3A2, 0x3A2},    {0x430, 0x410, 0x430}, {0x45F, 0x40F, 0x45F},
       {0x40F, 0x40F, 0x45F}, {0x4E00, 0x4E00, 0x4E00},
   };
   for (const Case& c : cases) {
@@ -145,9 +161,9 @@ TEST(BuildGenerated, CaseMappings) {
   struct Letter {
     uint32_t c;
     bool letter;
-  } letters[] = {{'a', true}, {'Q', true}, {'7', true}, {'_', false}, {0xAA, false},
-                 {0xC0, true}, {0xD7, false}, {0xF7, false}, {0x2019, false}, {0x2070, true},
-                 {0x3001, false}, {0x4E00, true}};
+  } letters[] = {{'a', true},     {'Q', true},    {'7', true},     {'_', false},
+                 {0xAA, false},   {0xC0, true},   {0xD7, false},   {0xF7, false},
+                 {0x2019, false}, {0x2070, true}, {0x3001, false}, {0x4E00, true}};
   for (const Letter& l : letters) EXPECT_EQ(build::tt_letter(l.c), l.letter) << std::hex << l.c;
 }
 

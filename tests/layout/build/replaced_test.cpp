@@ -21,7 +21,8 @@ Page page(const std::string& html) {
 }
 
 Box* build_page(const Page& p) {
-  return build::build_document(p.doc, p.map, cascade::style_initial().value, fixture::names_of()).value;
+  return build::build_document(p.doc, p.map, cascade::style_initial().value, fixture::names_of())
+      .value;
 }
 
 // The box of the first element with the tag in the snippet.
@@ -89,8 +90,9 @@ TEST(BuildReplaced, ViewBoxReader) {
     const char* text;
     bool ok;
     double ratio;
-  } cases[] = {{"0 0 200 100", true, 2}, {"0,0,200,100", true, 2}, {"0 0 200", false, 0},
-               {"0 0 0 100", false, 0}, {"0 0 1e2 100", false, 0}, {"-5 -5 30 -10", false, 0},
+  } cases[] = {{"0 0 200 100", true, 2},       {"0,0,200,100", true, 2},
+               {"0 0 200", false, 0},          {"0 0 0 100", false, 0},
+               {"0 0 1e2 100", false, 0},      {"-5 -5 30 -10", false, 0},
                {"\t0 ,, 0\n50 25 7", true, 2}, {"a 0 1 1", false, 0}};
   for (const Case& c : cases) {
     double r = -1;
@@ -139,8 +141,10 @@ TEST(BuildReplaced, PlaceholderStyle) {
     const char* decls;
     uint32_t color;
     bool shown;
-  } cases[] = {{"", 0xFF336699, true},          {"opacity:0", 0xFF336699, false},
-               {"opacity:0.001", 0xFF336699, false}, {"display:none", 0xFF336699, false},
+  } cases[] = {{"", 0xFF336699, true},
+               {"opacity:0", 0xFF336699, false},
+               {"opacity:0.001", 0xFF336699, false},
+               {"display:none", 0xFF336699, false},
                {"", 0x00336699, false}};
   for (const Case& c : cases) {
     Page p = page("<body><input placeholder=ph>");

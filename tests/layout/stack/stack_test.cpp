@@ -60,7 +60,9 @@ std::string ops(Box* root) {
 }
 
 // Marks a box as owning lines, as inline layout does.
-void own_lines(Box* b) { b->runs = rt::gcvec_new().vec; }
+void own_lines(Box* b) {
+  b->runs = rt::gcvec_new().vec;
+}
 
 Box* by_id(Box* b, const std::string& id) {
   if (b == nullptr) return nullptr;
@@ -81,7 +83,8 @@ TEST(Stack, FlatOrderByStackingContext) {
       // blocks; equal positive z keeps tree order.
       {"<div id=r s=\"position:relative;z:0\"><div id=p1 s=\"position:relative;z:2\"></div>"
        "<p id=b1>x</p><div id=n s=\"position:relative;z:-1\"></div>"
-       "<div id=p2 s=\"position:relative;z:2\"></div><div id=p0 s=\"position:relative;z:1\"></div></div>",
+       "<div id=p2 s=\"position:relative;z:2\"></div><div id=p0 "
+       "s=\"position:relative;z:1\"></div></div>",
        "html body r n b1 p0 p1 p2"},
       // A static box with a z-index forms no context; as a flex item it does.
       {"<div id=s s=\"z:5\"></div><div id=a s=\"position:relative\"></div><p id=b>x</p>",
@@ -90,11 +93,13 @@ TEST(Stack, FlatOrderByStackingContext) {
        "html body f j i"},
       // Opacity below 1 forms a context at level zero; with a z-index it is
       // filed by it.
-      {"<div id=o1 s=\"opacity:1\"></div><div id=o2 s=\"opacity:0.99\"></div><div id=o3 s=\"opacity:0.5;z:3\"></div><p id=q>x</p>",
+      {"<div id=o1 s=\"opacity:1\"></div><div id=o2 s=\"opacity:0.99\"></div><div id=o3 "
+       "s=\"opacity:0.5;z:3\"></div><p id=q>x</p>",
        "html body o1 q o2 o3"},
       // Floats paint after blocks and before inline content; a float's
       // positioned child joins the enclosing context's level zero.
-      {"<div id=a><i id=fl s=\"float:left\"><b id=pos s=\"position:relative\">p</b><span id=in>t</span></i>"
+      {"<div id=a><i id=fl s=\"float:left\"><b id=pos s=\"position:relative\">p</b><span "
+       "id=in>t</span></i>"
        "<span id=sp>s</span><p id=blk>b</p></div>",
        "html body a blk fl in sp pos"},
       // An inline-block without a context is not painted as a unit: its block
@@ -208,12 +213,10 @@ TEST(Stack, HitTestFindsTopmostBox) {
     double x, y;
     const char* hit;
   } cases[] = {
-      {60, 10, "over"},    // left and top edges are inside
-      {59.9, 10, "under"},
-      {159.9, 59.9, "over"},
-      {160, 30, "null"},   // right edge is outside
-      {100, 60, "null"},   // bottom edge is outside
-      {5, 5, "null"},      // the box scaled to nothing is skipped
+      {60, 10, "over"},  // left and top edges are inside
+      {59.9, 10, "under"}, {159.9, 59.9, "over"}, {160, 30, "null"},  // right edge is outside
+      {100, 60, "null"},                                              // bottom edge is outside
+      {5, 5, "null"},  // the box scaled to nothing is skipped
   };
   for (const Case& c : cases) {
     Box* hit = stack::hit_test(order, c.x, c.y);

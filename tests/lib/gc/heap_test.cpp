@@ -4,6 +4,8 @@
 // little longer than expected. Helpers that make records are noinline, the
 // stack is wiped before collecting, and "freed" is asserted over many
 // records with a small tolerance.
+#include "lib/gc/heap.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "lib/gc/heap.h"
 #include "lib/gc/vec.h"
 
 namespace {
@@ -304,8 +305,9 @@ TEST(GcCollect, VectorsKeepTracedElementsOnly) {
   EXPECT_LE(count_alive(in_traced), 8);
 }
 
-__attribute__((noinline)) rt::GcMap* fill_map(bool kt, bool vt, uint64_t n, std::vector<Tracked>* keys,
-                                             std::vector<Tracked>* values) {
+__attribute__((noinline)) rt::GcMap* fill_map(bool kt, bool vt, uint64_t n,
+                                              std::vector<Tracked>* keys,
+                                              std::vector<Tracked>* values) {
   rt::GcMap* m = rt::gcmap_new(kt, vt).map;
   for (uint64_t i = 0; i < n; ++i) {
     TNode* k = new_node(i);
@@ -330,7 +332,10 @@ TEST(GcCollect, MapsKeepTracedKeysAndValues) {
     if (c.kt) {
       EXPECT_EQ(count_alive(keys), 400);
       EXPECT_EQ(m->live, 400u);
-      if (c.vt) EXPECT_EQ(count_alive(values), 400); else EXPECT_LE(count_alive(values), 8);
+      if (c.vt)
+        EXPECT_EQ(count_alive(values), 400);
+      else
+        EXPECT_LE(count_alive(values), 8);
     } else {
       // Untraced keys die; a later key may then reuse a dead key's address
       // and replace its entry, so only the keys are checked.
@@ -681,12 +686,17 @@ TEST(GcCast, FollowsParentChain) {
     uint32_t type;
     bool hit;
   } cases[] = {
-      {leaf, kTLeaf, true}, {leaf, kTMid, true},  {leaf, kTBase, true},  {mid, kTLeaf, false},
-      {mid, kTBase, true},  {other, kTBase, false}, {other, kTOther, true}, {nullptr, kTBase, false},
+      {leaf, kTLeaf, true},
+      {leaf, kTMid, true},
+      {leaf, kTBase, true},
+      {mid, kTLeaf, false},
+      {mid, kTBase, true},
+      {other, kTBase, false},
+      {other, kTOther, true},
+      {nullptr, kTBase, false},
       {reinterpret_cast<const uint8_t*>(leaf) + 1, kTLeaf, false},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(rt::gc_as_raw(c.value, c.type) != nullptr, c.hit) << c.type;
+  for (const auto& c : cases) EXPECT_EQ(rt::gc_as_raw(c.value, c.type) != nullptr, c.hit) << c.type;
   EXPECT_EQ(rt::gc_as_raw(leaf, kTBase), leaf);
 }
 
@@ -733,7 +743,8 @@ TEST(GcDeathTest, Faults) {
   static const uint16_t past_end[1] = {16};
   EXPECT_EXIT(rt::gc_type_register(gc::kTypeRangeTest + 11, "Bad", 16, 0, past_end, 1),
               testing::ExitedWithCode(101), "traced field outside its record");
-  EXPECT_EXIT(rt::gcslots_new(4, 0x100), testing::ExitedWithCode(101), "slot array without a row width");
+  EXPECT_EXIT(rt::gcslots_new(4, 0x100), testing::ExitedWithCode(101),
+              "slot array without a row width");
 }
 
 TEST(GcRoots, BottomSwapReturnsPrevious) {

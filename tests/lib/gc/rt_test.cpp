@@ -6,7 +6,9 @@
 
 namespace {
 
-std::string text_of(const rt::RtBuf& b) { return std::string(reinterpret_cast<char*>(b.data), b.len); }
+std::string text_of(const rt::RtBuf& b) {
+  return std::string(reinterpret_cast<char*>(b.data), b.len);
+}
 
 TEST(RtSyscall, ReturnsNegatedErrno) {
   // close of a descriptor that is not open: EBADF.
@@ -96,7 +98,8 @@ TEST(RtBuf, ReadFdReadsToEndOfFile) {
   EXPECT_FALSE(rt::read_file(path.c_str(), &b));
   EXPECT_EQ(b.data, nullptr);
   // A read error (a directory descriptor) reports false.
-  int64_t fd = rt::win_syscall(rt::SYS_open, reinterpret_cast<uint64_t>("/"), 0x10000 /*O_DIRECTORY*/);
+  int64_t fd =
+      rt::win_syscall(rt::SYS_open, reinterpret_cast<uint64_t>("/"), 0x10000 /*O_DIRECTORY*/);
   ASSERT_GE(fd, 0);
   EXPECT_FALSE(rt::read_fd(fd, &b));
   rt::win_syscall(rt::SYS_close, static_cast<uint64_t>(fd));

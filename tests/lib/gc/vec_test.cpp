@@ -1,12 +1,12 @@
 // Vectors, maps and strings of the collected heap.
+#include "lib/gc/vec.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
 #include <unordered_map>
 #include <vector>
-
-#include "lib/gc/vec.h"
 
 namespace {
 
@@ -331,8 +331,8 @@ TEST(GcStr, CopyConcatEqual) {
     uint64_t blen;
     bool eq;
   } cases[] = {
-      {"abc", 3, "abc", 3, true},  {"abc", 3, "abd", 3, false}, {"abc", 3, "ab", 2, false},
-      {"", 0, nullptr, 0, true},   {"a\0b", 3, "a\0c", 3, false},
+      {"abc", 3, "abc", 3, true}, {"abc", 3, "abd", 3, false},   {"abc", 3, "ab", 2, false},
+      {"", 0, nullptr, 0, true},  {"a\0b", 3, "a\0c", 3, false},
   };
   for (const auto& t : cases) EXPECT_EQ(rt::str_eq(t.a, t.alen, t.b, t.blen), t.eq) << t.a;
 }

@@ -6,12 +6,9 @@
 // The engine's headers come first: system headers that gtest pulls in define
 // SYS_* macros that would clash with the runtime's call-number names.
 #include "std/sys/env.h"
-#include "std/sys/process.h"
-#include "support/std_support.h"
-
-#include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,6 +21,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "std/sys/process.h"
+#include "support/std_support.h"
 
 extern char** environ;
 
@@ -46,7 +46,8 @@ void put(const std::string& path, mode_t mode) {
 // ---------------------------------------------------------------------------
 
 std::string show(const rt::GcStr* s) {
-  return s == nullptr ? "<none>" : "[" + std::string(reinterpret_cast<const char*>(s->bytes), s->len) + "]";
+  return s == nullptr ? "<none>"
+                      : "[" + std::string(reinterpret_cast<const char*>(s->bytes), s->len) + "]";
 }
 
 TEST(EnvProbe, DISABLED_Report) {
@@ -82,7 +83,8 @@ TEST(EnvProbe, DISABLED_Report) {
     } else if (kind == "list") {
       uint64_t n = env::list_into(&b);
       std::string joined;
-      for (uint64_t i = 0; i < b.len; ++i) joined += b.data[i] == 0 ? '|' : static_cast<char>(b.data[i]);
+      for (uint64_t i = 0; i < b.len; ++i)
+        joined += b.data[i] == 0 ? '|' : static_cast<char>(b.data[i]);
       result = std::to_string(n) + " " + joined;
     }
     rt::buf_free(&b);
@@ -103,7 +105,8 @@ std::map<std::string, std::string> probe(const std::string& ops, const ProbeEnv&
   std::map<std::string, std::string> out;
   std::string self = "/proc/self/exe";
   process::ProcCommand c = process::command(U(self), self.size());
-  for (std::string a : {"--gtest_filter=EnvProbe.DISABLED_Report", "--gtest_also_run_disabled_tests"})
+  for (std::string a :
+       {"--gtest_filter=EnvProbe.DISABLED_Report", "--gtest_also_run_disabled_tests"})
     process::add_arg(&c, U(a), a.size());
   process::set_env(&c, U(std::string("PROBE_OPS")), 9, U(ops), ops.size());
   for (const auto& [k, v] : e.set) process::set_env(&c, U(k), k.size(), U(v), v.size());
@@ -133,27 +136,36 @@ std::map<std::string, std::string> probe(const std::string& ops, const ProbeEnv&
 TEST(Env, LookupMatchesWholeNamesCaseSensitively) {
   ProbeEnv e;
   e.set = {{"A", "1"}, {"AB", "2"}, {"E", ""}, {"EQ", "x=y"}};
-  auto got = probe("get:A;get:AB;get:a;has:a;get:E;has:E;into:E;into:A;into:a;get:EQ;get:A=B;get:;has:;into:A=1",
-                   e);
+  auto got = probe(
+      "get:A;get:AB;get:a;has:a;get:E;has:E;into:E;into:A;into:a;get:EQ;get:A=B;get:;has:;into:A=1",
+      e);
   std::map<std::string, std::string> want = {
-      {"get:A", "[1]"},       {"get:AB", "[2]"},       {"get:a", "<none>"},   {"has:a", "0"},
-      {"get:E", "<none>"},    {"has:E", "1"},          {"into:E", "1 <"},     {"into:A", "1 <1"},
-      {"into:a", "0 <"},      {"get:EQ", "[x=y]"},     {"get:A=B", "<none>"}, {"get:", "<none>"},
-      {"has:", "0"},          {"into:A=1", "0 <"},
+      {"get:A", "[1]"},    {"get:AB", "[2]"},   {"get:a", "<none>"},   {"has:a", "0"},
+      {"get:E", "<none>"}, {"has:E", "1"},      {"into:E", "1 <"},     {"into:A", "1 <1"},
+      {"into:a", "0 <"},   {"get:EQ", "[x=y]"}, {"get:A=B", "<none>"}, {"get:", "<none>"},
+      {"has:", "0"},       {"into:A=1", "0 <"},
   };
   EXPECT_EQ(got, want);
 }
 
 TEST(Env, NumbersMustBeWholeValues) {
   ProbeEnv e;
-  e.set = {{"I1", "42"},  {"I2", "-7"}, {"I3", "+5"},  {"I4", ""},
-           {"I5", " 5"},  {"I6", "5x"}, {"I7", "-"},   {"I8", "9223372036854775808"},
-           {"I9", "-9223372036854775808"}, {"I10", "0"}};
-  auto got = probe("int:I1;int:I2;int:I3;int:I4;int:I5;int:I6;int:I7;int:I8;int:I9;int:I10;int:UNSET_X", e);
+  e.set = {{"I1", "42"},
+           {"I2", "-7"},
+           {"I3", "+5"},
+           {"I4", ""},
+           {"I5", " 5"},
+           {"I6", "5x"},
+           {"I7", "-"},
+           {"I8", "9223372036854775808"},
+           {"I9", "-9223372036854775808"},
+           {"I10", "0"}};
+  auto got = probe(
+      "int:I1;int:I2;int:I3;int:I4;int:I5;int:I6;int:I7;int:I8;int:I9;int:I10;int:UNSET_X", e);
   std::map<std::string, std::string> want = {
-      {"int:I1", "42"},  {"int:I2", "-7"},  {"int:I3", "5"},
-      {"int:I4", "-99"}, {"int:I5", "-99"}, {"int:I6", "-99"},
-      {"int:I7", "-99"}, {"int:I8", "-99"}, {"int:I9", "-9223372036854775808"},
+      {"int:I1", "42"},  {"int:I2", "-7"},       {"int:I3", "5"},
+      {"int:I4", "-99"}, {"int:I5", "-99"},      {"int:I6", "-99"},
+      {"int:I7", "-99"}, {"int:I8", "-99"},      {"int:I9", "-9223372036854775808"},
       {"int:I10", "0"},  {"int:UNSET_X", "-99"},
   };
   EXPECT_EQ(got, want);
@@ -174,23 +186,41 @@ TEST(Env, ExecutableSearchAlongPath) {
     ProbeEnv env;
     std::map<std::string, std::string> want;
   } cases[] = {
-      {"first executable candidate wins", {{{"PATH", d2 + ":" + d1}}, {}, ""},
-       {{"find:prog", "[" + d1 + "/prog]"}, {"find:tool", "[" + d1 + "/tool]"},
-        {"find:linked", "[" + d2 + "/linked]"}, {"find:nothere", "<none>"}}},
-      {"no doubled slash", {{{"PATH", d1 + "/"}}, {}, ""},
-       {{"find:prog", "[" + d1 + "/prog]"}, {"find:tool", "[" + d1 + "/tool]"},
-        {"find:linked", "<none>"}, {"find:nothere", "<none>"}}},
-      {"empty first piece is the current directory", {{{"PATH", ":" + d2}}, {}, d1},
-       {{"find:prog", "[prog]"}, {"find:tool", "[tool]"}, {"find:linked", "[" + d2 + "/linked]"},
+      {"first executable candidate wins",
+       {{{"PATH", d2 + ":" + d1}}, {}, ""},
+       {{"find:prog", "[" + d1 + "/prog]"},
+        {"find:tool", "[" + d1 + "/tool]"},
+        {"find:linked", "[" + d2 + "/linked]"},
         {"find:nothere", "<none>"}}},
-      {"empty last piece is the current directory", {{{"PATH", d2 + ":"}}, {}, d1},
-       {{"find:prog", "[prog]"}, {"find:tool", "[tool]"}, {"find:linked", "[" + d2 + "/linked]"},
+      {"no doubled slash",
+       {{{"PATH", d1 + "/"}}, {}, ""},
+       {{"find:prog", "[" + d1 + "/prog]"},
+        {"find:tool", "[" + d1 + "/tool]"},
+        {"find:linked", "<none>"},
         {"find:nothere", "<none>"}}},
-      {"empty PATH searches only the current directory", {{{"PATH", ""}}, {}, d1},
-       {{"find:prog", "[prog]"}, {"find:tool", "[tool]"}, {"find:linked", "<none>"},
+      {"empty first piece is the current directory",
+       {{{"PATH", ":" + d2}}, {}, d1},
+       {{"find:prog", "[prog]"},
+        {"find:tool", "[tool]"},
+        {"find:linked", "[" + d2 + "/linked]"},
         {"find:nothere", "<none>"}}},
-      {"unset PATH finds nothing", {{}, {"PATH"}, d1},
-       {{"find:prog", "<none>"}, {"find:tool", "<none>"}, {"find:linked", "<none>"},
+      {"empty last piece is the current directory",
+       {{{"PATH", d2 + ":"}}, {}, d1},
+       {{"find:prog", "[prog]"},
+        {"find:tool", "[tool]"},
+        {"find:linked", "[" + d2 + "/linked]"},
+        {"find:nothere", "<none>"}}},
+      {"empty PATH searches only the current directory",
+       {{{"PATH", ""}}, {}, d1},
+       {{"find:prog", "[prog]"},
+        {"find:tool", "[tool]"},
+        {"find:linked", "<none>"},
+        {"find:nothere", "<none>"}}},
+      {"unset PATH finds nothing",
+       {{}, {"PATH"}, d1},
+       {{"find:prog", "<none>"},
+        {"find:tool", "<none>"},
+        {"find:linked", "<none>"},
         {"find:nothere", "<none>"}}},
   };
   for (const auto& c : cases) {
@@ -214,8 +244,12 @@ TEST(Env, SlashNamesAndCandidatesInThisProcess) {
     std::string name;
     bool want;
   } cases[] = {
-      {t.at("run.sh"), true},  {t.at("plain"), false}, {t.dir, false},
-      {t.at("missing"), false}, {t.at("owner_x"), true}, {"", false},
+      {t.at("run.sh"), true},
+      {t.at("plain"), false},
+      {t.dir, false},
+      {t.at("missing"), false},
+      {t.at("owner_x"), true},
+      {"", false},
       {std::string("/bin/sh\0x", 9), false},
   };
   for (const auto& c : cases) {
@@ -271,10 +305,11 @@ TEST(Env, ListingSkipsEmptyEntries) {
   std::string also = "--gtest_also_run_disabled_tests";
   char* argv[] = {const_cast<char*>("probe"), filter.data(), also.data(), nullptr};
   std::string ops = "PROBE_OPS=list";
-  std::string asan = std::string("ASAN_OPTIONS=") + (getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "");
+  std::string asan =
+      std::string("ASAN_OPTIONS=") + (getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "");
   std::string x = "X=1", y = "Y=", empty;
-  char* envp[] = {ops.data(), empty.data(), x.data(), empty.data(), empty.data(), y.data(),
-                  asan.data(), nullptr};
+  char* envp[] = {ops.data(),   empty.data(), x.data(),    empty.data(),
+                  empty.data(), y.data(),     asan.data(), nullptr};
   int fds[2];
   ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
   posix_spawn_file_actions_t fa;

@@ -2,12 +2,13 @@
 // The engine's headers come first: system headers that gtest pulls in define
 // SYS_* macros that would clash with the runtime's call-number names.
 #include "std/sys/envblock.h"
-#include "support/std_support.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "support/std_support.h"
 
 namespace {
 
@@ -67,9 +68,9 @@ TEST(EnvBlock, KeyComparison) {
     const char *a, *b;
     bool fold, want;
   } cases[] = {
-      {"A=1", "A=2", false, true}, {"A", "A=2", false, true},   {"A=1", "AB=1", false, false},
+      {"A=1", "A=2", false, true},  {"A", "A=2", false, true},  {"A=1", "AB=1", false, false},
       {"ab=1", "AB", false, false}, {"ab=1", "AB", true, true}, {"a[=1", "A{", true, false},
-      {"=x", "=y", false, true},   {"", "", false, true},       {"A=", "B=", false, false},
+      {"=x", "=y", false, true},    {"", "", false, true},      {"A=", "B=", false, false},
   };
   for (const auto& c : cases) {
     std::string a = c.a, b = c.b;
@@ -82,10 +83,10 @@ TEST(EnvBlock, KeyComparison) {
   std::string blk = std::string("X=1\0KEY=v\0", 10);
   std::string other = "KEY";
   const auto* p = reinterpret_cast<const uint8_t*>(blk.data());
-  EXPECT_TRUE(envblock::entry_key_eq(p, 4, 9, reinterpret_cast<const uint8_t*>(other.data()), 0, 3,
-                                     false));
-  EXPECT_FALSE(envblock::entry_key_eq(p, 0, 3, reinterpret_cast<const uint8_t*>(other.data()), 0,
-                                      3, false));
+  EXPECT_TRUE(
+      envblock::entry_key_eq(p, 4, 9, reinterpret_cast<const uint8_t*>(other.data()), 0, 3, false));
+  EXPECT_FALSE(
+      envblock::entry_key_eq(p, 0, 3, reinterpret_cast<const uint8_t*>(other.data()), 0, 3, false));
 }
 
 }  // namespace

@@ -2,11 +2,9 @@
 // The engine's headers come first: system headers that gtest pulls in define
 // SYS_* macros that would clash with the runtime's call-number names.
 #include "std/sys/fs.h"
-#include "support/std_support.h"
-
-#include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "support/std_support.h"
+
 namespace {
 
 using namespace std_support;
@@ -24,9 +24,12 @@ using fs::FileKind;
 using fs::FsError;
 
 std::string S(const rt::GcStr* g) {
-  return g == nullptr ? std::string("<null>") : std::string(reinterpret_cast<const char*>(g->bytes), g->len);
+  return g == nullptr ? std::string("<null>")
+                      : std::string(reinterpret_cast<const char*>(g->bytes), g->len);
 }
-std::string S(str::Span s) { return std::string(reinterpret_cast<const char*>(s.ptr), s.len); }
+std::string S(str::Span s) {
+  return std::string(reinterpret_cast<const char*>(s.ptr), s.len);
+}
 
 void put(const std::string& path, const std::string& content) {
   FILE* f = fopen(path.c_str(), "wb");
@@ -64,7 +67,9 @@ uint32_t masked(uint32_t mode) {
   return mode & ~static_cast<uint32_t>(m);
 }
 
-bool cloexec(int64_t fd) { return (fcntl(static_cast<int>(fd), F_GETFD) & FD_CLOEXEC) != 0; }
+bool cloexec(int64_t fd) {
+  return (fcntl(static_cast<int>(fd), F_GETFD) & FD_CLOEXEC) != 0;
+}
 
 TEST(FsPaths, JoinParentAndName) {
   struct Join {
@@ -80,9 +85,9 @@ TEST(FsPaths, JoinParentAndName) {
   struct Part {
     const char *path, *parent, *name;
   } parts[] = {
-      {"/a/b", "/a", "b"}, {"/a", "/", "a"},     {"/", "/", ""},       {"a/b/", "a", "b"},
-      {"a//b", "a", "b"},  {"a", "", "a"},       {"", "", ""},         {"/a/b/", "/a", "b"},
-      {"abc", "", "abc"},  {"//a", "/", "a"},    {"a/b//", "a", "b"},  {"///", "/", ""},
+      {"/a/b", "/a", "b"}, {"/a", "/", "a"},  {"/", "/", ""},      {"a/b/", "a", "b"},
+      {"a//b", "a", "b"},  {"a", "", "a"},    {"", "", ""},        {"/a/b/", "/a", "b"},
+      {"abc", "", "abc"},  {"//a", "/", "a"}, {"a/b//", "a", "b"}, {"///", "/", ""},
   };
   for (const auto& p : parts) {
     std::string s = p.path;
@@ -103,12 +108,12 @@ TEST(FsErrors, LinuxNumbersMapAndAreRecorded) {
     int64_t errno_value;
     FsError want;
   } cases[] = {
-      {2, FsError::NotFound},        {17, FsError::Exists},       {13, FsError::PermissionDenied},
+      {2, FsError::NotFound},         {17, FsError::Exists},        {13, FsError::PermissionDenied},
       {1, FsError::PermissionDenied}, {20, FsError::NotADirectory}, {21, FsError::IsADirectory},
-      {39, FsError::NotEmpty},       {28, FsError::NoSpace},       {122, FsError::NoSpace},
-      {18, FsError::CrossDevice},    {30, FsError::ReadOnly},      {36, FsError::NameTooLong},
-      {22, FsError::Invalid},        {16, FsError::Busy},          {26, FsError::Busy},
-      {38, FsError::Other},          {5, FsError::Other},          {4095, FsError::Other},
+      {39, FsError::NotEmpty},        {28, FsError::NoSpace},       {122, FsError::NoSpace},
+      {18, FsError::CrossDevice},     {30, FsError::ReadOnly},      {36, FsError::NameTooLong},
+      {22, FsError::Invalid},         {16, FsError::Busy},          {26, FsError::Busy},
+      {38, FsError::Other},           {5, FsError::Other},          {4095, FsError::Other},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(fs::fs_error(-c.errno_value), c.want) << c.errno_value;

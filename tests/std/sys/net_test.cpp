@@ -4,11 +4,9 @@
 // The engine's headers come first: system headers that gtest pulls in define
 // SYS_* macros that would clash with the runtime's call-number names.
 #include "std/sys/net.h"
-#include "support/std_support.h"
-
-#include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -21,13 +19,17 @@
 #include <thread>
 #include <vector>
 
+#include "support/std_support.h"
+
 namespace {
 
 using std_support::open_fds;
 
 const uint32_t kLoopback = net::ipv4(127, 0, 0, 1);
 
-bool cloexec(int fd) { return (fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0; }
+bool cloexec(int fd) {
+  return (fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0;
+}
 
 // A connected pair over loopback: client from connect, server from accept.
 struct Pair {
@@ -63,7 +65,7 @@ TEST(NetBasics, ByteOrderAddressesAndResults) {
     int64_t r;
     bool failed;
     int64_t err;
-  } cases[] = {{0, false, 0},   {5, false, 0},     {-1, true, 1},
+  } cases[] = {{0, false, 0},       {5, false, 0},     {-1, true, 1},
                {-4095, true, 4095}, {-4096, false, 0}, {-111, true, 111}};
   for (const auto& c : cases) {
     EXPECT_EQ(net::failed(c.r), c.failed) << c.r;
@@ -317,8 +319,9 @@ TEST(NetUnix, PathLimitsAndConnect) {
   EXPECT_EQ(net::connect_unix(reinterpret_cast<const uint8_t*>(too_long.data()), 108).status, 7u);
   EXPECT_EQ(net::connect_unix(nullptr, 0).status, 7u);
   std::string missing = dir + "/missing";
-  EXPECT_EQ(net::connect_unix(reinterpret_cast<const uint8_t*>(missing.data()), missing.size()).status,
-            6u);
+  EXPECT_EQ(
+      net::connect_unix(reinterpret_cast<const uint8_t*>(missing.data()), missing.size()).status,
+      6u);
   EXPECT_EQ(open_fds(), before);
 
   net::ConnResult c = net::connect_unix(reinterpret_cast<const uint8_t*>(path.data()), path.size());

@@ -4,11 +4,9 @@
 // The engine's headers come first: system headers that gtest pulls in define
 // SYS_* macros that would clash with the runtime's call-number names.
 #include "std/sys/process.h"
-#include "support/std_support.h"
-
-#include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -23,6 +21,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/std_support.h"
 
 namespace {
 
@@ -79,15 +79,30 @@ TEST(ProcBuild, RefusedArgumentsMakeTheCommandInvalid) {
     const char* what;
     void (*edit)(process::ProcCommand*, const std::string&);
   } cases[] = {
-      {"arg with NUL", [](process::ProcCommand* c, const std::string& n) { process::add_arg(c, U(n), n.size()); }},
-      {"cwd with NUL", [](process::ProcCommand* c, const std::string& n) { process::set_cwd(c, U(n), n.size()); }},
-      {"key with =", [](process::ProcCommand* c, const std::string&) { process::set_env(c, U(std::string("A=B")), 3, U(std::string("v")), 1); }},
-      {"empty key", [](process::ProcCommand* c, const std::string&) { process::set_env(c, U(std::string("")), 0, U(std::string("v")), 1); }},
-      {"value with NUL", [](process::ProcCommand* c, const std::string& n) { process::set_env(c, U(std::string("K")), 1, U(n), n.size()); }},
-      {"unset bad key", [](process::ProcCommand* c, const std::string&) { process::unset_env(c, U(std::string("=")), 1); }},
-      {"stdin mode 3", [](process::ProcCommand* c, const std::string&) { process::set_stdin(c, 3); }},
-      {"stdout mode 7", [](process::ProcCommand* c, const std::string&) { process::set_stdout(c, 7); }},
-      {"stderr mode 3", [](process::ProcCommand* c, const std::string&) { process::set_stderr(c, 3); }},
+      {"arg with NUL",
+       [](process::ProcCommand* c, const std::string& n) { process::add_arg(c, U(n), n.size()); }},
+      {"cwd with NUL",
+       [](process::ProcCommand* c, const std::string& n) { process::set_cwd(c, U(n), n.size()); }},
+      {"key with =",
+       [](process::ProcCommand* c, const std::string&) {
+         process::set_env(c, U(std::string("A=B")), 3, U(std::string("v")), 1);
+       }},
+      {"empty key",
+       [](process::ProcCommand* c, const std::string&) {
+         process::set_env(c, U(std::string("")), 0, U(std::string("v")), 1);
+       }},
+      {"value with NUL",
+       [](process::ProcCommand* c, const std::string& n) {
+         process::set_env(c, U(std::string("K")), 1, U(n), n.size());
+       }},
+      {"unset bad key", [](process::ProcCommand* c,
+                           const std::string&) { process::unset_env(c, U(std::string("=")), 1); }},
+      {"stdin mode 3",
+       [](process::ProcCommand* c, const std::string&) { process::set_stdin(c, 3); }},
+      {"stdout mode 7",
+       [](process::ProcCommand* c, const std::string&) { process::set_stdout(c, 7); }},
+      {"stderr mode 3",
+       [](process::ProcCommand* c, const std::string&) { process::set_stderr(c, 3); }},
   };
   for (const auto& k : cases) {
     process::ProcCommand c = cmd_of({"true"});
@@ -163,9 +178,10 @@ TEST(ProcBuild, ErrorNumbersMap) {
 TEST(ProcBuild, AbsolutizeAndPointerArrays) {
   std::string cwd = std::filesystem::current_path();
   struct Case {
-    const char *in, *want_rel;  // want = cwd + "/" + want_rel, or in unchanged when want_rel is null
-  } cases[] = {{"prog", "prog"},     {"./prog", "prog"}, {"././a/./b", "a/./b"},
-               {"../x", "../x"},     {"/abs/p", nullptr}, {"", nullptr}};
+    const char *in,
+        *want_rel;  // want = cwd + "/" + want_rel, or in unchanged when want_rel is null
+  } cases[] = {{"prog", "prog"}, {"./prog", "prog"},  {"././a/./b", "a/./b"},
+               {"../x", "../x"}, {"/abs/p", nullptr}, {"", nullptr}};
   for (const auto& c : cases) {
     rt::RtBuf b;
     rt::buf_new(&b);
@@ -232,8 +248,8 @@ TEST(ProcSpawn, LookupAndExecFailures) {
       {"no-such-program-anywhere-1234", "", ProcError::NotFound, 2},
       {t.at("missing/prog"), "", ProcError::NotFound, 2},
       {t.at("data.txt"), "", ProcError::PermissionDenied, 13},
-      {t.dir, "", ProcError::PermissionDenied, 13},  // a directory is no program
-      {t.at("garbage"), "", ProcError::SpawnFailed, 8},  // ENOEXEC from execve
+      {t.dir, "", ProcError::PermissionDenied, 13},           // a directory is no program
+      {t.at("garbage"), "", ProcError::SpawnFailed, 8},       // ENOEXEC from execve
       {"true", t.at("no/such/dir"), ProcError::NotFound, 2},  // from the child's chdir
       {"true", t.at("data.txt"), ProcError::NotFound, 20},
   };
@@ -572,7 +588,7 @@ TEST(ProcClock, NowAndSleep) {
   process::sleep_ms_raw(5);
   int64_t b = process::now_ms();
   EXPECT_GT(a, 0);
-  EXPECT_GE(b, a);  // monotonic
+  EXPECT_GE(b, a);        // monotonic
   process::close_fd(-1);  // nothing to close
 }
 

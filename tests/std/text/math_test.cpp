@@ -69,18 +69,21 @@ TEST(Math, SqrtSpecialValues) {
   EXPECT_SAME(math::sqrt(2.0), 1.4142135623730951);
   EXPECT_SAME(math::sqrt(kDenormMin), 0x1p-537);
   EXPECT_SAME(math::sqrt(0x1p-1073), std::sqrt(0x1p-1073));
-  EXPECT_SAME(math::sqrt(std::numeric_limits<double>::max()), std::sqrt(std::numeric_limits<double>::max()));
+  EXPECT_SAME(math::sqrt(std::numeric_limits<double>::max()),
+              std::sqrt(std::numeric_limits<double>::max()));
 }
 
 TEST(Math, SqrtAgreesWithTheLibrary) {
-  agree("sqrt", math::sqrt, [](double x) { return std::sqrt(x); },
-        [](std::mt19937_64& r) { return log_uniform(r, -1074, 1023); }, 200000, 0);
-  agree("sqrt of squares", math::sqrt, [](double x) { return std::sqrt(x); },
-        [](std::mt19937_64& r) {
-          double y = static_cast<double>(r() >> 38);
-          return y * y;
-        },
-        20000, 0);
+  agree(
+      "sqrt", math::sqrt, [](double x) { return std::sqrt(x); },
+      [](std::mt19937_64& r) { return log_uniform(r, -1074, 1023); }, 200000, 0);
+  agree(
+      "sqrt of squares", math::sqrt, [](double x) { return std::sqrt(x); },
+      [](std::mt19937_64& r) {
+        double y = static_cast<double>(r() >> 38);
+        return y * y;
+      },
+      20000, 0);
 }
 
 TEST(Math, SinSpecialValues) {
@@ -99,24 +102,28 @@ TEST(Math, SinSpecialValues) {
 }
 
 TEST(Math, SinAgreesWithTheLibrary) {
-  agree("sin small", math::sin, [](double x) { return std::sin(x); },
-        [](std::mt19937_64& r) { return std::uniform_real_distribution<double>(-7, 7)(r); },
-        200000, 1);
-  agree("sin medium", math::sin, [](double x) { return std::sin(x); },
-        [](std::mt19937_64& r) { return std::uniform_real_distribution<double>(-2e6, 2e6)(r); },
-        100000, 1);
-  agree("sin large", math::sin, [](double x) { return std::sin(x); },
-        [](std::mt19937_64& r) { return (r() & 1 ? -1 : 1) * log_uniform(r, 20, 1023); }, 100000,
-        1);
-  agree("sin tiny", math::sin, [](double x) { return std::sin(x); },
-        [](std::mt19937_64& r) { return log_uniform(r, -1074, 0); }, 50000, 1);
+  agree(
+      "sin small", math::sin, [](double x) { return std::sin(x); },
+      [](std::mt19937_64& r) { return std::uniform_real_distribution<double>(-7, 7)(r); }, 200000,
+      1);
+  agree(
+      "sin medium", math::sin, [](double x) { return std::sin(x); },
+      [](std::mt19937_64& r) { return std::uniform_real_distribution<double>(-2e6, 2e6)(r); },
+      100000, 1);
+  agree(
+      "sin large", math::sin, [](double x) { return std::sin(x); },
+      [](std::mt19937_64& r) { return (r() & 1 ? -1 : 1) * log_uniform(r, 20, 1023); }, 100000, 1);
+  agree(
+      "sin tiny", math::sin, [](double x) { return std::sin(x); },
+      [](std::mt19937_64& r) { return log_uniform(r, -1074, 0); }, 50000, 1);
   // Near multiples of pi/2, where the reduction loses the most.
-  agree("sin near k pi/2", math::sin, [](double x) { return std::sin(x); },
-        [](std::mt19937_64& r) {
-          double k = static_cast<double>(r() % 2000000);
-          return std::nextafter(k * 1.5707963267948966, (r() & 1) ? kInf : -kInf);
-        },
-        50000, 1);
+  agree(
+      "sin near k pi/2", math::sin, [](double x) { return std::sin(x); },
+      [](std::mt19937_64& r) {
+        double k = static_cast<double>(r() % 2000000);
+        return std::nextafter(k * 1.5707963267948966, (r() & 1) ? kInf : -kInf);
+      },
+      50000, 1);
 }
 
 TEST(Math, CosIsSineAQuarterTurnOn) {
@@ -139,14 +146,14 @@ TEST(Math, AtanAndAtan2SpecialValues) {
   struct Case {
     double y, x, want;
   } cases[] = {
-      {0.0, 1.0, 0.0},       {-0.0, 1.0, -0.0},   {0.0, 0.0, 0.0},        {-0.0, 0.0, -0.0},
-      {0.0, -1.0, pi},       {-0.0, -1.0, pi},    {0.0, -0.0, pi},        {-0.0, -0.0, pi},
-      {1.0, 0.0, h},         {-1.0, 0.0, -h},     {1.0, -0.0, h},         {-1.0, -0.0, -h},
-      {kInf, kInf, q},       {-kInf, kInf, -q},   {kInf, -kInf, 3 * q},   {-kInf, -kInf, -3 * q},
-      {1.0, kInf, 0.0},      {-1.0, kInf, -0.0},  {1.0, -kInf, pi},       {-1.0, -kInf, -pi},
-      {kInf, 5.0, h},        {-kInf, -5.0, -h},   {1.0, 1.0, q},          {-1.0, -1.0, -3 * q},
-      {1e300, 1e-300, h},    {1e-300, -1e300, pi}, {-1e300, -1e-300, -h},
-      {kNaN, 1.0, kNaN},     {1.0, kNaN, kNaN},
+      {0.0, 1.0, 0.0},    {-0.0, 1.0, -0.0},    {0.0, 0.0, 0.0},       {-0.0, 0.0, -0.0},
+      {0.0, -1.0, pi},    {-0.0, -1.0, pi},     {0.0, -0.0, pi},       {-0.0, -0.0, pi},
+      {1.0, 0.0, h},      {-1.0, 0.0, -h},      {1.0, -0.0, h},        {-1.0, -0.0, -h},
+      {kInf, kInf, q},    {-kInf, kInf, -q},    {kInf, -kInf, 3 * q},  {-kInf, -kInf, -3 * q},
+      {1.0, kInf, 0.0},   {-1.0, kInf, -0.0},   {1.0, -kInf, pi},      {-1.0, -kInf, -pi},
+      {kInf, 5.0, h},     {-kInf, -5.0, -h},    {1.0, 1.0, q},         {-1.0, -1.0, -3 * q},
+      {1e300, 1e-300, h}, {1e-300, -1e300, pi}, {-1e300, -1e-300, -h}, {kNaN, 1.0, kNaN},
+      {1.0, kNaN, kNaN},
   };
   for (const auto& c : cases) {
     double got = math::atan2(c.y, c.x);
@@ -159,11 +166,13 @@ TEST(Math, AtanAndAtan2SpecialValues) {
 }
 
 TEST(Math, AtanAgreesWithTheLibrary) {
-  agree("atan", math::atan, [](double x) { return std::atan(x); },
-        [](std::mt19937_64& r) { return (r() & 1 ? -1 : 1) * log_uniform(r, -40, 80); }, 200000, 1);
-  agree("atan near 1", math::atan, [](double x) { return std::atan(x); },
-        [](std::mt19937_64& r) { return std::uniform_real_distribution<double>(-3, 3)(r); },
-        200000, 1);
+  agree(
+      "atan", math::atan, [](double x) { return std::atan(x); },
+      [](std::mt19937_64& r) { return (r() & 1 ? -1 : 1) * log_uniform(r, -40, 80); }, 200000, 1);
+  agree(
+      "atan near 1", math::atan, [](double x) { return std::atan(x); },
+      [](std::mt19937_64& r) { return std::uniform_real_distribution<double>(-3, 3)(r); }, 200000,
+      1);
 }
 
 TEST(Math, Atan2AgreesWithTheLibrary) {
@@ -204,29 +213,33 @@ TEST(Math, LnAndExpSpecialValues) {
 }
 
 TEST(Math, LnAndExpAgreeWithTheLibrary) {
-  agree("ln", math::ln, [](double x) { return std::log(x); },
-        [](std::mt19937_64& r) { return log_uniform(r, -1074, 1023); }, 200000, 1);
-  agree("ln near 1", math::ln, [](double x) { return std::log(x); },
-        [](std::mt19937_64& r) { return std::uniform_real_distribution<double>(0.5, 2)(r); },
-        200000, 1);
-  agree("exp", math::exp, [](double x) { return std::exp(x); },
-        [](std::mt19937_64& r) { return std::uniform_real_distribution<double>(-745, 709.7)(r); },
-        200000, 1);
-  agree("exp small", math::exp, [](double x) { return std::exp(x); },
-        [](std::mt19937_64& r) { return (r() & 1 ? -1 : 1) * log_uniform(r, -60, 0); }, 100000, 1);
+  agree(
+      "ln", math::ln, [](double x) { return std::log(x); },
+      [](std::mt19937_64& r) { return log_uniform(r, -1074, 1023); }, 200000, 1);
+  agree(
+      "ln near 1", math::ln, [](double x) { return std::log(x); },
+      [](std::mt19937_64& r) { return std::uniform_real_distribution<double>(0.5, 2)(r); }, 200000,
+      1);
+  agree(
+      "exp", math::exp, [](double x) { return std::exp(x); },
+      [](std::mt19937_64& r) { return std::uniform_real_distribution<double>(-745, 709.7)(r); },
+      200000, 1);
+  agree(
+      "exp small", math::exp, [](double x) { return std::exp(x); },
+      [](std::mt19937_64& r) { return (r() & 1 ? -1 : 1) * log_uniform(r, -60, 0); }, 100000, 1);
 }
 
 TEST(Math, PowfSpecialValues) {
   struct Case {
     double a, b, want;
   } cases[] = {
-      {2, 10, 1024},          {2, -2, 0.25},       {-2, 3, -8},         {-2, -3, -0.125},
-      {3, 20, 3486784401.0},  {kNaN, 0, 1},        {0, 0, 1},           {-2, 0.5, kNaN},
-      {-8, 1.0 / 3, kNaN},    {0, 3, 0},           {-0.0, 3, -0.0},     {0, -1, kInf},
-      {-0.0, -1, -kInf},      {0, 0.5, 0},         {0, -0.5, kInf},     {0, kInf, 0},
-      {0, -kInf, kInf},       {0, kNaN, kNaN},     {2, kNaN, kNaN},     {kNaN, 0.5, kNaN},
-      {kInf, 0.5, kInf},      {kInf, -0.5, 0},     {2, 1e6, kInf},      {0.5, 1e6, 0},
-      {-2, kInf, kNaN},       {1e200, 2, kInf},    {1e-200, -2, kInf},  {10, -400, 0},
+      {2, 10, 1024},         {2, -2, 0.25},    {-2, 3, -8},        {-2, -3, -0.125},
+      {3, 20, 3486784401.0}, {kNaN, 0, 1},     {0, 0, 1},          {-2, 0.5, kNaN},
+      {-8, 1.0 / 3, kNaN},   {0, 3, 0},        {-0.0, 3, -0.0},    {0, -1, kInf},
+      {-0.0, -1, -kInf},     {0, 0.5, 0},      {0, -0.5, kInf},    {0, kInf, 0},
+      {0, -kInf, kInf},      {0, kNaN, kNaN},  {2, kNaN, kNaN},    {kNaN, 0.5, kNaN},
+      {kInf, 0.5, kInf},     {kInf, -0.5, 0},  {2, 1e6, kInf},     {0.5, 1e6, 0},
+      {-2, kInf, kNaN},      {1e200, 2, kInf}, {1e-200, -2, kInf}, {10, -400, 0},
   };
   for (const auto& c : cases)
     EXPECT_SAME(math::powf(c.a, c.b), c.want) << "powf(" << c.a << ", " << c.b << ")";
@@ -284,22 +297,40 @@ TEST(Math, TruncAndCeil) {
     EXPECT_SAME(math::trunc(c.x), c.trunc) << c.x;
     EXPECT_SAME(math::ceil(c.x), c.ceil) << c.x;
   }
-  agree("trunc", math::trunc, [](double x) { return std::trunc(x); },
-        [](std::mt19937_64& r) { return (r() & 1 ? -1 : 1) * log_uniform(r, -3, 60); }, 100000, 0);
-  agree("ceil", math::ceil, [](double x) { return std::ceil(x); },
-        [](std::mt19937_64& r) { return (r() & 1 ? -1 : 1) * log_uniform(r, -3, 60); }, 100000, 0);
+  agree(
+      "trunc", math::trunc, [](double x) { return std::trunc(x); },
+      [](std::mt19937_64& r) { return (r() & 1 ? -1 : 1) * log_uniform(r, -3, 60); }, 100000, 0);
+  agree(
+      "ceil", math::ceil, [](double x) { return std::ceil(x); },
+      [](std::mt19937_64& r) { return (r() & 1 ? -1 : 1) * log_uniform(r, -3, 60); }, 100000, 0);
 }
 
 TEST(Math, FmodIsExact) {
   struct Case {
     double a, b, want;
   } cases[] = {
-      {5.5, 2, 1.5},        {-5.5, 2, -1.5},      {5.5, -2, 1.5},     {-5.5, -2, -1.5},
-      {1, 0.1, 0.09999999999999995}, {6, 3, 0},    {-6, 3, -0.0},      {-0.0, 1, -0.0},
-      {3, 3, 0},            {-3, -3, -0.0},       {1, 3, 1},          {-1, 3, -1},
-      {1, kInf, 1},         {-1, -kInf, -1},      {kInf, 1, kNaN},    {-kInf, kInf, kNaN},
-      {1, 0, kNaN},         {1, -0.0, kNaN},      {kNaN, 1, kNaN},    {1, kNaN, kNaN},
-      {1e300, 3, std::fmod(1e300, 3)},            {kDenormMin * 7, kDenormMin * 2, kDenormMin},
+      {5.5, 2, 1.5},
+      {-5.5, 2, -1.5},
+      {5.5, -2, 1.5},
+      {-5.5, -2, -1.5},
+      {1, 0.1, 0.09999999999999995},
+      {6, 3, 0},
+      {-6, 3, -0.0},
+      {-0.0, 1, -0.0},
+      {3, 3, 0},
+      {-3, -3, -0.0},
+      {1, 3, 1},
+      {-1, 3, -1},
+      {1, kInf, 1},
+      {-1, -kInf, -1},
+      {kInf, 1, kNaN},
+      {-kInf, kInf, kNaN},
+      {1, 0, kNaN},
+      {1, -0.0, kNaN},
+      {kNaN, 1, kNaN},
+      {1, kNaN, kNaN},
+      {1e300, 3, std::fmod(1e300, 3)},
+      {kDenormMin * 7, kDenormMin * 2, kDenormMin},
       {1.7976931348623157e308, kDenormMin * 3, std::fmod(1.7976931348623157e308, kDenormMin * 3)},
   };
   for (const auto& c : cases)
@@ -318,7 +349,7 @@ TEST(Math, LdexpRoundsOnce) {
   EXPECT_SAME(math::ldexp(kInf, -5000), kInf);
   EXPECT_SAME(math::ldexp(kNaN, 3), kNaN);
   EXPECT_SAME(math::ldexp(1.0, -1074), kDenormMin);
-  EXPECT_SAME(math::ldexp(1.0, -1075), 0.0);        // a tie goes to even
+  EXPECT_SAME(math::ldexp(1.0, -1075), 0.0);  // a tie goes to even
   EXPECT_SAME(math::ldexp(1.5, -1075), kDenormMin);
   EXPECT_SAME(math::ldexp(1.0, 1024), kInf);
   EXPECT_SAME(math::ldexp(-1.0, 1024), -kInf);

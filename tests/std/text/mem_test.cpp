@@ -1,6 +1,5 @@
 // rt.h comes before the system headers, which define the call numbers as
 // macros.
-#include "lib/gc/rt.h"
 #include "std/text/mem.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +9,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "lib/gc/rt.h"
 
 namespace {
 
@@ -23,14 +24,20 @@ bool all_zero(const void* p, uint64_t n) {
 // Whether the page at p is mapped (mincore fails with ENOMEM otherwise).
 bool mapped(const void* p) {
   unsigned char vec[1];
-  return rt::win_syscall(27, reinterpret_cast<uint64_t>(p), 4096, reinterpret_cast<uint64_t>(vec)) == 0;
+  return rt::win_syscall(27, reinterpret_cast<uint64_t>(p), 4096,
+                         reinterpret_cast<uint64_t>(vec)) == 0;
 }
 
 // Runs body in a freshly started copy of the test program, so that the page
 // cache starts empty; the child's exit code and standard error are checked.
 void in_fresh_process(void (*body)(), const std::string& expected_stderr) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT({ body(); _exit(0); }, testing::ExitedWithCode(0), testing::Eq(expected_stderr));
+  EXPECT_EXIT(
+      {
+        body();
+        _exit(0);
+      },
+      testing::ExitedWithCode(0), testing::Eq(expected_stderr));
 }
 
 TEST(PageHeap, AllocRoundsToZeroedPages) {
@@ -96,7 +103,9 @@ void cache_limit_body() {
   }
 }
 
-TEST(PageHeap, CacheHoldsAtMostEightMiB) { in_fresh_process(cache_limit_body, ""); }
+TEST(PageHeap, CacheHoldsAtMostEightMiB) {
+  in_fresh_process(cache_limit_body, "");
+}
 
 void double_free_body() {
   void* p = mem::heap_alloc(2 * 4096);
@@ -164,9 +173,9 @@ TEST(MemBuf, GrowthStartsAt64AndDoubles) {
   struct Case {
     uint64_t from, need, cap;
   } cases[] = {
-      {0, 1, 64},     {0, 64, 64},     {0, 65, 128},  {0, 2048, 2048}, {0, 2049, 4096},
-      {64, 64, 64},   {64, 10, 64},    {64, 65, 128}, {100, 101, 200}, {100, 1000, 1600},
-      {4096, 4097, 8192},
+      {0, 1, 64},      {0, 64, 64},       {0, 65, 128},       {0, 2048, 2048},
+      {0, 2049, 4096}, {64, 64, 64},      {64, 10, 64},       {64, 65, 128},
+      {100, 101, 200}, {100, 1000, 1600}, {4096, 4097, 8192},
   };
   for (const auto& c : cases) {
     mem::MemBuf b{};
@@ -323,7 +332,7 @@ TEST(CpBuf, CopyAndCompare) {
 
   mem::cp_copy_from(&b, &empty);
   EXPECT_EQ(b.len, 0u);
-  EXPECT_NE(b.data, nullptr);  // memory kept
+  EXPECT_NE(b.data, nullptr);              // memory kept
   EXPECT_TRUE(mem::cp_eq_cp(&b, &empty));  // empty with storage equals empty without
   EXPECT_TRUE(mem::cp_eq_cp(&empty, &empty));
   mem::cp_free(&a);

@@ -21,9 +21,16 @@ TEST(Span, PartTakesAtMostTheRest) {
   struct Case {
     uint64_t start, count, offset, len;
   } cases[] = {
-      {0, 5, 0, 5},  {0, 99, 0, 5}, {1, 3, 1, 3},   {2, 10, 2, 3}, {4, 1, 4, 1},
-      {0, 0, 0, 0},  {5, 1, 5, 0},  {7, 2, 5, 0},   // at or past the end: empty at the end
-      {~uint64_t{0}, ~uint64_t{0}, 5, 0},        {1, ~uint64_t{0}, 1, 4},
+      {0, 5, 0, 5},
+      {0, 99, 0, 5},
+      {1, 3, 1, 3},
+      {2, 10, 2, 3},
+      {4, 1, 4, 1},
+      {0, 0, 0, 0},
+      {5, 1, 5, 0},
+      {7, 2, 5, 0},  // at or past the end: empty at the end
+      {~uint64_t{0}, ~uint64_t{0}, 5, 0},
+      {1, ~uint64_t{0}, 1, 4},
   };
   for (const auto& c : cases) {
     str::Span p = str::Span_part(s, c.start, c.count);

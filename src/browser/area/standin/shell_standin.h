@@ -1,8 +1,8 @@
-// Stand-ins for what the window area setup uses of the UI toolkit (the chrome's UI painter), the SVG
-// subsystem (the path record), the browser chrome (its UI scale), the shell
-// aids (the icon set), the page host (page area and relayout) and the rest
-// of the application shell (its command-line helpers). Each holds only what its callers touch; the
-// real subsystems replace this file without changing callers.
+// Stand-ins for what the window area setup uses of the UI toolkit (the chrome's UI painter), the
+// SVG subsystem (the path record), the browser chrome (its UI scale), the shell aids (the icon
+// set), the page host (page area and relayout) and the rest of the application shell (its
+// command-line helpers). Each holds only what its callers touch; the real subsystems replace this
+// file without changing callers.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,6 @@
 namespace window {
 struct Surface;
 }
-
 
 namespace uipaint {
 struct UiPainter {

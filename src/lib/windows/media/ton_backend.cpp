@@ -14,9 +14,15 @@ constexpr uint64_t kBuffers = 8;
 constexpr uint64_t kFrames = 960;
 constexpr uint64_t kHeader = 48;
 
-void write16(uint8_t* a, uint64_t off, uint16_t v) { memcpy(a + off, &v, 2); }
-void write32(uint8_t* a, uint64_t off, uint32_t v) { memcpy(a + off, &v, 4); }
-void write64(uint8_t* a, uint64_t off, uint64_t v) { memcpy(a + off, &v, 8); }
+void write16(uint8_t* a, uint64_t off, uint16_t v) {
+  memcpy(a + off, &v, 2);
+}
+void write32(uint8_t* a, uint64_t off, uint32_t v) {
+  memcpy(a + off, &v, 4);
+}
+void write64(uint8_t* a, uint64_t off, uint64_t v) {
+  memcpy(a + off, &v, 8);
+}
 uint32_t read32(const uint8_t* a, uint64_t off) {
   uint32_t v;
   memcpy(&v, a + off, 4);
@@ -35,13 +41,14 @@ static uint32_t flags_of(TonBackend* t, uint64_t i) {
                          __ATOMIC_ACQUIRE);
 }
 static void flags_set(TonBackend* t, uint64_t i, uint32_t v) {
-  __atomic_store_n(reinterpret_cast<uint32_t*>(t->headers + i * kHeader + 24), v,
-                   __ATOMIC_RELEASE);
+  __atomic_store_n(reinterpret_cast<uint32_t*>(t->headers + i * kHeader + 24), v, __ATOMIC_RELEASE);
 }
 static WAVEHDR* header(TonBackend* t, uint64_t i) {
   return reinterpret_cast<WAVEHDR*>(t->headers + i * kHeader);
 }
-static HWAVEOUT dev(TonBackend* t) { return reinterpret_cast<HWAVEOUT>(t->handle); }
+static HWAVEOUT dev(TonBackend* t) {
+  return reinterpret_cast<HWAVEOUT>(t->handle);
+}
 
 TonBackend* back_new(TonBackend* t) {
   memset(t, 0, sizeof *t);
@@ -264,11 +271,21 @@ void back_mute(TonBackend* t, bool muted) {
   if (t->open && !t->silent) send_level(t);
 }
 
-bool back_ready(TonBackend* t) { return t->open != 0; }
-bool back_real(TonBackend* t) { return t->silent == 0; }
-uint32_t back_hz(TonBackend* t) { return t->rate; }
-uint32_t back_channels(TonBackend* t) { return t->channels; }
-uint64_t back_idle(TonBackend* t) { return t->idle_writes; }
+bool back_ready(TonBackend* t) {
+  return t->open != 0;
+}
+bool back_real(TonBackend* t) {
+  return t->silent == 0;
+}
+uint32_t back_hz(TonBackend* t) {
+  return t->rate;
+}
+uint32_t back_channels(TonBackend* t) {
+  return t->channels;
+}
+uint64_t back_idle(TonBackend* t) {
+  return t->idle_writes;
+}
 void back_target_lang(TonBackend*) {}
 void back_end(TonBackend*) {}
 
