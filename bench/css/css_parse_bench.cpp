@@ -1,17 +1,24 @@
 // CSS tokenizer and stylesheet parser throughput over real-world style
 // sheets (every sheet of the shared corpus, one after another), or over a
 // generated sheet when the corpus is absent. Bytes per second count the
-// UTF-8 input.
+// UTF-8 input; the code points are decoded once, outside the timing.
+//
+// BM_CssCorpusFiles is the figure compared with the peer
+// (css_vs_lightningcss.py): each sheet on its own, tokenized and parsed into
+// component values, as the peer parses each file on its own. Its counters
+// give the collected allocations per input byte (count and bytes), the part
+// of the cost that the records of parsed CSS fix.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "css/syntax/parser.h"
 #include "css/syntax/parser_internal.h"
 #include "css/syntax/tokenizer.h"
-#include "bench_support.h"
+#include "lib/gc/heap.h"
 
 namespace {
 
@@ -35,7 +42,8 @@ std::string generated_text() {
     out += ".c" + std::to_string(k) + " > a:hover, #id" + std::to_string(k % 97) +
            " [data-x^=\"v\"] {\n  color: rgba(10, 20, 30, .5);\n  margin: 0 auto 1.5em -2px;\n"
            "  background: url(img/a.png) no-repeat !important;\n}\n";
-    if (k % 50 == 0) out += "@media (min-width: 768px) { .w" + std::to_string(k) + " { width: 50%; } }\n";
+    if (k % 50 == 0)
+      out += "@media (min-width: 768px) { .w" + std::to_string(k) + " { width: 50%; } }\n";
   }
   return out;
 }
@@ -48,10 +56,26 @@ std::vector<uint32_t> decode(const std::string& s) {
     uint8_t b = static_cast<uint8_t>(s[i++]);
     int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
     uint32_t v = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-    for (int k = 0; k < extra && i < s.size(); ++k) v = (v << 6) | (static_cast<uint8_t>(s[i++]) & 0x3F);
+    for (int k = 0; k < extra && i < s.size(); ++k)
+      v = (v << 6) | (static_cast<uint8_t>(s[i++]) & 0x3F);
     out.push_back(v);
   }
   return out;
+}
+
+// Every corpus sheet on its own (empty when the corpus is absent).
+const std::vector<Sheet>& corpus_sheets() {
+  static std::vector<Sheet> v = [] {
+    std::vector<Sheet> r;
+    for (const std::string& f : bench_support::corpus_files("css", ".css")) {
+      Sheet s;
+      s.bytes = bench_support::read_file(f);
+      s.cps = decode(s.bytes);
+      r.push_back(std::move(s));
+    }
+    return r;
+  }();
+  return v;
 }
 
 const Sheet& sheet() {
@@ -98,6 +122,38 @@ void BM_CssParseStylesheet(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.bytes.size()));
 }
 BENCHMARK(BM_CssParseStylesheet)->Unit(benchmark::kMillisecond);
+
+// Each corpus sheet tokenized and parsed into a stylesheet of component
+// values, one after another, into one reused token store.
+void BM_CssCorpusFiles(benchmark::State& state) {
+  const std::vector<Sheet>& sheets = corpus_sheets();
+  if (sheets.empty()) {
+    state.SkipWithError("no corpus");
+    return;
+  }
+  uint64_t bytes = 0;
+  for (const Sheet& s : sheets) bytes += s.bytes.size();
+  tok::Tokens t;
+  tok::tokens_new(&t);
+  uint64_t allocs0 = rt::gc_state.alloc_count;
+  uint64_t heap0 = rt::gc_state.total_bytes;
+  for (auto _ : state) {
+    for (const Sheet& s : sheets) {
+      tok::tokenize_ptr(&t, s.cps.data(), s.cps.size());
+      cv::Cursor c;
+      cv::parser_new(&c, &t);
+      cv::Result<cv::Cv> r = cv::parse_stylesheet(&c);
+      if (r.status != 0) state.SkipWithError("out of memory");
+      benchmark::DoNotOptimize(r.value);
+    }
+  }
+  double total = static_cast<double>(state.iterations()) * static_cast<double>(bytes);
+  state.counters["allocs/B"] = static_cast<double>(rt::gc_state.alloc_count - allocs0) / total;
+  state.counters["heap_bytes/B"] = static_cast<double>(rt::gc_state.total_bytes - heap0) / total;
+  tok::tokens_free(&t);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_CssCorpusFiles)->Unit(benchmark::kMillisecond);
 
 // The parser alone, over tokens made once.
 void BM_CssParseTokens(benchmark::State& state) {
