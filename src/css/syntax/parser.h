@@ -12,8 +12,8 @@
 
 #include <cstdint>
 
-#include "dom/node/node.h"
 #include "css/syntax/tokenizer.h"
+#include "dom/node/node.h"
 #include "lib/gc/heap.h"
 #include "lib/gc/vec.h"
 
@@ -37,16 +37,16 @@ enum Kind : int32_t {
 
 // Error codes (num_a of an error node).
 enum ErrorCode : uint32_t {
-  kErrSyntax = 1,        // nesting past 400, rule without block, failed declaration or rule
-  kErrEmpty = 2,         // only whitespace where one item was required
-  kErrExtraInput = 3,    // more than whitespace after the one item
+  kErrSyntax = 1,      // nesting past 400, rule without block, failed declaration or rule
+  kErrEmpty = 2,       // only whitespace where one item was required
+  kErrExtraInput = 3,  // more than whitespace after the one item
   kErrBadString = 4,
   kErrEofInString = 5,
   kErrBadUrl = 6,
   kErrEofInUrl = 7,
-  kErrStrayCurly = 8,    // "}" that closes nothing
-  kErrStraySquare = 9,   // "]" that closes nothing
-  kErrStrayParen = 10,   // ")" that closes nothing
+  kErrStrayCurly = 8,   // "}" that closes nothing
+  kErrStraySquare = 9,  // "]" that closes nothing
+  kErrStrayParen = 10,  // ")" that closes nothing
 };
 
 // Flags of structured nodes.
@@ -58,14 +58,15 @@ inline constexpr uint32_t kNestingLimit = 400;
 
 // One node of parsed CSS.
 struct Cv {
-  gc::Field<rt::GcVec> kids;     // children (items, contents, arguments, prelude, value); null until the first
-  gc::Field<rt::GcVec> extra;    // contents of a rule's {}-block; null without one
-  gc::Field<node::Chain> text;   // token text, or the name of a function, at-rule or declaration
-  gc::Field<node::Chain> unit;   // unit of a dimension
+  // Children (items, contents, arguments, prelude, value); null until the first.
+  gc::Field<rt::GcVec> kids;
+  gc::Field<rt::GcVec> extra;   // contents of a rule's {}-block; null without one
+  gc::Field<node::Chain> text;  // token text, or the name of a function, at-rule or declaration
+  gc::Field<node::Chain> unit;  // unit of a dimension
   int32_t kind;
-  uint32_t flags;                // token flags; 8 rule with block; 4 important declaration
-  uint32_t num_a;                // error code; unicode-range start
-  uint32_t num_b;                // unicode-range end
+  uint32_t flags;  // token flags; 8 rule with block; 4 important declaration
+  uint32_t num_a;  // error code; unicode-range start
+  uint32_t num_b;  // unicode-range end
 };
 static_assert(sizeof(Cv) == 48);
 
@@ -113,9 +114,17 @@ Result<Cv> cv_extra_as_list(Cv* node);
 // ---- Cursor ----
 void parser_new(Cursor* c, tok::Tokens* store);
 void parser_empty(Cursor* c);
-int32_t kind_at(const Cursor* c);
-bool at_end(const Cursor* c);
-void step(Cursor* c);
+// Inline: every consume step calls them once per token.
+inline int32_t kind_at(const Cursor* c) {
+  if (c->position >= c->end || c->store == nullptr) return 0;
+  return static_cast<int32_t>(tok::tok_kind(c->store, c->position));
+}
+inline bool at_end(const Cursor* c) {
+  return c->position >= c->end;
+}
+inline void step(Cursor* c) {
+  ++c->position;
+}
 
 // ---- Tokens and chains ----
 // A new chain holding each byte as one code point; never interned.

@@ -32,18 +32,18 @@ enum Kind : int32_t {
   kEofInString = 7,  // follows a string token ended by the end of input
   kUrl = 8,
   kBadUrl = 9,
-  kEofInUrl = 10,    // follows a url token ended by the end of input
+  kEofInUrl = 10,  // follows a url token ended by the end of input
   kDelim = 11,
   kNumber = 12,
   kPercentage = 13,
   kDimension = 14,
   kUnicodeRange = 15,
-  kIncludeMatch = 16,   // ~=
-  kDashMatch = 17,      // |=
-  kPrefixMatch = 18,    // ^=
-  kSuffixMatch = 19,    // $=
-  kSubstringMatch = 20, // *=
-  kColumn = 21,         // ||
+  kIncludeMatch = 16,    // ~=
+  kDashMatch = 17,       // |=
+  kPrefixMatch = 18,     // ^=
+  kSuffixMatch = 19,     // $=
+  kSubstringMatch = 20,  // *=
+  kColumn = 21,          // ||
   kWhitespace = 22,
   kCdo = 23,
   kCdc = 24,
@@ -97,19 +97,45 @@ void tokens_clear(Tokens* t);
 void tokens_free(Tokens* t);
 
 // ---- Reading (0 for an index at or past the end) ----
-uint64_t tok_count(const Tokens* t);
-uint32_t tok_kind(const Tokens* t, uint64_t i);
-uint32_t tok_value_off(const Tokens* t, uint64_t i);
-uint32_t tok_value_len(const Tokens* t, uint64_t i);
-uint32_t tok_unit_off(const Tokens* t, uint64_t i);
-uint32_t tok_unit_len(const Tokens* t, uint64_t i);
-uint32_t tok_flags(const Tokens* t, uint64_t i);
-uint32_t tok_range_start(const Tokens* t, uint64_t i);
-uint32_t tok_range_end(const Tokens* t, uint64_t i);
-uint32_t tok_pool_at(const Tokens* t, uint64_t j);
+// Inline: the parser and the selector and value readers call them once per
+// token and field.
+inline uint64_t tok_count(const Tokens* t) {
+  return t->kinds.len;
+}
+inline uint32_t tok_kind(const Tokens* t, uint64_t i) {
+  return mem::cp_at(&t->kinds, i);
+}
+inline uint32_t tok_value_off(const Tokens* t, uint64_t i) {
+  return mem::cp_at(&t->value_offs, i);
+}
+inline uint32_t tok_value_len(const Tokens* t, uint64_t i) {
+  return mem::cp_at(&t->value_lens, i);
+}
+inline uint32_t tok_unit_off(const Tokens* t, uint64_t i) {
+  return mem::cp_at(&t->unit_offs, i);
+}
+inline uint32_t tok_unit_len(const Tokens* t, uint64_t i) {
+  return mem::cp_at(&t->unit_lens, i);
+}
+inline uint32_t tok_flags(const Tokens* t, uint64_t i) {
+  return mem::cp_at(&t->flags, i);
+}
+inline uint32_t tok_range_start(const Tokens* t, uint64_t i) {
+  return mem::cp_at(&t->unit_offs, i);
+}
+inline uint32_t tok_range_end(const Tokens* t, uint64_t i) {
+  return mem::cp_at(&t->unit_lens, i);
+}
+inline uint32_t tok_pool_at(const Tokens* t, uint64_t j) {
+  return mem::cp_at(&t->pool, j);
+}
 // Valid until the next append, clear or free.
-const uint32_t* tok_pool_ptr(const Tokens* t);
-uint64_t tok_source_length(const Tokens* t);
+inline const uint32_t* tok_pool_ptr(const Tokens* t) {
+  return t->pool.data;
+}
+inline uint64_t tok_source_length(const Tokens* t) {
+  return t->source.len;
+}
 // Token i's value equals the n ASCII bytes exactly / with A-Z of the value
 // folded to a-z (the caller passes lower-case bytes).
 bool tok_value_equals_ascii(const Tokens* t, uint64_t i, const void* bytes, uint64_t n);
@@ -122,14 +148,24 @@ void emit(Tokens* t, uint32_t kind, uint64_t value_off, uint64_t value_len, uint
           uint32_t unit_len, uint32_t flags);
 
 // ---- Character classes ----
-inline bool is_whitespace(uint32_t c) { return c == 0x20 || c == 0x0A || c == 0x09; }
+inline bool is_whitespace(uint32_t c) {
+  return c == 0x20 || c == 0x0A || c == 0x09;
+}
 // Defined for hex digits only.
-inline uint32_t hex_value(uint32_t c) { return c <= '9' ? c - 0x30 : c <= 'F' ? c - 0x37 : c - 0x57; }
-inline uint32_t ascii_lower(uint32_t c) { return c - 'A' < 26 ? c + 0x20 : c; }
+inline uint32_t hex_value(uint32_t c) {
+  return c <= '9' ? c - 0x30 : c <= 'F' ? c - 0x37 : c - 0x57;
+}
+inline uint32_t ascii_lower(uint32_t c) {
+  return c - 'A' < 26 ? c + 0x20 : c;
+}
 
 // ---- Cursor reads ----
-inline uint32_t at(const TokCursor* c, uint64_t i) { return i < c->len ? c->data[i] : kEof; }
-inline uint32_t cur(const TokCursor* c) { return at(c, c->pos); }
+inline uint32_t at(const TokCursor* c, uint64_t i) {
+  return i < c->len ? c->data[i] : kEof;
+}
+inline uint32_t cur(const TokCursor* c) {
+  return at(c, c->pos);
+}
 
 // ---- Three-code-point checks ----
 

@@ -1,5 +1,4 @@
 #include "css/syntax/parser.h"
-#include "css/syntax/parser_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "breath/breath.h"
+#include "css/syntax/parser_internal.h"
 #include "css/syntax/tokenizer.h"
 #include "support/shared_data.h"
 
@@ -57,34 +58,58 @@ std::string describe(const Cv* n) {
   if (n == nullptr) return "null";
   std::string t = text_of(n->text);
   switch (n->kind) {
-    case tok::kIdent: return t;
-    case tok::kAtKeyword: return "@" + t;
-    case tok::kHash: return "#" + t;
-    case tok::kString: return "\"" + t + "\"";
-    case tok::kUrl: return "url(" + t + ")";
-    case tok::kDelim: return "'" + t + "'";
-    case tok::kNumber: return t;
-    case tok::kPercentage: return t + "%";
-    case tok::kDimension: return t + text_of(n->unit);
-    case tok::kWhitespace: return "_";
-    case tok::kColon: return ":";
-    case tok::kSemicolon: return ";";
-    case tok::kComma: return ",";
-    case tok::kCdo: return "CDO";
-    case tok::kCdc: return "CDC";
-    case kCurlyBlock: return "{" + vec_text(n->kids) + "}";
-    case kSquareBlock: return "[" + vec_text(n->kids) + "]";
-    case kParenBlock: return "(" + vec_text(n->kids) + ")";
-    case kFunction: return t + "(" + vec_text(n->kids) + ")";
+    case tok::kIdent:
+      return t;
+    case tok::kAtKeyword:
+      return "@" + t;
+    case tok::kHash:
+      return "#" + t;
+    case tok::kString:
+      return "\"" + t + "\"";
+    case tok::kUrl:
+      return "url(" + t + ")";
+    case tok::kDelim:
+      return "'" + t + "'";
+    case tok::kNumber:
+      return t;
+    case tok::kPercentage:
+      return t + "%";
+    case tok::kDimension:
+      return t + text_of(n->unit);
+    case tok::kWhitespace:
+      return "_";
+    case tok::kColon:
+      return ":";
+    case tok::kSemicolon:
+      return ";";
+    case tok::kComma:
+      return ",";
+    case tok::kCdo:
+      return "CDO";
+    case tok::kCdc:
+      return "CDC";
+    case kCurlyBlock:
+      return "{" + vec_text(n->kids) + "}";
+    case kSquareBlock:
+      return "[" + vec_text(n->kids) + "]";
+    case kParenBlock:
+      return "(" + vec_text(n->kids) + ")";
+    case kFunction:
+      return t + "(" + vec_text(n->kids) + ")";
     case kAtRule:
       return "@" + t + "[" + vec_text(n->kids) + "]" +
              ((n->flags & kFlagHasBlock) != 0 ? "{" + vec_text(n->extra) + "}" : ";");
-    case kQualifiedRule: return "Q[" + vec_text(n->kids) + "]{" + vec_text(n->extra) + "}";
+    case kQualifiedRule:
+      return "Q[" + vec_text(n->kids) + "]{" + vec_text(n->extra) + "}";
     case kDeclaration:
-      return "D(" + t + ":" + vec_text(n->kids) + ")" + ((n->flags & kFlagImportant) != 0 ? "!" : "");
-    case kError: return "E" + std::to_string(n->num_a);
-    case kList: return "<" + vec_text(n->kids) + ">";
-    default: return "?" + std::to_string(n->kind);
+      return "D(" + t + ":" + vec_text(n->kids) + ")" +
+             ((n->flags & kFlagImportant) != 0 ? "!" : "");
+    case kError:
+      return "E" + std::to_string(n->num_a);
+    case kList:
+      return "<" + vec_text(n->kids) + ">";
+    default:
+      return "?" + std::to_string(n->kind);
   }
 }
 
@@ -99,9 +124,15 @@ std::string parse(Entry entry, const std::string& s) {
   return describe(r.value);
 }
 
-Result<Cv> decl_list_mode(Cursor* c) { return consume_declaration(c, true, false); }
-Result<Cv> decl_nested(Cursor* c) { return consume_declaration(c, true, true); }
-Result<Cv> rules_inner(Cursor* c) { return parse_rules(c, false); }
+Result<Cv> decl_list_mode(Cursor* c) {
+  return consume_declaration(c, true, false);
+}
+Result<Cv> decl_nested(Cursor* c) {
+  return consume_declaration(c, true, true);
+}
+Result<Cv> rules_inner(Cursor* c) {
+  return parse_rules(c, false);
+}
 
 Cv* ident(const char* name) {
   Cv* n = cv_new(tok::kIdent).value;
@@ -258,7 +289,10 @@ TEST(CvIntern, SharingAndTheFullTable) {
   Store big(all);
   for (uint64_t i = 0; i < tok::tok_count(&big.t) && intern_count() < 32768; ++i)
     if (tok::tok_kind(&big.t, i) == tok::kIdent) {
-      ASSERT_EQ(chain_from_pool(&big.t, tok::tok_value_off(&big.t, i), tok::tok_value_len(&big.t, i)).status, 0u);
+      ASSERT_EQ(
+          chain_from_pool(&big.t, tok::tok_value_off(&big.t, i), tok::tok_value_len(&big.t, i))
+              .status,
+          0u);
     }
   EXPECT_EQ(intern_count(), 32768u);
   Store extra("zzzzyyyy");
@@ -462,9 +496,10 @@ void expect_same_as_whole(const std::string& s) {
 }  // namespace
 
 TEST(CvSliced, SameListAsTheWholeParse) {
-  for (const char* s : {"", "a{}", "@m{", "@m x { @n { a { b: c } } d {} } e { f: g } <!-- --> h{}",
-                        "@charset 'x'; @import url(y); a, b > c { d: e !important; } @media (x) { p { q: r } } }",
-                        "@a { ( } ) [ ] } b { c", "@a; @b {} @c"})
+  for (const char* s :
+       {"", "a{}", "@m{", "@m x { @n { a { b: c } } d {} } e { f: g } <!-- --> h{}",
+        "@charset 'x'; @import url(y); a, b > c { d: e !important; } @media (x) { p { q: r } } }",
+        "@a { ( } ) [ ] } b { c", "@a; @b {} @c"})
     expect_same_as_whole(s);
 }
 
@@ -537,7 +572,8 @@ TEST(CvRuleObjectMap, EntriesAndClear) {
 
 TEST(CvParser, OutOfMemoryIsAStatus) {
   std::string s;
-  for (int k = 0; k < 2000; ++k) s += "a.b" + std::to_string(k) + " { c: d(e, [f]) !important } @m { g {} } ";
+  for (int k = 0; k < 2000; ++k)
+    s += "a.b" + std::to_string(k) + " { c: d(e, [f]) !important } @m { g {} } ";
   Store st(s);
   uint64_t old = rt::gc_limit();
   rt::gc_collect();
@@ -550,4 +586,80 @@ TEST(CvParser, OutOfMemoryIsAStatus) {
   EXPECT_EQ(whole.status, 1u);
   EXPECT_EQ(whole.value, nullptr);
   EXPECT_EQ(one.status, 1u);
+  // A failed parse leaves no child waiting, and the next parse is whole.
+  EXPECT_EQ(pending_count(), 0u);
+  EXPECT_EQ(parse(parse_stylesheet, "a { b: c } @m { d {} }"),
+            "<Q[a _]{_ b : _ c _} @m[_]{_ d _ {} _}>");
+}
+
+// Child lists longer than the first block of the stack where children wait
+// for their vector, nested in one another, with collections in between.
+TEST(CvParser, LongChildLists) {
+  std::string decls;
+  for (int k = 0; k < 1100; ++k)
+    decls += "p" + std::to_string(k) + ":f(" + std::to_string(k) + ");";
+  Store st("x{" + decls + "}" + decls);
+  Cursor c = st.cursor();
+  Result<Cv> r = parse_component_value_list(&c);
+  ASSERT_EQ(r.status, 0u);
+  EXPECT_EQ(pending_count(), 0u);
+  // "x", the {}-block, then four component values per declaration.
+  ASSERT_EQ(cv_kids_count(r.value), 2u + 4 * 1100);
+  Cv* block = cv_kid(r.value, 1);
+  ASSERT_EQ(cv_kids_count(block), 4u * 1100);
+  for (uint64_t k : {0u, 1023u, 1024u, 1099u}) {
+    std::string want = "p" + std::to_string(k) + " : f(" + std::to_string(k) + ") ;";
+    std::string in_block, in_list;
+    for (uint64_t j = 0; j < 4; ++j) {
+      in_block += (j == 0 ? "" : " ") + describe(cv_kid(block, 4 * k + j));
+      in_list += (j == 0 ? "" : " ") + describe(cv_kid(r.value, 2 + 4 * k + j));
+    }
+    EXPECT_EQ(in_block, want);
+    EXPECT_EQ(in_list, want);
+  }
+  Cursor c2 = st.cursor();
+  Cv* rules = parse_stylesheet(&c2).value;
+  // The rule, then the declarations after it: a prelude without a block.
+  ASSERT_EQ(cv_kids_count(rules), 2u);
+  EXPECT_EQ(cv_extra_count(cv_kid(rules, 0)), 4u * 1100);
+  EXPECT_EQ(describe(cv_kid(rules, 1)), "E1");
+}
+
+namespace {
+
+int g_nested_parses = 0;
+bool g_nested_wrong = false;
+
+// A breath callback that parses another sheet while the interrupted parse
+// has children waiting.
+void parse_in_between() {
+  ++g_nested_parses;
+  std::string got = parse(parse_stylesheet, "i { j: k } l {}");
+  if (got != "<Q[i _]{_ j : _ k _} Q[l _]{}>") g_nested_wrong = true;
+}
+
+}  // namespace
+
+// The application's turn at a breath checkpoint may run other parses in the
+// middle of a stylesheet; the interrupted parse still builds its own tree.
+TEST(CvParser, ParsesInsideTheBreathCallback) {
+  std::string sheet;
+  for (int k = 0; k < 100; ++k)
+    sheet += ".r" + std::to_string(k) + " { a: b(" + std::to_string(k) + ") } @m { x {} } ";
+  Store st(sheet);
+  Cursor plain = st.cursor();
+  std::string want = describe(parse_stylesheet(&plain).value);
+  g_nested_parses = 0;
+  g_nested_wrong = false;
+  // A budget of 1 us is spent by every check, so the callback runs at
+  // nearly every look at the clock.
+  breath::breath_set(parse_in_between, 1);
+  Cursor c = st.cursor();
+  Result<Cv> r = parse_stylesheet(&c);
+  breath::breath_set(nullptr, 0);
+  ASSERT_EQ(r.status, 0u);
+  EXPECT_EQ(describe(r.value), want);
+  EXPECT_GT(g_nested_parses, 0);
+  EXPECT_FALSE(g_nested_wrong);
+  EXPECT_EQ(pending_count(), 0u);
 }
