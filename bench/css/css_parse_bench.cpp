@@ -280,11 +280,17 @@ void BM_CssParseTokens(benchmark::State& state) {
 BENCHMARK(BM_CssParseTokens)->Unit(benchmark::kMillisecond);
 
 // The same with names and short texts interned (the --intern=1 switch).
-// Interning stays on once used, so this runs last.
+// Interning stays on once used, so these run last.
 void BM_CssParseTokensInterned(benchmark::State& state) {
   cv::intern_off(false);
   BM_CssParseTokens(state);
 }
 BENCHMARK(BM_CssParseTokensInterned)->Unit(benchmark::kMillisecond);
+
+void BM_CssCorpusFilesInterned(benchmark::State& state) {
+  cv::intern_off(false);
+  BM_CssCorpusFiles(state);
+}
+BENCHMARK(BM_CssCorpusFilesInterned)->Unit(benchmark::kMillisecond);
 
 }  // namespace

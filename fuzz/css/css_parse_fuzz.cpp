@@ -1,13 +1,15 @@
 // The CSS rule and declaration parser over arbitrary text: every entry point
 // runs on the tokens of the input; each must end with status 0 at the end of
 // its range (or, for the one-item entry points, anywhere) with the nesting
-// depth back at 0, and build a well-formed tree. The sliced stylesheet parse
-// must give the same list as the whole parse.
+// depth back at 0, and build a well-formed tree, leaving no child waiting for
+// its parent's vector. The sliced stylesheet parse must give the same list as
+// the whole parse.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "css/syntax/parser.h"
+#include "css/syntax/parser_internal.h"
 #include "css/syntax/tokenizer.h"
 #include "fuzz_support.h"
 #include "lib/gc/heap.h"
@@ -17,8 +19,8 @@ namespace {
 void check_tree(const cv::Cv* n, uint32_t depth) {
   if (n == nullptr || depth > 1000) abort();
   int32_t k = n->kind;
-  bool token = k >= 1 && k <= 27 && k != tok::kFunction && k != tok::kBadString && k != tok::kEofInString &&
-               k != tok::kBadUrl && k != tok::kEofInUrl;
+  bool token = k >= 1 && k <= 27 && k != tok::kFunction && k != tok::kBadString &&
+               k != tok::kEofInString && k != tok::kBadUrl && k != tok::kEofInUrl;
   if (!token && (k < cv::kCurlyBlock || k > cv::kList)) abort();
   if (k == cv::kError && (n->num_a < 1 || n->num_a > 10)) abort();
   for (uint64_t i = 0; i < cv::cv_kids_count(n); ++i) check_tree(cv::cv_kid(n, i), depth + 1);
@@ -31,9 +33,12 @@ bool same_chain(const node::Chain* a, const node::Chain* b) {
 }
 
 bool same_tree(const cv::Cv* a, const cv::Cv* b) {
-  if (a->kind != b->kind || a->flags != b->flags || a->num_a != b->num_a || a->num_b != b->num_b) return false;
+  if (a->kind != b->kind || a->flags != b->flags || a->num_a != b->num_a || a->num_b != b->num_b)
+    return false;
   if (!same_chain(a->text, b->text) || !same_chain(a->unit, b->unit)) return false;
-  if (cv::cv_kids_count(a) != cv::cv_kids_count(b) || cv::cv_extra_count(a) != cv::cv_extra_count(b)) return false;
+  if (cv::cv_kids_count(a) != cv::cv_kids_count(b) ||
+      cv::cv_extra_count(a) != cv::cv_extra_count(b))
+    return false;
   for (uint64_t i = 0; i < cv::cv_kids_count(a); ++i)
     if (!same_tree(cv::cv_kid(a, i), cv::cv_kid(b, i))) return false;
   for (uint64_t i = 0; i < cv::cv_extra_count(a); ++i)
@@ -70,11 +75,15 @@ cv::Cv* run(tok::Tokens* t, cv::Result<cv::Cv> (*entry)(cv::Cursor*), bool to_en
   cv::parser_new(&c, t);
   cv::Result<cv::Cv> r = entry(&c);
   if (r.status != 0 || c.depth != 0 || (to_end && !cv::at_end(&c))) abort();
+  // Every child read has gone into its parent's vector.
+  if (cv::pending_count() != 0) abort();
   check_tree(r.value, 0);
   return r.value;
 }
 
-cv::Result<cv::Cv> rule_list(cv::Cursor* c) { return cv::parse_rule_list(c); }
+cv::Result<cv::Cv> rule_list(cv::Cursor* c) {
+  return cv::parse_rule_list(c);
+}
 
 }  // namespace
 
@@ -107,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (r.status != 0 || steps > size + 16) abort();
     if (r.done) break;
   }
-  if (half.block != nullptr || half.rule != nullptr || !cv::at_end(&c)) abort();
+  if (half.block != nullptr || half.rule != nullptr || !cv::at_end(&c) || cv::pending_count() != 0)
+    abort();
   check_tree(list, 0);
   if (max_nesting(&t) < cv::kNestingLimit - 1 && !same_tree(list, whole)) abort();
   tok::tokens_free(&t);

@@ -192,11 +192,29 @@ uint32_t consume_escape(TokCursor* c) {
   return value;
 }
 
+namespace {
+
+// The end of the run of name code points that starts at index i: one table
+// test per ASCII code point (nearly all of a style sheet's names), a single
+// comparison with the end marker above.
+inline uint64_t name_run_end(const uint32_t* data, uint64_t i, uint64_t len) {
+  for (; i < len; ++i) {
+    uint32_t ch = data[i];
+    if (ch < 0x80) {
+      if ((kAsciiNames[ch] & kNameBit) == 0) break;
+    } else if (ch == kEof) {
+      break;
+    }
+  }
+  return i;
+}
+
+}  // namespace
+
 uint64_t consume_name(TokCursor* c, Tokens* t) {
   uint64_t start = t->pool.len;
   for (;;) {
-    uint64_t end = c->pos;
-    while (end < c->len && is_ident_char(c->data[end])) ++end;
+    uint64_t end = name_run_end(c->data, c->pos, c->len);
     uint64_t run = end - c->pos;
     if (run != 0) {
       mem::CpBuf* p = &t->pool;

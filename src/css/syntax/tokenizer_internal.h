@@ -29,8 +29,8 @@ inline constexpr bool is_letter(uint32_t c) {
 }
 // Name classes of the ASCII code points, so that the name loops test a code
 // point with one table load instead of a chain of comparisons.
-inline constexpr uint8_t kNameStartBit = 1;  // letter or "_"
-inline constexpr uint8_t kNameBit = 2;       // letter, "_", digit or "-"
+inline constexpr uint8_t kNameBit = 1;       // letter, "_", digit or "-"
+inline constexpr uint8_t kNameStartBit = 2;  // letter or "_"
 inline constexpr std::array<uint8_t, 128> kAsciiNames = [] {
   std::array<uint8_t, 128> t{};
   for (uint32_t c = 0; c < 128; ++c) {
