@@ -17,7 +17,8 @@ MB/s counts the UTF-8 input bytes (10^6 bytes per MB) on both sides.
 
 Timed mode (default): the two sides run alternately on one core (taskset),
 ROUNDS times each; the median and best MB/s of each and their ratio are
-printed.
+printed. --baseline names a second css_parse_bench (an older build of ours)
+that then runs in the same alternation, for before/after figures.
 
 Instruction mode (--callgrind): instructions per input byte under valgrind's
 callgrind. Ours: only the instructions inside tokenize_ptr and
@@ -54,9 +55,9 @@ def pinned(core, argv):
     return ["taskset", "-c", str(core)] + argv
 
 
-def ours_timed(args):
+def ours_timed(args, bench):
     out = subprocess.run(
-        pinned(args.core, [args.bench, "--benchmark_filter=^BM_CssCorpusFiles$", "--benchmark_format=json",
+        pinned(args.core, [bench, "--benchmark_filter=^BM_CssCorpusFiles$", "--benchmark_format=json",
                            "--benchmark_min_time=%g" % args.seconds]),
         check=True, capture_output=True, text=True).stdout
     run = json.loads(out)["benchmarks"][0]
@@ -85,9 +86,9 @@ def callgrind_total(argv, extra=()):
         return int(m.group(1)), r.stdout
 
 
-def ours_callgrind(args, nbytes):
+def ours_callgrind(bench, nbytes):
     total, out = callgrind_total(
-        [args.bench, "--benchmark_filter=^BM_CssCorpusFiles$", "--benchmark_format=json", "--benchmark_min_time=0",
+        [bench, "--benchmark_filter=^BM_CssCorpusFiles$", "--benchmark_format=json", "--benchmark_min_time=0",
          "--benchmark_repetitions=3"],
         ["--toggle-collect=tok::tokenize_ptr(*", "--toggle-collect=cv::parse_stylesheet(*"])
     runs = [b for b in json.loads(out)["benchmarks"] if b.get("run_type") == "iteration"]
@@ -104,6 +105,7 @@ def peer_callgrind(args, nbytes):
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--bench", default=os.path.join(ROOT, "build", "rel", "css_parse_bench"))
+    ap.add_argument("--baseline", help="a second css_parse_bench to measure alongside (before/after)")
     ap.add_argument("--module", default="/work/tmp/lcss/node_modules/lightningcss")
     ap.add_argument("--css-dir", default=os.path.normpath(os.path.join(ROOT, "..", "shared", "data", "corpus", "css")))
     ap.add_argument("--core", type=int, default=3, help="the one core both sides run on")
@@ -116,22 +118,30 @@ def main():
     nbytes = corpus_bytes(args.css_dir)
     print("corpus: %s, %d bytes" % (args.css_dir, nbytes))
     if args.callgrind:
-        o = ours_callgrind(args, nbytes)
+        o = ours_callgrind(args.bench, nbytes)
         p = peer_callgrind(args, nbytes)
+        if args.baseline:
+            b = ours_callgrind(args.baseline, nbytes)
+            print("instructions/byte  baseline %.1f  peer/baseline %.2f" % (b, p / b))
         print("instructions/byte  ours %.1f  lightningcss %.1f  peer/ours %.2f" % (o, p, p / o))
         return
 
-    ours, peer = [], []
+    ours, base, peer = [], [], []
     counters = None
     for r in range(args.rounds):
-        mb, counters = ours_timed(args)
+        mb, counters = ours_timed(args, args.bench)
         ours.append(mb)
+        line = "round %d: ours %.1f MB/s" % (r + 1, mb)
+        if args.baseline:
+            base.append(ours_timed(args, args.baseline)[0])
+            line += "  baseline %.1f MB/s" % base[-1]
         peer.append(peer_timed(args))
-        print("round %d: ours %.1f MB/s  lightningcss %.1f MB/s" % (r + 1, ours[-1], peer[-1]))
-    om, pm = statistics.median(ours), statistics.median(peer)
-    print("median   ours %.1f MB/s  lightningcss %.1f MB/s  ours/peer %.2f" % (om, pm, om / pm))
-    print("best     ours %.1f MB/s  lightningcss %.1f MB/s  ours/peer %.2f" % (max(ours), max(peer),
-                                                                               max(ours) / max(peer)))
+        print(line + "  lightningcss %.1f MB/s" % peer[-1])
+    for name, f in (("median", statistics.median), ("best", max)):
+        line = "%-8s ours %.1f MB/s  lightningcss %.1f MB/s  ours/peer %.2f" % (name, f(ours), f(peer), f(ours) / f(peer))
+        if base:
+            line += "  (baseline %.1f MB/s, %.2f of the peer)" % (f(base), f(base) / f(peer))
+        print(line)
     print("ours: %.3f collected allocations and %.1f collected bytes per input byte" %
           (counters["allocs/B"], counters["heap_bytes/B"]))
 
