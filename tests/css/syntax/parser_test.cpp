@@ -9,6 +9,7 @@
 #include "breath/breath.h"
 #include "css/syntax/parser_internal.h"
 #include "css/syntax/tokenizer.h"
+#include "support/alloc_fail.h"
 #include "support/shared_data.h"
 
 using namespace cv;
@@ -572,22 +573,29 @@ TEST(CvRuleObjectMap, EntriesAndClear) {
 
 TEST(CvParser, OutOfMemoryIsAStatus) {
   std::string s;
-  for (int k = 0; k < 2000; ++k)
-    s += "a.b" + std::to_string(k) + " { c: d(e, [f]) !important } @m { g {} } ";
+  for (int k = 0; k < 20; ++k) s += "a.b" + std::to_string(k) + " { c: d(e, [f]) !important } @m { g {} } ";
   Store st(s);
-  uint64_t old = rt::gc_limit();
-  rt::gc_collect();
-  rt::gc_set_limit(rt::gc_heap_bytes() + (64 << 10));
-  Cursor c = st.cursor();
-  Result<Cv> whole = parse_stylesheet(&c);
-  Cursor c2 = st.cursor();
-  Result<Cv> one = parse_component_value_list(&c2);
-  rt::gc_set_limit(old);
-  EXPECT_EQ(whole.status, 1u);
-  EXPECT_EQ(whole.value, nullptr);
-  EXPECT_EQ(one.status, 1u);
-  // A failed parse leaves no child waiting, and the next parse is whole.
-  EXPECT_EQ(pending_count(), 0u);
+  const struct {
+    Result<Cv> (*entry)(Cursor*);
+    const char* name;
+  } entries[] = {{parse_stylesheet, "stylesheet"},
+                 {parse_component_value_list, "component value list"}};
+  for (const auto& e : entries) {
+    auto run = [&] {
+      Cursor c = st.cursor();
+      return e.entry(&c);
+    };
+    ASSERT_EQ(run().status, 0u) << e.name;
+    uint64_t n = allocfail::count([&] { ASSERT_EQ(run().status, 0u) << e.name; });
+    allocfail::each_point(n, [&](uint64_t k) {
+      Result<Cv> r = run();
+      EXPECT_EQ(r.status, 1u) << e.name << ": allocation " << k << " of " << n;
+      EXPECT_EQ(r.value, nullptr) << e.name << ": allocation " << k << " of " << n;
+      // A failed parse leaves no child waiting.
+      EXPECT_EQ(pending_count(), 0u) << e.name << ": allocation " << k << " of " << n;
+    });
+  }
+  // The next parse is whole.
   EXPECT_EQ(parse(parse_stylesheet, "a { b: c } @m { d {} }"),
             "<Q[a _]{_ b : _ c _} @m[_]{_ d _ {} _}>");
 }
