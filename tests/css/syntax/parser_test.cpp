@@ -573,7 +573,8 @@ TEST(CvRuleObjectMap, EntriesAndClear) {
 
 TEST(CvParser, OutOfMemoryIsAStatus) {
   std::string s;
-  for (int k = 0; k < 20; ++k) s += "a.b" + std::to_string(k) + " { c: d(e, [f]) !important } @m { g {} } ";
+  for (int k = 0; k < 20; ++k)
+    s += "a.b" + std::to_string(k) + " { c: d(e, [f]) !important } @m { g {} } ";
   Store st(s);
   const struct {
     Result<Cv> (*entry)(Cursor*);
