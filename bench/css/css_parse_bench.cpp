@@ -1,7 +1,13 @@
 // CSS tokenizer and stylesheet parser throughput over real-world style
 // sheets (every sheet of the shared corpus, one after another), or over a
 // generated sheet when the corpus is absent. Bytes per second count the
-// UTF-8 input.
+// UTF-8 input; the code points are decoded once, outside the timing.
+//
+// BM_CssCorpusFiles is the figure compared with the peer
+// (css_vs_lightningcss.py): each sheet on its own, tokenized and parsed into
+// component values, as the peer parses each file on its own. Its counters
+// give the collected allocations per input byte (count and bytes), the part
+// of the cost that the records of parsed CSS fix.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -12,6 +18,8 @@
 #include "css/syntax/parser.h"
 #include "css/syntax/parser_internal.h"
 #include "css/syntax/tokenizer.h"
+#include "lib/gc/heap.h"
+#include "lib/gc/vec.h"
 
 namespace {
 
@@ -54,6 +62,21 @@ std::vector<uint32_t> decode(const std::string& s) {
     out.push_back(v);
   }
   return out;
+}
+
+// Every corpus sheet on its own (empty when the corpus is absent).
+const std::vector<Sheet>& corpus_sheets() {
+  static std::vector<Sheet> v = [] {
+    std::vector<Sheet> r;
+    for (const std::string& f : bench_support::corpus_files("css", ".css")) {
+      Sheet s;
+      s.bytes = bench_support::read_file(f);
+      s.cps = decode(s.bytes);
+      r.push_back(std::move(s));
+    }
+    return r;
+  }();
+  return v;
 }
 
 const Sheet& sheet() {
@@ -101,6 +124,143 @@ void BM_CssParseStylesheet(benchmark::State& state) {
 }
 BENCHMARK(BM_CssParseStylesheet)->Unit(benchmark::kMillisecond);
 
+// Each corpus sheet tokenized and parsed into a stylesheet of component
+// values, one after another, into one reused token store.
+void BM_CssCorpusFiles(benchmark::State& state) {
+  const std::vector<Sheet>& sheets = corpus_sheets();
+  if (sheets.empty()) {
+    state.SkipWithError("no corpus");
+    return;
+  }
+  uint64_t bytes = 0;
+  for (const Sheet& s : sheets) bytes += s.bytes.size();
+  tok::Tokens t;
+  tok::tokens_new(&t);
+  uint64_t allocs0 = rt::gc_state.alloc_count;
+  uint64_t heap0 = rt::gc_state.total_bytes;
+  for (auto _ : state) {
+    for (const Sheet& s : sheets) {
+      tok::tokenize_ptr(&t, s.cps.data(), s.cps.size());
+      cv::Cursor c;
+      cv::parser_new(&c, &t);
+      cv::Result<cv::Cv> r = cv::parse_stylesheet(&c);
+      if (r.status != 0) state.SkipWithError("out of memory");
+      benchmark::DoNotOptimize(r.value);
+    }
+  }
+  double total = static_cast<double>(state.iterations()) * static_cast<double>(bytes);
+  state.counters["allocs/B"] = static_cast<double>(rt::gc_state.alloc_count - allocs0) / total;
+  state.counters["heap_bytes/B"] = static_cast<double>(rt::gc_state.total_bytes - heap0) / total;
+  tok::tokens_free(&t);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_CssCorpusFiles)->Unit(benchmark::kMillisecond);
+
+// The shape of a parsed tree, node by node in document order: what
+// allocating its records takes, and nothing collected (so it may live in
+// std containers, and the floor below runs without the parsed trees alive).
+struct Shape {
+  int32_t kind;
+  int64_t text;  // code points of the text, -1 for none
+  int64_t unit;  // code points of the unit, -1 for none
+  uint64_t kids;
+  uint64_t extra;
+};
+
+void shape_of(const cv::Cv* n, std::vector<Shape>* out) {
+  auto len = [](const node::Chain* c) {
+    return c == nullptr ? int64_t{-1} : static_cast<int64_t>(c->length);
+  };
+  out->push_back(
+      {n->kind, len(n->text), len(n->unit), cv::cv_kids_count(n), cv::cv_extra_count(n)});
+  for (uint64_t i = 0; i < cv::cv_kids_count(n); ++i) shape_of(cv::cv_kid(n, i), out);
+  for (uint64_t i = 0; i < cv::cv_extra_count(n); ++i) shape_of(cv::cv_extra(n, i), out);
+}
+
+// A chain of n code points as the parser makes one (null for n < 0).
+bool build_chain(int64_t n, gc::Field<node::Chain>* slot) {
+  static const uint32_t kLetters[64] = {};
+  if (n < 0) return true;
+  node::Result<node::Chain> c = node::chain_new();
+  if (c.status != 0) return false;
+  *slot = c.value;
+  for (int64_t left = n; left > 0; left -= 64)
+    if (node::chain_push_raw(c.value, kLetters, left < 64 ? left : 64) != 0) return false;
+  return true;
+}
+
+// Allocates the records of the tree whose shape starts at *at: a Cv per
+// node, a chain per text, a vector of the exact length per child list, as
+// the parser does. Null when memory runs out.
+cv::Cv* build_shape(const std::vector<Shape>& shape, uint64_t* at) {
+  const Shape& s = shape[(*at)++];
+  cv::Result<cv::Cv> r = cv::cv_new(s.kind);
+  if (r.status != 0 || !build_chain(s.text, &r.value->text) || !build_chain(s.unit, &r.value->unit))
+    return nullptr;
+  for (int which = 0; which < 2; ++which) {
+    uint64_t count = which == 0 ? s.kids : s.extra;
+    if (count == 0) continue;
+    rt::VecResult v = rt::gcvec_new();
+    if (v.status != 0) return nullptr;
+    (which == 0 ? r.value->kids : r.value->extra) = v.vec;
+    rt::SlotsResult slots = rt::gcslots_new(count, rt::kDescTraced);
+    if (slots.status != 0) return nullptr;
+    v.vec->slots = slots.slots;
+    for (uint64_t i = 0; i < count; ++i) {
+      cv::Cv* kid = build_shape(shape, at);
+      if (kid == nullptr) return nullptr;
+      rt::gc_barrier(&slots.slots->words[i], kid);
+      slots.slots->length = i + 1;
+    }
+  }
+  return r.value;
+}
+
+// The floor that the records of parsed CSS set: the records of every corpus
+// sheet's parsed tree are allocated again each pass, with no tokenizing and
+// no parsing. Bytes are those of the sheets, as in BM_CssCorpusFiles, so the
+// two rates compare directly; so do the allocation counters.
+void BM_CssRecordFloor(benchmark::State& state) {
+  const std::vector<Sheet>& sheets = corpus_sheets();
+  if (sheets.empty()) {
+    state.SkipWithError("no corpus");
+    return;
+  }
+  std::vector<std::vector<Shape>> shapes;
+  uint64_t bytes = 0;
+  tok::Tokens t;
+  tok::tokens_new(&t);
+  for (const Sheet& s : sheets) {
+    bytes += s.bytes.size();
+    tok::tokenize_ptr(&t, s.cps.data(), s.cps.size());
+    cv::Cursor c;
+    cv::parser_new(&c, &t);
+    cv::Result<cv::Cv> r = cv::parse_stylesheet(&c);
+    if (r.status != 0) {
+      state.SkipWithError("out of memory");
+      return;
+    }
+    shapes.emplace_back();
+    shape_of(r.value, &shapes.back());
+  }
+  tok::tokens_free(&t);
+  uint64_t allocs0 = rt::gc_state.alloc_count;
+  uint64_t heap0 = rt::gc_state.total_bytes;
+  for (auto _ : state) {
+    for (const std::vector<Shape>& shape : shapes) {
+      uint64_t at = 0;
+      cv::Cv* tree = build_shape(shape, &at);
+      if (tree == nullptr) state.SkipWithError("out of memory");
+      benchmark::DoNotOptimize(tree);
+    }
+  }
+  double total = static_cast<double>(state.iterations()) * static_cast<double>(bytes);
+  state.counters["allocs/B"] = static_cast<double>(rt::gc_state.alloc_count - allocs0) / total;
+  state.counters["heap_bytes/B"] = static_cast<double>(rt::gc_state.total_bytes - heap0) / total;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_CssRecordFloor)->Unit(benchmark::kMillisecond);
+
 // The parser alone, over tokens made once.
 void BM_CssParseTokens(benchmark::State& state) {
   const Sheet& s = sheet();
@@ -120,11 +280,17 @@ void BM_CssParseTokens(benchmark::State& state) {
 BENCHMARK(BM_CssParseTokens)->Unit(benchmark::kMillisecond);
 
 // The same with names and short texts interned (the --intern=1 switch).
-// Interning stays on once used, so this runs last.
+// Interning stays on once used, so these run last.
 void BM_CssParseTokensInterned(benchmark::State& state) {
   cv::intern_off(false);
   BM_CssParseTokens(state);
 }
 BENCHMARK(BM_CssParseTokensInterned)->Unit(benchmark::kMillisecond);
+
+void BM_CssCorpusFilesInterned(benchmark::State& state) {
+  cv::intern_off(false);
+  BM_CssCorpusFiles(state);
+}
+BENCHMARK(BM_CssCorpusFilesInterned)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,13 +1,15 @@
 // The CSS rule and declaration parser over arbitrary text: every entry point
 // runs on the tokens of the input; each must end with status 0 at the end of
 // its range (or, for the one-item entry points, anywhere) with the nesting
-// depth back at 0, and build a well-formed tree. The sliced stylesheet parse
-// must give the same list as the whole parse.
+// depth back at 0, and build a well-formed tree, leaving no child waiting for
+// its parent's vector. The sliced stylesheet parse must give the same list as
+// the whole parse.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "css/syntax/parser.h"
+#include "css/syntax/parser_internal.h"
 #include "css/syntax/tokenizer.h"
 #include "fuzz_support.h"
 #include "lib/gc/heap.h"
@@ -73,6 +75,8 @@ cv::Cv* run(tok::Tokens* t, cv::Result<cv::Cv> (*entry)(cv::Cursor*), bool to_en
   cv::parser_new(&c, t);
   cv::Result<cv::Cv> r = entry(&c);
   if (r.status != 0 || c.depth != 0 || (to_end && !cv::at_end(&c))) abort();
+  // Every child read has gone into its parent's vector.
+  if (cv::pending_count() != 0) abort();
   check_tree(r.value, 0);
   return r.value;
 }
@@ -112,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (r.status != 0 || steps > size + 16) abort();
     if (r.done) break;
   }
-  if (half.block != nullptr || half.rule != nullptr || !cv::at_end(&c)) abort();
+  if (half.block != nullptr || half.rule != nullptr || !cv::at_end(&c) || cv::pending_count() != 0)
+    abort();
   check_tree(list, 0);
   if (max_nesting(&t) < cv::kNestingLimit - 1 && !same_tree(list, whole)) abort();
   tok::tokens_free(&t);

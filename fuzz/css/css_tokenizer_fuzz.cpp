@@ -1,6 +1,8 @@
 // CSS tokenizer over arbitrary text: the bytes are read as UTF-8 (leniently,
 // so any code point up to 0x1FFFFF can occur), tokenized twice into one
-// store, and the store's invariants checked after each run.
+// store, and the store's invariants checked after each run. The
+// preprocessed source is compared with a plain one-code-point-at-a-time
+// preprocessing of the input.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -49,6 +51,17 @@ void check(const tok::Tokens* t) {
   }
 }
 
+// CR LF, CR and FF to LF, NUL to U+FFFD, one code point at a time.
+std::vector<uint32_t> preprocessed(const std::vector<uint32_t>& in) {
+  std::vector<uint32_t> out;
+  for (size_t i = 0; i < in.size(); ++i) {
+    uint32_t ch = in[i];
+    if (ch == 0x0D && i + 1 < in.size() && in[i + 1] == 0x0A) ++i;
+    out.push_back(ch == 0x0D || ch == 0x0C ? 0x0A : ch == 0 ? 0xFFFD : ch);
+  }
+  return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -62,6 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tok::tokens_new(&t);
   tok::tokenize_ptr(&t, cps.data(), cps.size());
   check(&t);
+  if (std::vector<uint32_t>(t.source.data, t.source.data + t.source.len) != preprocessed(cps))
+    abort();
   std::vector<uint32_t> kinds(t.kinds.data, t.kinds.data + t.kinds.len);
   std::vector<uint32_t> pool(t.pool.data, t.pool.data + t.pool.len);
   // A second run into the used store gives the same tokens.

@@ -141,19 +141,6 @@ void parser_empty(Cursor* c) {
   c->depth = 0;
 }
 
-int32_t kind_at(const Cursor* c) {
-  if (c->position >= c->end || c->store == nullptr) return 0;
-  return static_cast<int32_t>(tok::tok_kind(c->store, c->position));
-}
-
-bool at_end(const Cursor* c) {
-  return c->position >= c->end;
-}
-
-void step(Cursor* c) {
-  ++c->position;
-}
-
 void skip_whitespace(Cursor* c) {
   while (c->position < c->end && kind_at(c) == tok::kWhitespace) ++c->position;
 }
@@ -327,6 +314,96 @@ Result<Cv> preserved_token(Cursor* c) {
 }
 
 // ---------------------------------------------------------------------------
+// Pending children
+// ---------------------------------------------------------------------------
+//
+// A consume step does not append its children to a vector one at a time,
+// which would grow a slot array of 8, 16, 32 ... entries by copying and
+// leave each outgrown array as garbage. It pushes them on this stack and,
+// when it has read them all, moves its own run into one vector of exactly
+// that length. Steps nest, so a step's run always lies on top of its
+// caller's. The stack is a page-heap block registered as a root range, so
+// the children survive any collection while they wait; the entries above
+// the top are kept zero, so it keeps nothing else alive.
+
+namespace {
+
+struct Pending {
+  Cv** slots;
+  uint64_t top;  // entries in use
+  uint64_t cap;  // entries in the block
+};
+Pending g_pending = {nullptr, 0, 0};
+
+constexpr uint64_t kPendingFirst = 4096;  // entries of the first block (32 KiB)
+
+// Doubles the block; false (the stack unchanged) when no block or no root
+// range can be had.
+__attribute__((noinline)) bool pending_grow() {
+  uint64_t cap = g_pending.cap == 0 ? kPendingFirst : g_pending.cap * 2;
+  auto** fresh = static_cast<Cv**>(mem::heap_alloc(cap * sizeof(Cv*)));
+  if (fresh == nullptr) return false;
+  if (!rt::gc_root_register(fresh, cap * sizeof(Cv*))) {
+    mem::heap_free(fresh, cap * sizeof(Cv*));
+    return false;
+  }
+  for (uint64_t i = 0; i < g_pending.top; ++i) fresh[i] = g_pending.slots[i];
+  if (g_pending.slots != nullptr) {
+    rt::gc_root_unregister(g_pending.slots);
+    mem::heap_free(g_pending.slots, g_pending.cap * sizeof(Cv*));
+  }
+  g_pending.slots = fresh;
+  g_pending.cap = cap;
+  return true;
+}
+
+inline uint32_t pending_push(Cv* v) {
+  if (g_pending.top == g_pending.cap && !pending_grow()) return 1;
+  g_pending.slots[g_pending.top++] = v;
+  return 0;
+}
+
+// Pops down to `top` entries.
+void pending_drop(uint64_t top) {
+  while (g_pending.top > top) g_pending.slots[--g_pending.top] = nullptr;
+}
+
+// The run of children that one step pushes. Whichever way the step returns,
+// the run leaves the stack when the step's Run goes out of scope.
+struct Run {
+  uint64_t base = g_pending.top;
+  Run() = default;
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+  ~Run() { pending_drop(base); }
+  uint64_t count() const { return g_pending.top - base; }
+};
+
+// Moves the run into a new vector of its exact length at *slot; an empty
+// run leaves *slot as it is (null: a node without children has no vector).
+uint32_t run_into(Run* run, gc::Field<rt::GcVec>* slot) {
+  uint64_t n = run->count();
+  if (n == 0) return 0;
+  rt::VecResult v = rt::gcvec_new();
+  if (v.status != 0) return 1;
+  rt::SlotsResult s = rt::gcslots_new(n, rt::kDescTraced);
+  if (s.status != 0) return 1;
+  v.vec->slots = s.slots;
+  Cv** from = g_pending.slots + run->base;
+  for (uint64_t i = 0; i < n; ++i) rt::gc_barrier(&s.slots->words[i], from[i]);
+  s.slots->length = n;
+  *slot = v.vec;
+  pending_drop(run->base);
+  return 0;
+}
+
+}  // namespace
+
+uint64_t pending_count() {
+  return g_pending.top;
+}
+
+// ---------------------------------------------------------------------------
 // Consume steps
 // ---------------------------------------------------------------------------
 
@@ -364,76 +441,79 @@ Result<Cv> consume_component_value(Cursor* c) {
   return preserved_token(c);
 }
 
-Result<Cv> consume_simple_block(Cursor* c, int32_t opening) {
-  Result<Cv> r = cv_new(block_kind_of(opening));
-  if (r.status != 0) return r;
-  Cv* block = r.value;
-  int32_t closing = closing_of(opening);
+namespace {
+
+// One component value onto the pending stack.
+uint32_t push_component_value(Cursor* c) {
+  Result<Cv> v = consume_component_value(c);
+  if (v.status != 0) return v.status;
+  return pending_push(v.value);
+}
+
+// Component values up to the `closing` token (stepped past) or the end of
+// the range, moved into *slot: the contents of a block or function.
+uint32_t contents_into(Cursor* c, int32_t closing, gc::Field<rt::GcVec>* slot) {
+  Run run;
   while (!at_end(c)) {
     if (kind_at(c) == closing) {
       step(c);
       break;
     }
-    Result<Cv> v = consume_component_value(c);
-    if (v.status != 0) return v;
-    CV_TRY(kids_append(block, v.value));
+    uint32_t s = push_component_value(c);
+    if (s != 0) return s;
   }
-  return {0, block};
+  return run_into(&run, slot);
+}
+
+}  // namespace
+
+Result<Cv> consume_simple_block(Cursor* c, int32_t opening) {
+  Result<Cv> r = cv_new(block_kind_of(opening));
+  if (r.status != 0) return r;
+  CV_TRY(contents_into(c, closing_of(opening), &r.value->kids));
+  return r;
 }
 
 Result<Cv> consume_function(Cursor* c, uint64_t i) {
   Result<Cv> r = cv_new(kFunction);
   if (r.status != 0) return r;
-  Cv* fn = r.value;
-  const tok::Tokens* t = c->store;
-  Result<Chain> name = chain_from_pool(t, tok::tok_value_off(t, i), tok::tok_value_len(t, i));
-  if (name.status != 0) return fail();
-  fn->text = name.value;
-  while (!at_end(c)) {
-    if (kind_at(c) == tok::kCloseParen) {
-      step(c);
-      break;
-    }
-    Result<Cv> v = consume_component_value(c);
-    if (v.status != 0) return v;
-    CV_TRY(kids_append(fn, v.value));
-  }
-  return {0, fn};
-}
-
-namespace {
-
-// An at-rule node named by the at-keyword at the position, which it steps past.
-Result<Cv> at_rule_named(Cursor* c) {
-  uint64_t i = c->position;
-  step(c);
-  Result<Cv> r = cv_new(kAtRule);
-  if (r.status != 0) return r;
   const tok::Tokens* t = c->store;
   Result<Chain> name = chain_from_pool(t, tok::tok_value_off(t, i), tok::tok_value_len(t, i));
   if (name.status != 0) return fail();
   r.value->text = name.value;
+  CV_TRY(contents_into(c, tok::kCloseParen, &r.value->kids));
   return r;
 }
 
-// Steps past "{", reads the block and hands its contents to the rule.
+namespace {
+
+// Steps past "{" and reads the block; its contents become the rule's
+// `extra` (the block node itself is not kept, so none is made).
 uint32_t take_block(Cursor* c, Cv* rule) {
   step(c);
   ++c->depth;
-  Result<Cv> block = consume_simple_block(c, tok::kOpenCurly);
+  uint32_t s = contents_into(c, tok::kCloseCurly, &rule->extra);
   --c->depth;
-  if (block.status != 0) return block.status;
-  rule->extra = block.value->kids.get();
+  if (s != 0) return s;
   rule->flags |= kFlagHasBlock;
   return 0;
 }
 
-}  // namespace
-
-Result<Cv> consume_at_rule(Cursor* c, bool nested) {
-  Result<Cv> r = at_rule_named(c);
+// The at-rule's name and prelude, up to and including a ";", up to (not
+// including) a "{", or, when nested, up to a "}"; *at_block tells whether
+// the header stopped at a "{".
+Result<Cv> header_of(Cursor* c, bool nested, bool* at_block) {
+  *at_block = false;
+  uint64_t i = c->position;
+  step(c);
+  Result<Cv> r = cv_new(kAtRule);
   if (r.status != 0) return r;
   Cv* rule = r.value;
+  const tok::Tokens* t = c->store;
+  Result<Chain> name = chain_from_pool(t, tok::tok_value_off(t, i), tok::tok_value_len(t, i));
+  if (name.status != 0) return fail();
+  rule->text = name.value;
+  Run prelude;
   while (!at_end(c)) {
     int32_t k = kind_at(c);
     if (k == tok::kSemicolon) {
@@ -441,21 +521,28 @@ Result<Cv> consume_at_rule(Cursor* c, bool nested) {
       break;
     }
     if (k == tok::kOpenCurly) {
-      CV_TRY(take_block(c, rule));
+      *at_block = true;
       break;
     }
     if (nested && k == tok::kCloseCurly) break;
-    Result<Cv> v = consume_component_value(c);
-    if (v.status != 0) return v;
-    CV_TRY(kids_append(rule, v.value));
+    CV_TRY(push_component_value(c));
   }
-  return {0, rule};
+  CV_TRY(run_into(&prelude, &rule->kids));
+  return r;
+}
+
+}  // namespace
+
+Result<Cv> consume_at_rule(Cursor* c, bool nested) {
+  bool at_block = false;
+  Result<Cv> r = header_of(c, nested, &at_block);
+  if (r.status != 0 || !at_block) return r;
+  CV_TRY(take_block(c, r.value));
+  return r;
 }
 
 Result<Cv> consume_qualified_rule(Cursor* c, bool nested) {
-  Result<Cv> r = cv_new(kQualifiedRule);
-  if (r.status != 0) return r;
-  Cv* rule = r.value;
+  Run prelude;
   for (;;) {
     if (at_end(c)) return cv_error(kErrSyntax);
     int32_t k = kind_at(c);
@@ -464,14 +551,14 @@ Result<Cv> consume_qualified_rule(Cursor* c, bool nested) {
       return cv_error(kErrSyntax);
     }
     if (nested && k == tok::kCloseCurly) return cv_error(kErrSyntax);
-    if (k == tok::kOpenCurly) {
-      CV_TRY(take_block(c, rule));
-      return {0, rule};
-    }
-    Result<Cv> v = consume_component_value(c);
-    if (v.status != 0) return v;
-    CV_TRY(kids_append(rule, v.value));
+    if (k == tok::kOpenCurly) break;
+    CV_TRY(push_component_value(c));
   }
+  Result<Cv> r = cv_new(kQualifiedRule);
+  if (r.status != 0) return r;
+  CV_TRY(run_into(&prelude, &r.value->kids));
+  CV_TRY(take_block(c, r.value));
+  return r;
 }
 
 bool is_bang(const Cv* node) {
@@ -498,6 +585,7 @@ Result<Cv> consume_declaration(Cursor* c, bool list, bool nested) {
   Result<Chain> name = chain_from_pool(t, tok::tok_value_off(t, i), tok::tok_value_len(t, i));
   if (name.status != 0) return fail();
   decl->text = name.value;
+  Run value;
   uint32_t state = 0;
   uint64_t bang = 0;
   uint32_t blocks = 0;
@@ -509,7 +597,7 @@ Result<Cv> consume_declaration(Cursor* c, bool list, bool nested) {
     if (v.status != 0) return v;
     Cv* item = v.value;
     if (state == 0 && is_bang(item)) {
-      bang = cv_kids_count(decl);
+      bang = value.count();
       state = 1;
     } else if (state == 1 && is_important_ident(item)) {
       state = 2;
@@ -520,15 +608,17 @@ Result<Cv> consume_declaration(Cursor* c, bool list, bool nested) {
       ++blocks;
     else if (item->kind != tok::kWhitespace)
       ++others;
-    CV_TRY(kids_append(decl, item));
+    CV_TRY(pending_push(item));
   }
   if (state == 2) {
+    // "!", "important" and the whitespace from the "!" on leave the value.
     decl->flags |= kFlagImportant;
-    cv_truncate(decl, bang);
+    pending_drop(value.base + bang);
     others = others >= 2 ? others - 2 : 0;
   }
   if (nested && blocks >= 1 && (others >= 1 || blocks >= 2)) return {0, nullptr};
-  return {0, decl};
+  CV_TRY(run_into(&value, &decl->kids));
+  return r;
 }
 
 uint32_t skip_bad_declaration(Cursor* c, bool nested) {
@@ -552,13 +642,10 @@ uint32_t skip_bad_declaration(Cursor* c, bool nested) {
 Result<Cv> parse_component_value_list(Cursor* c) {
   Result<Cv> r = list_new();
   if (r.status != 0) return r;
-  Cv* list = r.value;
-  while (!at_end(c)) {
-    Result<Cv> v = consume_component_value(c);
-    if (v.status != 0) return v;
-    CV_TRY(kids_append(list, v.value));
-  }
-  return {0, list};
+  Run items;
+  while (!at_end(c)) CV_TRY(push_component_value(c));
+  CV_TRY(run_into(&items, &r.value->kids));
+  return r;
 }
 
 Result<Cv> parse_one_component_value(Cursor* c) {
@@ -586,7 +673,7 @@ void skip_whitespace_and_semicolons(Cursor* c) {
 Result<Cv> parse_declaration_list(Cursor* c) {
   Result<Cv> r = list_new();
   if (r.status != 0) return r;
-  Cv* list = r.value;
+  Run items;
   for (;;) {
     skip_whitespace_and_semicolons(c);
     if (at_end(c)) break;
@@ -603,15 +690,16 @@ Result<Cv> parse_declaration_list(Cursor* c) {
       }
     }
     if (item.status != 0) return item;
-    CV_TRY(kids_append(list, item.value));
+    CV_TRY(pending_push(item.value));
   }
-  return {0, list};
+  CV_TRY(run_into(&items, &r.value->kids));
+  return r;
 }
 
 Result<Cv> parse_block_contents(Cursor* c) {
   Result<Cv> r = list_new();
   if (r.status != 0) return r;
-  Cv* list = r.value;
+  Run items;
   for (;;) {
     skip_whitespace_and_semicolons(c);
     if (at_end(c) || kind_at(c) == tok::kCloseCurly) break;
@@ -627,9 +715,10 @@ Result<Cv> parse_block_contents(Cursor* c) {
       }
     }
     if (item.status != 0) return item;
-    CV_TRY(kids_append(list, item.value));
+    CV_TRY(pending_push(item.value));
   }
-  return {0, list};
+  CV_TRY(run_into(&items, &r.value->kids));
+  return r;
 }
 
 Result<Cv> parse_one_declaration(Cursor* c) {
@@ -657,7 +746,9 @@ Result<Cv> parse_one_rule(Cursor* c) {
 Result<Cv> parse_rules(Cursor* c, bool top_level) {
   Result<Cv> r = list_new();
   if (r.status != 0) return r;
-  Cv* list = r.value;
+  // The breath checkpoint may run other work between two rules, other
+  // parses included; those push and pop above this run.
+  Run items;
   for (;;) {
     breath::breath_tick_s(kRulesBreathSite);
     if (at_end(c)) break;
@@ -673,9 +764,10 @@ Result<Cv> parse_rules(Cursor* c, bool top_level) {
     Result<Cv> item =
         k == tok::kAtKeyword ? consume_at_rule(c, false) : consume_qualified_rule(c, false);
     if (item.status != 0) return item;
-    CV_TRY(kids_append(list, item.value));
+    CV_TRY(pending_push(item.value));
   }
-  return {0, list};
+  CV_TRY(run_into(&items, &r.value->kids));
+  return r;
 }
 
 Result<Cv> parse_rule_list(Cursor* c) {
@@ -715,30 +807,6 @@ void half_new(Half* h) {
 
 namespace {
 
-// The at-rule's name and prelude, up to and including a ";" or up to (not
-// including) a "{"; *at_block tells whether the header stopped at a "{".
-Result<Cv> header_of(Cursor* c, bool* at_block) {
-  *at_block = false;
-  Result<Cv> r = at_rule_named(c);
-  if (r.status != 0) return r;
-  Cv* rule = r.value;
-  while (!at_end(c)) {
-    int32_t k = kind_at(c);
-    if (k == tok::kSemicolon) {
-      step(c);
-      break;
-    }
-    if (k == tok::kOpenCurly) {
-      *at_block = true;
-      break;
-    }
-    Result<Cv> v = consume_component_value(c);
-    if (v.status != 0) return v;
-    CV_TRY(kids_append(rule, v.value));
-  }
-  return {0, rule};
-}
-
 // Reads on in the block of the held at-rule, one level deep as the whole
 // parse counts it.
 StepResult held_block_next(Cursor* c, Cv* block, uint64_t deadline) {
@@ -752,7 +820,7 @@ StepResult held_block_next(Cursor* c, Cv* block, uint64_t deadline) {
 
 Result<Cv> at_rule_header(Cursor* c) {
   bool at_block = false;
-  return header_of(c, &at_block);
+  return header_of(c, false, &at_block);
 }
 
 StepResult block_next(Cursor* c, Cv* block, uint64_t deadline) {
@@ -803,7 +871,7 @@ StepResult parse_stylesheet_step(Cursor* c, Cv* list, Half* half, uint64_t deadl
       // Only a header that stopped at "{" owns the block; after a ";" a "{"
       // starts a qualified rule with an empty prelude.
       bool at_block = false;
-      Result<Cv> r = header_of(c, &at_block);
+      Result<Cv> r = header_of(c, false, &at_block);
       if (r.status != 0) return {r.status, false};
       if (at_block) {
         step(c);

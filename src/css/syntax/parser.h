@@ -58,8 +58,8 @@ inline constexpr uint32_t kNestingLimit = 400;
 
 // One node of parsed CSS.
 struct Cv {
-  gc::Field<rt::GcVec>
-      kids;  // children (items, contents, arguments, prelude, value); null until the first
+  // Children (items, contents, arguments, prelude, value); null until the first.
+  gc::Field<rt::GcVec> kids;
   gc::Field<rt::GcVec> extra;   // contents of a rule's {}-block; null without one
   gc::Field<node::Chain> text;  // token text, or the name of a function, at-rule or declaration
   gc::Field<node::Chain> unit;  // unit of a dimension
@@ -114,9 +114,17 @@ Result<Cv> cv_extra_as_list(Cv* node);
 // ---- Cursor ----
 void parser_new(Cursor* c, tok::Tokens* store);
 void parser_empty(Cursor* c);
-int32_t kind_at(const Cursor* c);
-bool at_end(const Cursor* c);
-void step(Cursor* c);
+// Inline: every consume step calls them once per token.
+inline int32_t kind_at(const Cursor* c) {
+  if (c->position >= c->end || c->store == nullptr) return 0;
+  return static_cast<int32_t>(tok::tok_kind(c->store, c->position));
+}
+inline bool at_end(const Cursor* c) {
+  return c->position >= c->end;
+}
+inline void step(Cursor* c) {
+  ++c->position;
+}
 
 // ---- Tokens and chains ----
 // A new chain holding each byte as one code point; never interned.

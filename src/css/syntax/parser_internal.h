@@ -27,6 +27,9 @@ uint64_t intern_hash(const uint32_t* cps, uint64_t count);
 bool chain_same_pool(const node::Chain* chain, const uint32_t* cps, uint64_t count);
 // Chains stored in the table (at most 32,768).
 uint64_t intern_count();
+// Children that consume steps have read but not yet moved into their
+// parent's vector; 0 whenever no parse is running.
+uint64_t pending_count();
 Result<Cv> consume_component_value(Cursor* c);
 Result<Cv> consume_simple_block(Cursor* c, int32_t opening);
 Result<Cv> consume_function(Cursor* c, uint64_t i);

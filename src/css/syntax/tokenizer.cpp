@@ -69,43 +69,6 @@ void tokens_free(Tokens* t) {
 // Reading
 // ---------------------------------------------------------------------------
 
-uint64_t tok_count(const Tokens* t) {
-  return t->kinds.len;
-}
-uint32_t tok_kind(const Tokens* t, uint64_t i) {
-  return mem::cp_at(&t->kinds, i);
-}
-uint32_t tok_value_off(const Tokens* t, uint64_t i) {
-  return mem::cp_at(&t->value_offs, i);
-}
-uint32_t tok_value_len(const Tokens* t, uint64_t i) {
-  return mem::cp_at(&t->value_lens, i);
-}
-uint32_t tok_unit_off(const Tokens* t, uint64_t i) {
-  return mem::cp_at(&t->unit_offs, i);
-}
-uint32_t tok_unit_len(const Tokens* t, uint64_t i) {
-  return mem::cp_at(&t->unit_lens, i);
-}
-uint32_t tok_flags(const Tokens* t, uint64_t i) {
-  return mem::cp_at(&t->flags, i);
-}
-uint32_t tok_range_start(const Tokens* t, uint64_t i) {
-  return mem::cp_at(&t->unit_offs, i);
-}
-uint32_t tok_range_end(const Tokens* t, uint64_t i) {
-  return mem::cp_at(&t->unit_lens, i);
-}
-uint32_t tok_pool_at(const Tokens* t, uint64_t j) {
-  return mem::cp_at(&t->pool, j);
-}
-const uint32_t* tok_pool_ptr(const Tokens* t) {
-  return t->pool.data;
-}
-uint64_t tok_source_length(const Tokens* t) {
-  return t->source.len;
-}
-
 namespace {
 
 bool value_equals(const Tokens* t, uint64_t i, const void* bytes, uint64_t n, bool fold) {
@@ -142,12 +105,25 @@ uint64_t pool_length(const Tokens* t) {
   return t->pool.len;
 }
 
-void emit(Tokens* t, uint32_t kind, uint64_t value_off, uint64_t value_len, uint32_t unit_off,
-          uint32_t unit_len, uint32_t flags) {
-  if (!room1(&t->kinds) || !room1(&t->value_offs) || !room1(&t->value_lens) ||
-      !room1(&t->unit_offs) || !room1(&t->unit_lens) || !room1(&t->flags))
-    return;
+namespace {
+
+// Grows the six per-token buffers for one more token; false when one of
+// them cannot grow.
+__attribute__((noinline)) bool token_room(Tokens* t) {
+  return room1(&t->kinds) && room1(&t->value_offs) && room1(&t->value_lens) &&
+         room1(&t->unit_offs) && room1(&t->unit_lens) && room1(&t->flags);
+}
+
+// The body of emit, which the consumers below call directly so that it is
+// inlined into them: as the six buffers have one length and grow together,
+// a token is six capacity tests that pass at once (but for the few tokens
+// that start a growth) and six stores.
+inline void append_token(Tokens* t, uint32_t kind, uint64_t value_off, uint64_t value_len,
+                         uint32_t unit_off, uint32_t unit_len, uint32_t flags) {
   uint64_t n = t->kinds.len;
+  bool room = n < t->kinds.cap && n < t->value_offs.cap && n < t->value_lens.cap &&
+              n < t->unit_offs.cap && n < t->unit_lens.cap && n < t->flags.cap;
+  if (!room && !token_room(t)) return;
   t->kinds.data[n] = kind;
   t->value_offs.data[n] = static_cast<uint32_t>(value_off);
   t->value_lens.data[n] = static_cast<uint32_t>(value_len);
@@ -158,14 +134,26 @@ void emit(Tokens* t, uint32_t kind, uint64_t value_off, uint64_t value_len, uint
   t->unit_offs.len = t->unit_lens.len = t->flags.len = n + 1;
 }
 
+// A token without value, unit or flags.
+inline void append_plain(Tokens* t, uint32_t kind) {
+  append_token(t, kind, 0, 0, 0, 0, 0);
+}
+
+}  // namespace
+
+void emit(Tokens* t, uint32_t kind, uint64_t value_off, uint64_t value_len, uint32_t unit_off,
+          uint32_t unit_len, uint32_t flags) {
+  append_token(t, kind, value_off, value_len, unit_off, unit_len, flags);
+}
+
 void emit_delim(Tokens* t, uint32_t cp) {
   uint64_t off = t->pool.len;
   pool_push(t, cp);
-  emit(t, kDelim, off, t->pool.len - off, 0, 0, 0);
+  append_token(t, kDelim, off, t->pool.len - off, 0, 0, 0);
 }
 
 void emit_plain(Tokens* t, uint32_t kind) {
-  emit(t, kind, 0, 0, 0, 0, 0);
+  append_token(t, kind, 0, 0, 0, 0, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -204,11 +192,29 @@ uint32_t consume_escape(TokCursor* c) {
   return value;
 }
 
+namespace {
+
+// The end of the run of name code points that starts at index i: one table
+// test per ASCII code point (nearly all of a style sheet's names), a single
+// comparison with the end marker above.
+inline uint64_t name_run_end(const uint32_t* data, uint64_t i, uint64_t len) {
+  for (; i < len; ++i) {
+    uint32_t ch = data[i];
+    if (ch < 0x80) {
+      if ((kAsciiNames[ch] & kNameBit) == 0) break;
+    } else if (ch == kEof) {
+      break;
+    }
+  }
+  return i;
+}
+
+}  // namespace
+
 uint64_t consume_name(TokCursor* c, Tokens* t) {
   uint64_t start = t->pool.len;
   for (;;) {
-    uint64_t end = c->pos;
-    while (end < c->len && is_ident_char(c->data[end])) ++end;
+    uint64_t end = name_run_end(c->data, c->pos, c->len);
     uint64_t run = end - c->pos;
     if (run != 0) {
       mem::CpBuf* p = &t->pool;
@@ -234,18 +240,18 @@ void consume_string(TokCursor* c, Tokens* t, uint32_t ending) {
   for (;;) {
     uint32_t ch = cur(c);
     if (ch == kEof) {
-      emit(t, kString, start, t->pool.len - start, 0, 0, 0);
-      emit_plain(t, kEofInString);
+      append_token(t, kString, start, t->pool.len - start, 0, 0, 0);
+      append_plain(t, kEofInString);
       return;
     }
     if (ch == ending) {
       ++c->pos;
-      emit(t, kString, start, t->pool.len - start, 0, 0, 0);
+      append_token(t, kString, start, t->pool.len - start, 0, 0, 0);
       return;
     }
     if (ch == 0x0A) {
       t->pool.len = start;
-      emit_plain(t, kBadString);
+      append_plain(t, kBadString);
       return;
     }
     if (ch == '\\') {
@@ -289,24 +295,24 @@ void consume_url(TokCursor* c, Tokens* t) {
     uint32_t ch = cur(c);
     if (ch == ')') {
       ++c->pos;
-      emit(t, kUrl, start, t->pool.len - start, 0, 0, 0);
+      append_token(t, kUrl, start, t->pool.len - start, 0, 0, 0);
       return;
     }
     if (ch == kEof) {
-      emit(t, kUrl, start, t->pool.len - start, 0, 0, 0);
-      emit_plain(t, kEofInUrl);
+      append_token(t, kUrl, start, t->pool.len - start, 0, 0, 0);
+      append_plain(t, kEofInUrl);
       return;
     }
     if (is_whitespace(ch)) {
       while (is_whitespace(cur(c))) ++c->pos;
       if (cur(c) == ')') {
         ++c->pos;
-        emit(t, kUrl, start, t->pool.len - start, 0, 0, 0);
+        append_token(t, kUrl, start, t->pool.len - start, 0, 0, 0);
         return;
       }
       if (cur(c) == kEof) {
-        emit(t, kUrl, start, t->pool.len - start, 0, 0, 0);
-        emit_plain(t, kEofInUrl);
+        append_token(t, kUrl, start, t->pool.len - start, 0, 0, 0);
+        append_plain(t, kEofInUrl);
         return;
       }
       break;
@@ -324,7 +330,7 @@ void consume_url(TokCursor* c, Tokens* t) {
   // Bad url: skip to its ")" and take back what the body had appended.
   consume_bad_url_remnants(c);
   t->pool.len = start;
-  emit_plain(t, kBadUrl);
+  append_plain(t, kBadUrl);
 }
 
 bool is_url_name(const Tokens* t, uint64_t offset, uint64_t length) {
@@ -337,12 +343,12 @@ void consume_ident_like(TokCursor* c, Tokens* t) {
   uint64_t start = t->pool.len;
   uint64_t count = consume_name(c, t);
   if (cur(c) != '(') {
-    emit(t, kIdent, start, count, 0, 0, 0);
+    append_token(t, kIdent, start, count, 0, 0, 0);
     return;
   }
   ++c->pos;
   if (!is_url_name(t, start, count)) {
-    emit(t, kFunction, start, count, 0, 0, 0);
+    append_token(t, kFunction, start, count, 0, 0, 0);
     return;
   }
   while (is_whitespace(cur(c)) && is_whitespace(ahead(c, 1))) ++c->pos;
@@ -350,7 +356,7 @@ void consume_ident_like(TokCursor* c, Tokens* t) {
   uint32_t next = ahead(c, 1);
   bool quote = ch == '"' || ch == '\'';
   if (quote || (is_whitespace(ch) && (next == '"' || next == '\''))) {
-    emit(t, kFunction, start, count, 0, 0, 0);
+    append_token(t, kFunction, start, count, 0, 0, 0);
     return;
   }
   consume_url(c, t);
@@ -404,16 +410,16 @@ void consume_numeric(TokCursor* c, Tokens* t) {
   if (would_start_ident(cur(c), ahead(c, 1), ahead(c, 2))) {
     uint64_t unit_start = t->pool.len;
     uint64_t unit_count = consume_name(c, t);
-    emit(t, kDimension, start, count, static_cast<uint32_t>(unit_start),
-         static_cast<uint32_t>(unit_count), flags);
+    append_token(t, kDimension, start, count, static_cast<uint32_t>(unit_start),
+                 static_cast<uint32_t>(unit_count), flags);
     return;
   }
   if (cur(c) == '%') {
     ++c->pos;
-    emit(t, kPercentage, start, count, 0, 0, flags);
+    append_token(t, kPercentage, start, count, 0, 0, flags);
     return;
   }
-  emit(t, kNumber, start, count, 0, 0, flags);
+  append_token(t, kNumber, start, count, 0, 0, flags);
 }
 
 void consume_unicode_range(TokCursor* c, Tokens* t) {
@@ -447,7 +453,7 @@ void consume_unicode_range(TokCursor* c, Tokens* t) {
   } else {
     start = end = v;
   }
-  emit(t, kUnicodeRange, 0, 0, start, end, 0);
+  append_token(t, kUnicodeRange, 0, 0, start, end, 0);
 }
 
 void consume_comments(TokCursor* c) {
@@ -468,6 +474,24 @@ void consume_comments(TokCursor* c) {
 // The tokenizer
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The n code points with FF turned into LF and NUL into U+FFFD; true when a
+// CR was among them. Text without a CR keeps its length, so for most texts
+// this is all of preprocessing: one branch-free loop over two arrays that do
+// not overlap, which the compiler vectorises.
+bool copy_replacing(const uint32_t* __restrict in, uint32_t* __restrict out, uint64_t n) {
+  uint32_t cr = 0;
+  for (uint64_t i = 0; i < n; ++i) {
+    uint32_t ch = in[i];
+    cr |= ch == 0x0D;
+    out[i] = ch == 0x0C ? 0x0A : ch == 0 ? 0xFFFD : ch;
+  }
+  return cr != 0;
+}
+
+}  // namespace
+
 void preprocess(Tokens* t, const uint32_t* cps, uint64_t count) {
   mem::CpBuf* s = &t->source;
   s->len = 0;
@@ -477,18 +501,25 @@ void preprocess(Tokens* t, const uint32_t* cps, uint64_t count) {
   // takes as much of the input as fits.
   uint64_t room = s->cap;
   uint32_t* out = s->data;
-  uint64_t n = 0;
-  for (uint64_t i = 0; i < count && n < room; ++i) {
-    uint32_t ch = cps[i];
-    if (ch == 0x0D) {
-      if (i + 1 < count && cps[i + 1] == 0x0A) ++i;
-      ch = 0x0A;
-    } else if (ch == 0x0C) {
-      ch = 0x0A;
-    } else if (ch == 0) {
-      ch = 0xFFFD;
+  uint64_t limit = count < room ? count : room;
+  uint64_t n = limit;
+  if (copy_replacing(cps, out, limit)) {
+    // From the first CR on, CR LF and CR become one LF and the rest of the
+    // text moves down.
+    uint64_t i = 0;
+    while (cps[i] != 0x0D) ++i;
+    for (n = i; i < count && n < room; ++i) {
+      uint32_t ch = cps[i];
+      if (ch == 0x0D) {
+        if (i + 1 < count && cps[i + 1] == 0x0A) ++i;
+        ch = 0x0A;
+      } else if (ch == 0x0C) {
+        ch = 0x0A;
+      } else if (ch == 0) {
+        ch = 0xFFFD;
+      }
+      out[n++] = ch;
     }
-    out[n++] = ch;
   }
   s->len = n;
 }
@@ -503,7 +534,7 @@ void consume_token(TokCursor* c, Tokens* t) {
     case '\t':
     case '\n':
       while (is_whitespace(cur(c))) ++c->pos;
-      emit_plain(t, kWhitespace);
+      append_plain(t, kWhitespace);
       return;
     case '"':
     case '\'':
@@ -516,17 +547,17 @@ void consume_token(TokCursor* c, Tokens* t) {
         ++c->pos;
         uint64_t off = t->pool.len;
         uint64_t n = consume_name(c, t);
-        emit(t, kHash, off, n, 0, 0, flags);
+        append_token(t, kHash, off, n, 0, 0, flags);
         return;
       }
       break;
     case '(':
       ++c->pos;
-      emit_plain(t, kOpenParen);
+      append_plain(t, kOpenParen);
       return;
     case ')':
       ++c->pos;
-      emit_plain(t, kCloseParen);
+      append_plain(t, kCloseParen);
       return;
     case '+':
       if (would_start_number(ch, c1, ahead(c, 2))) {
@@ -536,7 +567,7 @@ void consume_token(TokCursor* c, Tokens* t) {
       break;
     case ',':
       ++c->pos;
-      emit_plain(t, kComma);
+      append_plain(t, kComma);
       return;
     case '-':
       if (would_start_number(ch, c1, ahead(c, 2))) {
@@ -545,7 +576,7 @@ void consume_token(TokCursor* c, Tokens* t) {
       }
       if (c1 == '-' && ahead(c, 2) == '>') {
         c->pos += 3;
-        emit_plain(t, kCdc);
+        append_plain(t, kCdc);
         return;
       }
       if (would_start_ident(ch, c1, ahead(c, 2))) {
@@ -561,22 +592,22 @@ void consume_token(TokCursor* c, Tokens* t) {
       break;
     case ':':
       ++c->pos;
-      emit_plain(t, kColon);
+      append_plain(t, kColon);
       return;
     case ';':
       ++c->pos;
-      emit_plain(t, kSemicolon);
+      append_plain(t, kSemicolon);
       return;
     case '<':
       if (c1 == '!' && ahead(c, 2) == '-' && ahead(c, 3) == '-') {
         c->pos += 4;
-        emit_plain(t, kCdo);
+        append_plain(t, kCdo);
         return;
       }
       if (c1 == '!' && ahead(c, 2) == '[' && ahead(c, 3) == 'C' && ahead(c, 4) == 'D' &&
           ahead(c, 5) == 'A' && ahead(c, 6) == 'T' && ahead(c, 7) == 'A' && ahead(c, 8) == '[') {
         c->pos += 9;
-        emit_plain(t, kCdo);
+        append_plain(t, kCdo);
         return;
       }
       break;
@@ -585,13 +616,13 @@ void consume_token(TokCursor* c, Tokens* t) {
         ++c->pos;
         uint64_t off = t->pool.len;
         uint64_t n = consume_name(c, t);
-        emit(t, kAtKeyword, off, n, 0, 0, 0);
+        append_token(t, kAtKeyword, off, n, 0, 0, 0);
         return;
       }
       break;
     case '[':
       ++c->pos;
-      emit_plain(t, kOpenSquare);
+      append_plain(t, kOpenSquare);
       return;
     case '\\':
       if (c1 != 0x0A) {
@@ -602,57 +633,57 @@ void consume_token(TokCursor* c, Tokens* t) {
     case ']':
       if (c1 == ']' && ahead(c, 2) == '>') {
         c->pos += 3;
-        emit_plain(t, kCdc);
+        append_plain(t, kCdc);
         return;
       }
       ++c->pos;
-      emit_plain(t, kCloseSquare);
+      append_plain(t, kCloseSquare);
       return;
     case '{':
       ++c->pos;
-      emit_plain(t, kOpenCurly);
+      append_plain(t, kOpenCurly);
       return;
     case '}':
       ++c->pos;
-      emit_plain(t, kCloseCurly);
+      append_plain(t, kCloseCurly);
       return;
     case '~':
       if (c1 == '=') {
         c->pos += 2;
-        emit_plain(t, kIncludeMatch);
+        append_plain(t, kIncludeMatch);
         return;
       }
       break;
     case '|':
       if (c1 == '=') {
         c->pos += 2;
-        emit_plain(t, kDashMatch);
+        append_plain(t, kDashMatch);
         return;
       }
       if (c1 == '|') {
         c->pos += 2;
-        emit_plain(t, kColumn);
+        append_plain(t, kColumn);
         return;
       }
       break;
     case '^':
       if (c1 == '=') {
         c->pos += 2;
-        emit_plain(t, kPrefixMatch);
+        append_plain(t, kPrefixMatch);
         return;
       }
       break;
     case '$':
       if (c1 == '=') {
         c->pos += 2;
-        emit_plain(t, kSuffixMatch);
+        append_plain(t, kSuffixMatch);
         return;
       }
       break;
     case '*':
       if (c1 == '=') {
         c->pos += 2;
-        emit_plain(t, kSubstringMatch);
+        append_plain(t, kSubstringMatch);
         return;
       }
       break;

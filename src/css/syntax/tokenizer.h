@@ -97,19 +97,45 @@ void tokens_clear(Tokens* t);
 void tokens_free(Tokens* t);
 
 // ---- Reading (0 for an index at or past the end) ----
-uint64_t tok_count(const Tokens* t);
-uint32_t tok_kind(const Tokens* t, uint64_t i);
-uint32_t tok_value_off(const Tokens* t, uint64_t i);
-uint32_t tok_value_len(const Tokens* t, uint64_t i);
-uint32_t tok_unit_off(const Tokens* t, uint64_t i);
-uint32_t tok_unit_len(const Tokens* t, uint64_t i);
-uint32_t tok_flags(const Tokens* t, uint64_t i);
-uint32_t tok_range_start(const Tokens* t, uint64_t i);
-uint32_t tok_range_end(const Tokens* t, uint64_t i);
-uint32_t tok_pool_at(const Tokens* t, uint64_t j);
+// Inline: the parser and the selector and value readers call them once per
+// token and field.
+inline uint64_t tok_count(const Tokens* t) {
+  return t->kinds.len;
+}
+inline uint32_t tok_kind(const Tokens* t, uint64_t i) {
+  return mem::cp_at(&t->kinds, i);
+}
+inline uint32_t tok_value_off(const Tokens* t, uint64_t i) {
+  return mem::cp_at(&t->value_offs, i);
+}
+inline uint32_t tok_value_len(const Tokens* t, uint64_t i) {
+  return mem::cp_at(&t->value_lens, i);
+}
+inline uint32_t tok_unit_off(const Tokens* t, uint64_t i) {
+  return mem::cp_at(&t->unit_offs, i);
+}
+inline uint32_t tok_unit_len(const Tokens* t, uint64_t i) {
+  return mem::cp_at(&t->unit_lens, i);
+}
+inline uint32_t tok_flags(const Tokens* t, uint64_t i) {
+  return mem::cp_at(&t->flags, i);
+}
+inline uint32_t tok_range_start(const Tokens* t, uint64_t i) {
+  return mem::cp_at(&t->unit_offs, i);
+}
+inline uint32_t tok_range_end(const Tokens* t, uint64_t i) {
+  return mem::cp_at(&t->unit_lens, i);
+}
+inline uint32_t tok_pool_at(const Tokens* t, uint64_t j) {
+  return mem::cp_at(&t->pool, j);
+}
 // Valid until the next append, clear or free.
-const uint32_t* tok_pool_ptr(const Tokens* t);
-uint64_t tok_source_length(const Tokens* t);
+inline const uint32_t* tok_pool_ptr(const Tokens* t) {
+  return t->pool.data;
+}
+inline uint64_t tok_source_length(const Tokens* t) {
+  return t->source.len;
+}
 // Token i's value equals the n ASCII bytes exactly / with A-Z of the value
 // folded to a-z (the caller passes lower-case bytes).
 bool tok_value_equals_ascii(const Tokens* t, uint64_t i, const void* bytes, uint64_t n);

@@ -4,6 +4,7 @@
 // tokenizer.h.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "css/syntax/tokenizer.h"
@@ -17,21 +18,34 @@ uint64_t pool_length(const Tokens* t);
 void emit_delim(Tokens* t, uint32_t cp);
 // A token with value, unit and flags all 0.
 void emit_plain(Tokens* t, uint32_t kind);
-inline bool is_digit(uint32_t c) {
+inline constexpr bool is_digit(uint32_t c) {
   return c - '0' < 10;
 }
 inline bool is_hex_digit(uint32_t c) {
   return c - '0' < 10 || (c | 0x20) - 'a' < 6;
 }
-inline bool is_letter(uint32_t c) {
+inline constexpr bool is_letter(uint32_t c) {
   return (c | 0x20) - 'a' < 26;
 }
+// Name classes of the ASCII code points, so that the name loops test a code
+// point with one table load instead of a chain of comparisons.
+inline constexpr uint8_t kNameBit = 1;       // letter, "_", digit or "-"
+inline constexpr uint8_t kNameStartBit = 2;  // letter or "_"
+inline constexpr std::array<uint8_t, 128> kAsciiNames = [] {
+  std::array<uint8_t, 128> t{};
+  for (uint32_t c = 0; c < 128; ++c) {
+    bool start = is_letter(c) || c == '_';
+    t[c] = static_cast<uint8_t>((start ? kNameStartBit : 0) |
+                                (start || is_digit(c) || c == '-' ? kNameBit : 0));
+  }
+  return t;
+}();
 // Name-start code point: a letter, "_", or anything from U+0080 (not the end marker).
 inline bool is_ident_start(uint32_t c) {
-  return is_letter(c) || c == '_' || (c >= 0x80 && c != kEof);
+  return c < 0x80 ? (kAsciiNames[c] & kNameStartBit) != 0 : c != kEof;
 }
 inline bool is_ident_char(uint32_t c) {
-  return is_ident_start(c) || is_digit(c) || c == '-';
+  return c < 0x80 ? (kAsciiNames[c] & kNameBit) != 0 : c != kEof;
 }
 inline bool is_non_printable(uint32_t c) {
   return c <= 0x08 || c == 0x0B || (c >= 0x0E && c <= 0x1F) || c == 0x7F;

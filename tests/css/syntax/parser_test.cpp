@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "breath/breath.h"
 #include "css/syntax/parser_internal.h"
 #include "css/syntax/tokenizer.h"
 #include "support/alloc_fail.h"
@@ -591,6 +592,83 @@ TEST(CvParser, OutOfMemoryIsAStatus) {
       Result<Cv> r = run();
       EXPECT_EQ(r.status, 1u) << e.name << ": allocation " << k << " of " << n;
       EXPECT_EQ(r.value, nullptr) << e.name << ": allocation " << k << " of " << n;
+      // A failed parse leaves no child waiting.
+      EXPECT_EQ(pending_count(), 0u) << e.name << ": allocation " << k << " of " << n;
     });
   }
+  // The next parse is whole.
+  EXPECT_EQ(parse(parse_stylesheet, "a { b: c } @m { d {} }"),
+            "<Q[a _]{_ b : _ c _} @m[_]{_ d _ {} _}>");
+}
+
+// Child lists longer than the first block of the stack where children wait
+// for their vector, nested in one another, with collections in between.
+TEST(CvParser, LongChildLists) {
+  std::string decls;
+  for (int k = 0; k < 1100; ++k)
+    decls += "p" + std::to_string(k) + ":f(" + std::to_string(k) + ");";
+  Store st("x{" + decls + "}" + decls);
+  Cursor c = st.cursor();
+  Result<Cv> r = parse_component_value_list(&c);
+  ASSERT_EQ(r.status, 0u);
+  EXPECT_EQ(pending_count(), 0u);
+  // "x", the {}-block, then four component values per declaration.
+  ASSERT_EQ(cv_kids_count(r.value), 2u + 4 * 1100);
+  Cv* block = cv_kid(r.value, 1);
+  ASSERT_EQ(cv_kids_count(block), 4u * 1100);
+  for (uint64_t k : {0u, 1023u, 1024u, 1099u}) {
+    std::string want = "p" + std::to_string(k) + " : f(" + std::to_string(k) + ") ;";
+    std::string in_block, in_list;
+    for (uint64_t j = 0; j < 4; ++j) {
+      in_block += (j == 0 ? "" : " ") + describe(cv_kid(block, 4 * k + j));
+      in_list += (j == 0 ? "" : " ") + describe(cv_kid(r.value, 2 + 4 * k + j));
+    }
+    EXPECT_EQ(in_block, want);
+    EXPECT_EQ(in_list, want);
+  }
+  Cursor c2 = st.cursor();
+  Cv* rules = parse_stylesheet(&c2).value;
+  // The rule, then the declarations after it: a prelude without a block.
+  ASSERT_EQ(cv_kids_count(rules), 2u);
+  EXPECT_EQ(cv_extra_count(cv_kid(rules, 0)), 4u * 1100);
+  EXPECT_EQ(describe(cv_kid(rules, 1)), "E1");
+}
+
+namespace {
+
+int g_nested_parses = 0;
+bool g_nested_wrong = false;
+
+// A breath callback that parses another sheet while the interrupted parse
+// has children waiting.
+void parse_in_between() {
+  ++g_nested_parses;
+  std::string got = parse(parse_stylesheet, "i { j: k } l {}");
+  if (got != "<Q[i _]{_ j : _ k _} Q[l _]{}>") g_nested_wrong = true;
+}
+
+}  // namespace
+
+// The application's turn at a breath checkpoint may run other parses in the
+// middle of a stylesheet; the interrupted parse still builds its own tree.
+TEST(CvParser, ParsesInsideTheBreathCallback) {
+  std::string sheet;
+  for (int k = 0; k < 100; ++k)
+    sheet += ".r" + std::to_string(k) + " { a: b(" + std::to_string(k) + ") } @m { x {} } ";
+  Store st(sheet);
+  Cursor plain = st.cursor();
+  std::string want = describe(parse_stylesheet(&plain).value);
+  g_nested_parses = 0;
+  g_nested_wrong = false;
+  // A budget of 1 us is spent by every check, so the callback runs at
+  // nearly every look at the clock.
+  breath::breath_set(parse_in_between, 1);
+  Cursor c = st.cursor();
+  Result<Cv> r = parse_stylesheet(&c);
+  breath::breath_set(nullptr, 0);
+  ASSERT_EQ(r.status, 0u);
+  EXPECT_EQ(describe(r.value), want);
+  EXPECT_GT(g_nested_parses, 0);
+  EXPECT_FALSE(g_nested_wrong);
+  EXPECT_EQ(pending_count(), 0u);
 }
