@@ -100,11 +100,10 @@ struct Page {
   uint32_t status;
 };
 
-// Parses, cascades, builds and lays out a page.
-inline Page layout_page(const std::string& html, const std::string& css, double width = 800,
-                        double height = 600) {
-  Page p = {nullptr, nullptr, 0};
-  p.doc = castest::build(html);
+// Cascades, builds and lays out a document.
+inline Page layout_doc(node::Document* doc, const std::string& css, double width = 800,
+                       double height = 600) {
+  Page p = {doc, nullptr, 0};
   cascade::Rule* chain = chain_for(css);
   sel::MatchCtx ctx;
   sel::ctx_new(&ctx, castest::names());
@@ -128,9 +127,22 @@ inline Page layout_page(const std::string& html, const std::string& css, double 
   return p;
 }
 
+// Parses, cascades, builds and lays out a page.
+inline Page layout_page(const std::string& html, const std::string& css, double width = 800,
+                        double height = 600) {
+  return layout_doc(castest::build(html), css, width, height);
+}
+
 // Lays the page out again (same tree) at a width.
 inline uint32_t relayout(Page* p, double width, double height = 600) {
   box::reset_box_geometry(p->root);
+  box::FloatCtx fc = box::floatctx_new();
+  return flow::layout_block(p->root, true, &fc, width, height);
+}
+
+// Lays the page out again without resetting its geometry first (as a
+// partial relayout does).
+inline uint32_t relayout_keep(Page* p, double width, double height = 600) {
   box::FloatCtx fc = box::floatctx_new();
   return flow::layout_block(p->root, true, &fc, width, height);
 }

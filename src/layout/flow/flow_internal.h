@@ -38,8 +38,22 @@ inline uint32_t white_space_of(const Style* s) {
   return s == nullptr ? 0 : cascade::style_white_space(s);
 }
 
+// A value that is not finite (from a style the value parsers let through)
+// counts as 0, so that it never reaches geometry.
+inline double finite_or_zero(double v) {
+  return std::isfinite(v) ? v : 0;
+}
+
 inline double font_size_of(const Style* s) {
-  return s == nullptr ? 16.0 : cascade::style_font_size(s);
+  if (s == nullptr) return 16.0;
+  double v = cascade::style_font_size(s);
+  return std::isfinite(v) && v > 0 ? v : 0;
+}
+
+// The advance of a code point with letter-spacing, finite.
+inline double advance_of(FontSet* set, const metrics::FontReq* req, const Style* s, uint32_t cp,
+                         double size) {
+  return finite_or_zero(box::font_advance_rq(set, req, s, cp, size));
 }
 
 // The DOM text node of a text box, or null.

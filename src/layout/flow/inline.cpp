@@ -223,7 +223,7 @@ StatusFlag layout_inline_axi(Box* b, FloatCtx* floats, bool definite, double* ou
   rt::VecResult ov = rt::gcvec_new();
   if (ov.status != 0) return {ov.status, false};
   rt::GcVec* open = ov.vec;
-  double lh = box::used_line_height_fm(style, set);
+  double lh = style == nullptr ? 0 : finite_or_zero(box::used_line_height_fm(style, set));
   uint32_t ws = white_space_of(style);
   uint32_t wrap_mode = style == nullptr ? 0 : cascade::style_text_wrap(style);
   bool keep_spaces = ws == 1 || ws == 3;

@@ -381,7 +381,7 @@ void text_widths_raw(Box* b, double* out_min, double* out_max) {
         prev_ws = true;
         uint32_t m = collapse ? 0x20 : c;
         longest = dmax(longest, word);
-        line += box::font_advance_rq(set, &req, s, m, size);
+        line += advance_of(set, &req, s, m, size);
         if (q != 0 && c != 0x0A) {
           line += metrics::fm_kern(set, &req, q, 0x20, size);
           armed = true;
@@ -405,8 +405,8 @@ void text_widths_raw(Box* b, double* out_min, double* out_max) {
         armed = false;
       }
       if (c == 0xFE0F && q != 0) kern += metrics::fm_vs16_delta(set, &req, q, size);
-      double adv = box::font_advance_rq(set, &req, s, c, size) + kern;
-      double inc = box::eseq_step(&seq, set, s, q, c, size, adv);
+      double adv = advance_of(set, &req, s, c, size) + kern;
+      double inc = finite_or_zero(box::eseq_step(&seq, set, s, q, c, size, finite_or_zero(adv)));
       word += inc;
       line += inc;
       q = c;

@@ -137,7 +137,7 @@ StatusFlag text_items_axi(Box* b, rt::GcVec* items, bool* space, bool* content) 
   FontSet* set = box::box_font_set(b);
   double size = font_size_of(s);
   metrics::FontReq req = box::font_req(s);
-  double sadv = box::font_advance_rq(set, &req, s, 0x20, size);
+  double sadv = advance_of(set, &req, s, 0x20, size);
   box::FontReqKey key;
   box::font_req_key(s, &key);
   uint32_t mode = mode_of(white_space_of(s));
@@ -221,8 +221,8 @@ StatusFlag text_items_axi(Box* b, rt::GcVec* items, bool* space, bool* content) 
           if (c != 0x0A && q != 0) w += metrics::fm_kern(set, &req, q, 0x20, size);
           if ((status = emit_word(w)) != 0) return false;
         }
-        double cw = (keep_spaces && c != 0x0A) ? box::font_advance_rq(set, &req, s, c, size)
-                                               : (c == 0x0A ? 0 : sadv);
+        double cw =
+            (keep_spaces && c != 0x0A) ? advance_of(set, &req, s, c, size) : (c == 0x0A ? 0 : sadv);
         node::WTok* tok = nullptr;
         if (tokens != nullptr) {
           box::Result<node::WTok> tk = push_token(tokens, c == 0x0A ? 3 : 2, 0, 0, cw);
@@ -278,10 +278,10 @@ StatusFlag text_items_axi(Box* b, rt::GcVec* items, bool* space, bool* content) 
         space_item = nullptr;
         space_tok = nullptr;
       }
-      double adv = box::font_advance_rq(set, &req, s, c, size);
+      double adv = advance_of(set, &req, s, c, size);
       if (p != 0) adv += metrics::fm_kern(set, &req, p, c, size);
       if (c == 0xFE0F && p != 0) adv += metrics::fm_vs16_delta(set, &req, p, size);
-      ww += box::eseq_step(&seq, set, s, p, c, size, adv);
+      ww += finite_or_zero(box::eseq_step(&seq, set, s, p, c, size, finite_or_zero(adv)));
       hyphen = c == '-' && p != 0 && (is_break_letter(p) || is_digit(p));
       ++wn;
       p = c;
@@ -326,7 +326,7 @@ void item_style_metrics(const Style* s, FontSet* set, double* ascent, double* de
   double size = font_size_of(s);
   double a = metrics::fm_ascent(set, &req, size);
   double d = metrics::fm_descent(set, &req, size);
-  double lh = s == nullptr ? a + d : box::used_line_height_rq(s, set, &req);
+  double lh = s == nullptr ? a + d : finite_or_zero(box::used_line_height_rq(s, set, &req));
   double half = std::floor((lh - (a + d)) / 2);
   *ascent = a + half;
   *descent = lh - *ascent;
@@ -412,7 +412,7 @@ double text_edge_space(const Box* b, bool first) {
   uint32_t cp = node::chain_at(c, first ? 0 : n - 1);
   if (!is_ws(cp)) return 0;
   metrics::FontReq req = box::font_req(b->style);
-  return box::font_advance_rq(box::box_font_set(b), &req, b->style, 0x20, font_size_of(b->style));
+  return advance_of(box::box_font_set(b), &req, b->style, 0x20, font_size_of(b->style));
 }
 
 }  // namespace flow

@@ -24,7 +24,7 @@ ContainerFont container_font(const Box* c) {
   metrics::FontReq req = box::font_req(c->style);
   double size = font_size_of(c->style);
   return {metrics::fm_ascent(set, &req, size), metrics::fm_descent(set, &req, size),
-          metrics::fm_xheight(set, &req, size)};
+          finite_or_zero(metrics::fm_xheight(set, &req, size))};
 }
 
 uint32_t valign_of(const Box* b) {
