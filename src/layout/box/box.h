@@ -92,6 +92,7 @@ struct Box {
   gc::Field<rt::GcVec> kids;      // child boxes in tree order
   gc::Field<rt::GcVec> lines;     // line fragments (Frag) of the box's inline content
   gc::Field<rt::GcVec> frags;     // own fragments of an inline box split over lines
+  gc::Field<rt::GcVec> prev_frags;// fragments of the previous inline layout (kept for its memo)
   double x, y, w, h;              // border box
   double margin_top, margin_right, margin_bottom, margin_left;
   double border_top, border_right, border_bottom, border_left;

@@ -46,63 +46,63 @@ void font_req_key(const Style* s, FontReqKey* out) {
   out->words[6] = static_cast<uint32_t>(r.italic);
 }
 
-uint64_t font_epoch() { return fontsel::fm_epoch(); }
+uint64_t font_epoch() { return metrics::fm_epoch(); }
 
 // ---- Metric wrappers ----
 
-double font_ascent_rq(const FontSet* set, const FontReq* req, double size) {
-  return fontsel::fm_ascent(set, req, size);
+double font_ascent_rq(FontSet* set, const FontReq* req, double size) {
+  return metrics::fm_ascent(set, req, size);
 }
-double font_ascent_fm(const FontSet* set, const Style* s, double size) {
+double font_ascent_fm(FontSet* set, const Style* s, double size) {
   FontReq r = font_req(s);
   return font_ascent_rq(set, &r, size);
 }
-double font_descent_rq(const FontSet* set, const FontReq* req, double size) {
-  return fontsel::fm_descent(set, req, size);
+double font_descent_rq(FontSet* set, const FontReq* req, double size) {
+  return metrics::fm_descent(set, req, size);
 }
-double font_descent_fm(const FontSet* set, const Style* s, double size) {
+double font_descent_fm(FontSet* set, const Style* s, double size) {
   FontReq r = font_req(s);
   return font_descent_rq(set, &r, size);
 }
-double font_line_gap_rq(const FontSet* set, const FontReq* req, double size) {
-  return fontsel::fm_line_gap(set, req, size);
+double font_line_gap_rq(FontSet* set, const FontReq* req, double size) {
+  return metrics::fm_line_gap(set, req, size);
 }
-double font_line_gap_fm(const FontSet* set, const Style* s, double size) {
+double font_line_gap_fm(FontSet* set, const Style* s, double size) {
   FontReq r = font_req(s);
   return font_line_gap_rq(set, &r, size);
 }
-double font_xheight_fm(const FontSet* set, const Style* s, double size) {
+double font_xheight_fm(FontSet* set, const Style* s, double size) {
   FontReq r = font_req(s);
-  return fontsel::fm_xheight(set, &r, size);
+  return metrics::fm_xheight(set, &r, size);
 }
 
-double font_advance_rq(const FontSet* set, const FontReq* req, const Style* s, uint32_t cp,
+double font_advance_rq(FontSet* set, const FontReq* req, const Style* s, uint32_t cp,
                        double size) {
-  double a = fontsel::fm_advance(set, req, cp, size);
+  double a = metrics::fm_advance(set, req, cp, size);
   if (s == nullptr || a <= 0) return a;
   double ls = cascade::style_letter_spacing(s);
   if (ls == 0) return a;
   double fs = cascade::style_font_size(s);
   return fs > 0 ? a + ls * size / fs : a + ls;
 }
-double font_advance_fm(const FontSet* set, const Style* s, uint32_t cp, double size) {
+double font_advance_fm(FontSet* set, const Style* s, uint32_t cp, double size) {
   FontReq r = font_req(s);
   return font_advance_rq(set, &r, s, cp, size);
 }
 
-double font_vs16_rq(const FontSet* set, const FontReq* req, uint32_t cp, double size) {
-  return fontsel::fm_vs16_delta(set, req, cp, size);
+double font_vs16_rq(FontSet* set, const FontReq* req, uint32_t cp, double size) {
+  return metrics::fm_vs16_delta(set, req, cp, size);
 }
-double font_vs16_fm(const FontSet* set, const Style* s, uint32_t cp, double size) {
+double font_vs16_fm(FontSet* set, const Style* s, uint32_t cp, double size) {
   FontReq r = font_req(s);
   return font_vs16_rq(set, &r, cp, size);
 }
 
-double font_core_rq(const FontSet* set, const FontReq* req, uint32_t first, uint32_t second,
+double font_core_rq(FontSet* set, const FontReq* req, uint32_t first, uint32_t second,
                     double size) {
-  return fontsel::fm_kern(set, req, first, second, size);
+  return metrics::fm_kern(set, req, first, second, size);
 }
-double font_kern_fm(const FontSet* set, const Style* s, uint32_t first, uint32_t second, double size) {
+double font_kern_fm(FontSet* set, const Style* s, uint32_t first, uint32_t second, double size) {
   FontReq r = font_req(s);
   return font_core_rq(set, &r, first, second, size);
 }
@@ -121,19 +121,19 @@ EmojiSeq eseq_new() { return EmojiSeq{}; }
 
 void eseq_reset(EmojiSeq* seq) { seq->seq_len = 0; }
 
-double eseq_step(EmojiSeq* seq, const FontSet* set, const Style* s, uint32_t prev, uint32_t cp,
+double eseq_step(EmojiSeq* seq, FontSet* set, const Style* s, uint32_t prev, uint32_t cp,
                  double size, double adv) {
   if (seq->seq_len >= 1 && seq->seq_len < 12 &&
-      fontsel::fm_emoji_seq_cont(prev, cp, seq->ri_open != 0)) {
+      metrics::fm_emoji_seq_cont(prev, cp, seq->ri_open != 0)) {
     seq->seq_cps[seq->seq_len++] = cp;
     seq->ri_open = 0;
     uint32_t glyph = 0;
-    uint64_t covered = fontsel::fm_emoji_lig(set, seq->seq_face, seq->seq_cps, seq->seq_len, &glyph);
+    uint64_t covered = metrics::fm_emoji_lig(set, seq->seq_face, seq->seq_cps, seq->seq_len, &glyph);
     if (covered != seq->seq_len) {
       seq->seq_width += adv;
       return adv;
     }
-    double w = fontsel::font_adv_px(&set->faces[seq->seq_face].font, glyph, size);
+    double w = metrics::fm_emoji_lig_adv(set, seq->seq_face, glyph, size);
     double step = w - seq->seq_width;
     seq->seq_width = w;
     return step;
@@ -141,8 +141,8 @@ double eseq_step(EmojiSeq* seq, const FontSet* set, const Style* s, uint32_t pre
   seq->seq_len = 0;
   if (cp < 0x2000) return adv;
   FontReq req = font_req(s);
-  uint32_t face = fontsel::fm_pick(set, &req, cp) & 0xFFFF;
-  if (set != nullptr && face < set->count && face < 128 && set->faces[face].colour != 0) {
+  uint32_t face = metrics::fm_pick(set, &req, cp) & 0xFFFF;
+  if (face != metrics::kNoFace && metrics::fm_face_is_color(set, face)) {
     seq->seq_len = 1;
     seq->seq_cps[0] = cp;
     seq->seq_width = adv;
@@ -151,14 +151,13 @@ double eseq_step(EmojiSeq* seq, const FontSet* set, const Style* s, uint32_t pre
     return adv;
   }
   if (cp == 0xFE0F && prev != 0) {
-    uint32_t e = fontsel::fm_pick_emoji(set, prev);
-    if (e == fontsel::kNoFace) return adv;
-    const fontsel::Font* f = &set->faces[e].font;
+    uint32_t e = metrics::fm_pick_emoji(set, prev);
+    if (e == metrics::kNoFace) return adv;
     seq->seq_len = 2;
     seq->seq_cps[0] = prev;
     seq->seq_cps[1] = 0xFE0F;
     seq->seq_face = e;
-    seq->seq_width = fontsel::font_adv_px(f, fontsel::font_glyph_for(f, prev), size);
+    seq->seq_width = metrics::fm_face_cp_adv(set, e, prev, size);
     seq->ri_open = 0;
   }
   return adv;
@@ -166,13 +165,13 @@ double eseq_step(EmojiSeq* seq, const FontSet* set, const Style* s, uint32_t pre
 
 // ---- Line heights ----
 
-double used_line_height_rq(const Style* s, const FontSet* set, const FontReq* req) {
+double used_line_height_rq(const Style* s, FontSet* set, const FontReq* req) {
   double fs = cascade::style_font_size(s);
   double v = cascade::style_length(s, kLineHeightSlot);
   switch (cascade::style_unit(s, kLineHeightSlot)) {
     case cascade::kUnitNormal:
-      return fontsel::fm_ascent(set, req, fs) + fontsel::fm_descent(set, req, fs) +
-             fontsel::fm_line_gap(set, req, fs);
+      return metrics::fm_ascent(set, req, fs) + metrics::fm_descent(set, req, fs) +
+             metrics::fm_line_gap(set, req, fs);
     case cascade::kUnitNumber:
       return v * fs;
     default:
@@ -180,7 +179,7 @@ double used_line_height_rq(const Style* s, const FontSet* set, const FontReq* re
   }
 }
 
-double used_line_height_fm(const Style* s, const FontSet* set) {
+double used_line_height_fm(const Style* s, FontSet* set) {
   FontReq r = font_req(s);
   return used_line_height_rq(s, set, &r);
 }
@@ -195,10 +194,10 @@ double used_line_height(const Style* s) {
   }
 }
 
-double form_text_baseline(const FontSet* set, const Style* s, double size, double height) {
+double form_text_baseline(FontSet* set, const Style* s, double size, double height) {
   FontReq r = font_req(s);
-  double a = fontsel::fm_ascent(set, &r, size);
-  double d = fontsel::fm_descent(set, &r, size);
+  double a = metrics::fm_ascent(set, &r, size);
+  double d = metrics::fm_descent(set, &r, size);
   double lh = used_line_height_fm(s, set);
   return (height - lh) / 2 + std::floor((lh - (a + d)) / 2) + a;
 }

@@ -12,18 +12,18 @@ namespace {
 // Replaces a field's character count by pixels measured with its font.
 void measure_field(Box* b) {
   const Style* s = b->style;
-  const FontSet* set = box_font_set(b);
+  FontSet* set = box_font_set(b);
   double fs = s == nullptr ? 16.0 : cascade::style_font_size(s);
   double chars = b->natural_width;
   FontReq req = font_req(s);
   double z = font_advance_rq(set, &req, s, '0', fs);
   double w = z > 0 ? chars * z : chars * 0.6 * fs;
   if ((b->flags & kFlagTextEntry) != 0 && set != nullptr) {
-    double f = fontsel::fm_field_width(set, &req, fs, chars);
+    double f = metrics::fm_field_width(set, &req, fs, chars);
     if (f > 0) w = f;
   }
   b->natural_width = w;
-  double hh = fontsel::fm_ascent(set, &req, fs) + fontsel::fm_descent(set, &req, fs);
+  double hh = metrics::fm_ascent(set, &req, fs) + metrics::fm_descent(set, &req, fs);
   if (s != nullptr && cascade::style_unit(s, 22) != cascade::kUnitNormal) {
     double lh = used_line_height_fm(s, set);
     if (lh > 0) hh = lh;
@@ -100,7 +100,7 @@ void replaced_size(Box* b, bool wg, bool hg, double* out_w, double* out_h, doubl
 double textarea_ua_size(const Box* b, double value) {
   if ((b->flags & kFlagTextarea) == 0 || b->fonts == 0) return -1;
   const Style* s = b->style;
-  const FontSet* set = box_font_set(b);
+  FontSet* set = box_font_set(b);
   uint32_t cols = b->span >> 16;
   uint32_t rows = b->span & 0xFFFF;
   double fs = cascade::style_font_size(s);
@@ -108,7 +108,7 @@ double textarea_ua_size(const Box* b, double value) {
   double uh = (std::trunc(rows * 1.15 * 100 + 0.5) / 100) * fs;
   if (std::fabs(value - uw) < 0.02) {
     FontReq req = font_req(s);
-    double avg = fontsel::fm_field_avg(set, &req, fs);
+    double avg = metrics::fm_field_avg(set, &req, fs);
     return avg > 0 ? cols * avg + 15 : -1;
   }
   if (std::fabs(value - uh) < 0.02) {

@@ -6,28 +6,26 @@
 #include <memory>
 
 #include "css/style/style.h"
+#include "support/font_set.h"
 
 using namespace box;
 using cascade::Style;
 
 namespace {
 
-using fontsel::Font;
-
-// A font set owned by the test; faces are described per em.
-struct Set {
-  std::unique_ptr<FontSet> set{new FontSet()};
-  Font* add(uint32_t lo, uint32_t hi, double advance, bool colour = false) {
-    fontsel::FontFace& f = set->faces[set->count++];
-    f.font.ascent = 0.8;
-    f.font.descent = 0.2;
-    f.font.advance = advance;
-    f.font.map_lo = lo;
-    f.font.map_hi = hi;
-    f.colour = colour ? 1 : 0;
-    f.loaded = 1;
-    set->loaded = 1;
-    return &f.font;
+// A font set owned by the test; faces are synthetic fonts of 1000 units per
+// em with one mapped code-point range and one advance for every glyph.
+struct Set : testfont::Faces {
+  testfont::Spec face(uint32_t lo, uint32_t hi, double advance, bool colour = false) {
+    testfont::Spec f;
+    f.glyphs = 1;
+    testfont::map_range(f, lo, hi, 1);
+    f.default_advance = static_cast<uint16_t>(advance * 1000);
+    f.colour = colour;
+    return f;
+  }
+  void add(uint32_t lo, uint32_t hi, double advance, bool colour = false) {
+    ASSERT_TRUE(Faces::add(face(lo, hi, advance, colour)));
   }
 };
 
@@ -96,11 +94,11 @@ TEST(BoxFont, AdvanceWithLetterSpacing) {
   Style* s = style(16);
   s->letter_spacing = 2;
   FontReq r = font_req(s);
-  EXPECT_DOUBLE_EQ(font_advance_rq(fonts.set.get(), &r, s, 'a', 32), 16 + 4);
-  EXPECT_DOUBLE_EQ(font_advance_rq(fonts.set.get(), &r, s, 0x200B, 32), 0);  // ignorable
-  EXPECT_DOUBLE_EQ(font_advance_rq(fonts.set.get(), &r, nullptr, 'a', 32), 16);
+  EXPECT_DOUBLE_EQ(font_advance_rq(fonts.get(), &r, s, 'a', 32), 16 + 4);
+  EXPECT_DOUBLE_EQ(font_advance_rq(fonts.get(), &r, s, 0x200B, 32), 0);  // ignorable
+  EXPECT_DOUBLE_EQ(font_advance_rq(fonts.get(), &r, nullptr, 'a', 32), 16);
   s->font_size = 0;
-  EXPECT_DOUBLE_EQ(font_advance_rq(fonts.set.get(), &r, s, 'a', 32), 18);
+  EXPECT_DOUBLE_EQ(font_advance_rq(fonts.get(), &r, s, 'a', 32), 18);
   // Without a set one em per code point.
   EXPECT_DOUBLE_EQ(font_advance_fm(nullptr, style(), 'a', 12), 12);
 }
@@ -126,47 +124,51 @@ TEST(BoxFont, FallbackMetricsAndLineHeights) {
   EXPECT_EQ(used_line_height(s), 19.0);
 
   Set fonts;
-  Font* f = fonts.add(0x20, 0x7E, 0.5);
-  f->line_gap = 0.1;
+  testfont::Spec f = fonts.face(0x20, 0x7E, 0.5);
+  f.line_gap = 100;
+  ASSERT_TRUE(fonts.Faces::add(f));
   Style* n = style(20);
-  EXPECT_EQ(used_line_height_fm(n, fonts.set.get()), 16.0 + 4.0 + 2.0);
+  EXPECT_EQ(used_line_height_fm(n, fonts.get()), 16.0 + 4.0 + 2.0);
   EXPECT_EQ(used_line_height_fm(n, nullptr), 16.0 + 4.0);
 }
 
 TEST(BoxFont, FormTextBaseline) {
   Set fonts;
-  Font* f = fonts.add(0x20, 0x7E, 0.5);
-  f->ascent = 0.7;
-  f->descent = 0.2;
+  testfont::Spec f = fonts.face(0x20, 0x7E, 0.5);
+  f.ascent = 700;
+  f.descent = 200;
+  ASSERT_TRUE(fonts.Faces::add(f));
   Style* s = style(20);
   // Ascent 14 and descent 4 with a normal line height of 18.
-  EXPECT_DOUBLE_EQ(form_text_baseline(fonts.set.get(), s, 20, 30), 6 + 0 + 14);
+  EXPECT_DOUBLE_EQ(form_text_baseline(fonts.get(), s, 20, 30), 6 + 0 + 14);
   s->lengths[22] = 21;
   s->units[22] = cascade::kUnitPx;
-  EXPECT_DOUBLE_EQ(form_text_baseline(fonts.set.get(), s, 20, 30), 4.5 + 1 + 14);
+  EXPECT_DOUBLE_EQ(form_text_baseline(fonts.get(), s, 20, 30), 4.5 + 1 + 14);
 }
 
 TEST(BoxFont, EmojiModifierSequence) {
-  Set fonts;
-  fonts.add(0x20, 0x7E, 0.5);
-  Font* emoji = fonts.add(0x1F000, 0x1FFFF, 1.25, true);
+  Set plain;
+  plain.add(0x20, 0x7E, 0.5);
+  plain.add(0x1F000, 0x1FFFF, 1.25, true);
   Style* s = style(16);
   EmojiSeq seq = eseq_new();
   // No ligature: each code point is charged its own advance.
-  EXPECT_EQ(eseq_step(&seq, fonts.set.get(), s, 0, 0x1F44D, 16, 20), 20.0);
+  EXPECT_EQ(eseq_step(&seq, plain.get(), s, 0, 0x1F44D, 16, 20), 20.0);
   EXPECT_EQ(seq.seq_len, 1u);
-  EXPECT_EQ(eseq_step(&seq, fonts.set.get(), s, 0x1F44D, 0x1F3FD, 16, 20), 20.0);
+  EXPECT_EQ(eseq_step(&seq, plain.get(), s, 0x1F44D, 0x1F3FD, 16, 20), 20.0);
   EXPECT_EQ(seq.seq_len, 2u);
 
   // With a ligature the pair totals the ligature's advance.
-  emoji->lig[0] = 0x1F44D;
-  emoji->lig[1] = 0x1F3FD;
-  emoji->lig_n = 2;
-  emoji->lig_glyph = 999;
-  emoji->lig_advance = 1.5;
+  Set fonts;
+  fonts.add(0x20, 0x7E, 0.5);
+  testfont::Spec emoji = fonts.face(0x1F000, 0x1FFFF, 1.25, true);
+  uint16_t lig = emoji.glyphs++;
+  emoji.advance[lig] = 1500;
+  emoji.ccmp.push_back({{1 + 0x44D, 1 + 0x3FD}, lig});
+  ASSERT_TRUE(fonts.Faces::add(emoji));
   eseq_reset(&seq);
-  double first = eseq_step(&seq, fonts.set.get(), s, 0, 0x1F44D, 16, 20);
-  double second = eseq_step(&seq, fonts.set.get(), s, 0x1F44D, 0x1F3FD, 16, 20);
+  double first = eseq_step(&seq, fonts.get(), s, 0, 0x1F44D, 16, 20);
+  double second = eseq_step(&seq, fonts.get(), s, 0x1F44D, 0x1F3FD, 16, 20);
   EXPECT_EQ(first, 20.0);
   EXPECT_EQ(first + second, 24.0);
 }
@@ -176,13 +178,13 @@ TEST(BoxFont, RegionalIndicatorPairs) {
   fonts.add(0x1F000, 0x1FFFF, 1.0, true);
   EmojiSeq seq = eseq_new();
   Style* s = style();
-  eseq_step(&seq, fonts.set.get(), s, 0, 0x1F1E9, 16, 16);
+  eseq_step(&seq, fonts.get(), s, 0, 0x1F1E9, 16, 16);
   EXPECT_EQ(seq.ri_open, 1u);
-  eseq_step(&seq, fonts.set.get(), s, 0x1F1E9, 0x1F1EA, 16, 16);
+  eseq_step(&seq, fonts.get(), s, 0x1F1E9, 0x1F1EA, 16, 16);
   EXPECT_EQ(seq.seq_len, 2u);
   EXPECT_EQ(seq.ri_open, 0u);
   // A third one starts afresh.
-  eseq_step(&seq, fonts.set.get(), s, 0x1F1EA, 0x1F1EB, 16, 16);
+  eseq_step(&seq, fonts.get(), s, 0x1F1EA, 0x1F1EB, 16, 16);
   EXPECT_EQ(seq.seq_len, 1u);
   EXPECT_EQ(seq.seq_cps[0], 0x1F1EBu);
   EXPECT_EQ(seq.ri_open, 1u);
@@ -191,21 +193,22 @@ TEST(BoxFont, RegionalIndicatorPairs) {
 TEST(BoxFont, KeycapAfterVariationSelector) {
   Set fonts;
   fonts.add(0x20, 0x7E, 0.5);
-  Font* emoji = fonts.add(0x23, 0x23, 1.25, true);  // a colour face that maps "#" only
-  emoji->lig[0] = 0x23;
-  emoji->lig[1] = 0xFE0F;
-  emoji->lig[2] = 0x20E3;
-  emoji->lig_n = 3;
-  emoji->lig_glyph = 77;
-  emoji->lig_advance = 2.0;
+  // A colour face that maps "#" and the keycap mark, with their ligature;
+  // U+FE0F is not mapped and is skipped as default-ignorable.
+  testfont::Spec emoji = fonts.face(0x23, 0x23, 1.25, true);
+  emoji.cmap[0x20E3] = emoji.glyphs++;
+  uint16_t lig = emoji.glyphs++;
+  emoji.advance[lig] = 2000;
+  emoji.ccmp.push_back({{1, 2}, lig});
+  ASSERT_TRUE(fonts.Faces::add(emoji));
   EmojiSeq seq = eseq_new();
   Style* s = style();
-  EXPECT_EQ(eseq_step(&seq, fonts.set.get(), s, 0, '#', 16, 8), 8.0);
+  EXPECT_EQ(eseq_step(&seq, fonts.get(), s, 0, '#', 16, 8), 8.0);
   EXPECT_EQ(seq.seq_len, 0u);
-  EXPECT_EQ(eseq_step(&seq, fonts.set.get(), s, '#', 0xFE0F, 16, 12), 12.0);
+  EXPECT_EQ(eseq_step(&seq, fonts.get(), s, '#', 0xFE0F, 16, 12), 12.0);
   EXPECT_EQ(seq.seq_len, 2u);
   EXPECT_EQ(seq.seq_width, 20.0);  // the emoji face's advance of "#"
-  EXPECT_EQ(eseq_step(&seq, fonts.set.get(), s, 0xFE0F, 0x20E3, 16, 5), 32.0 - 20.0);
+  EXPECT_EQ(eseq_step(&seq, fonts.get(), s, 0xFE0F, 0x20E3, 16, 5), 32.0 - 20.0);
 }
 
 TEST(BoxFont, SequenceStopsAtTwelveCodePoints) {
@@ -216,11 +219,11 @@ TEST(BoxFont, SequenceStopsAtTwelveCodePoints) {
   uint32_t prev = 0;
   for (int i = 0; i < 12; ++i) {
     uint32_t cp = (i % 2 == 0) ? 0x1F468 : 0x200D;
-    eseq_step(&seq, fonts.set.get(), s, prev, cp, 16, 16);
+    eseq_step(&seq, fonts.get(), s, prev, cp, 16, 16);
     prev = cp;
   }
   EXPECT_EQ(seq.seq_len, 12u);
-  EXPECT_EQ(eseq_step(&seq, fonts.set.get(), s, prev, 0x1F468, 16, 16), 16.0);
+  EXPECT_EQ(eseq_step(&seq, fonts.get(), s, prev, 0x1F468, 16, 16), 16.0);
   EXPECT_EQ(seq.seq_len, 1u);  // closed, then opened afresh by the emoji itself
 }
 

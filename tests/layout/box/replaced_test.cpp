@@ -6,6 +6,7 @@
 
 #include "css/style/style.h"
 #include "layout/box/font.h"
+#include "support/font_set.h"
 
 using namespace box;
 using cascade::Style;
@@ -78,19 +79,20 @@ TEST(BoxReplaced, SizeContainment) {
   EXPECT_EQ(s.h, 0.0);
 }
 
-struct Fonts {
-  std::unique_ptr<FontSet> set{new FontSet()};
+// A face of ascent 0.75 em and descent 0.25 em whose digits advance
+// `zero_advance` em; with `field_avg` its OS/2 average width and bounding box
+// are that many em.
+struct Fonts : testfont::Faces {
   Fonts(double zero_advance, double field_avg = 0) {
-    fontsel::FontFace& f = set->faces[0];
-    f.font.ascent = 0.75;
-    f.font.descent = 0.25;
-    f.font.advance = zero_advance;
-    f.font.field_avg = field_avg;
-    f.font.map_lo = 0x20;
-    f.font.map_hi = 0x7E;
-    f.loaded = 1;
-    set->count = 1;
-    set->loaded = 1;
+    testfont::Spec f;
+    f.glyphs = 1;
+    testfont::map_range(f, 0x20, 0x7E, 1);
+    f.ascent = 750;
+    f.descent = 250;
+    f.default_advance = static_cast<uint16_t>(zero_advance * 1000);
+    f.avg_width = static_cast<int>(field_avg * 1000);
+    f.bbox_xmax = static_cast<int>(field_avg * 1000);
+    EXPECT_TRUE(add(f));
   }
 };
 
@@ -106,7 +108,7 @@ Box* field(double chars, uint64_t fonts, uint32_t extra = 0) {
 
 TEST(BoxReplaced, FieldMeasurement) {
   Fonts eight(0.5);  // the digit zero is 8 px wide at 16 px
-  Box* b = field(20, reinterpret_cast<uint64_t>(eight.set.get()));
+  Box* b = field(20, reinterpret_cast<uint64_t>(eight.get()));
   Size s = sized(b, false, false);
   EXPECT_EQ(s.w, 160.0);
   EXPECT_EQ(s.h, 16.0);  // ascent 12 plus descent 4
@@ -116,14 +118,15 @@ TEST(BoxReplaced, FieldMeasurement) {
   EXPECT_EQ(s.w, 160.0);
 
   Fonts zero(0.0);
-  EXPECT_EQ(sized(field(20, reinterpret_cast<uint64_t>(zero.set.get())), false, false).w, 192.0);
+  EXPECT_EQ(sized(field(20, reinterpret_cast<uint64_t>(zero.get())), false, false).w, 192.0);
   EXPECT_EQ(sized(field(20, 0), false, false).w, 320.0);
 
   // Text-entry fields take the face's field width when it has one.
   Fonts avg(0.5, 0.4);
-  EXPECT_EQ(sized(field(10, reinterpret_cast<uint64_t>(avg.set.get()), kFlagTextEntry), false, false).w,
-            10 * 0.4 * 16);
-  EXPECT_EQ(sized(field(10, reinterpret_cast<uint64_t>(avg.set.get())), false, false).w, 80.0);
+  // Nine average widths of 6.4 px and the 6 px of the bounding box, rounded up.
+  EXPECT_EQ(sized(field(10, reinterpret_cast<uint64_t>(avg.get()), kFlagTextEntry), false, false).w,
+            64.0);
+  EXPECT_EQ(sized(field(10, reinterpret_cast<uint64_t>(avg.get())), false, false).w, 80.0);
 
   // A line height that is not normal gives the height.
   Box* lh = field(3, 0);
@@ -144,12 +147,13 @@ Box* textarea(uint32_t cols, uint32_t rows, double font_size, uint64_t fonts) {
 
 TEST(BoxReplaced, TextareaSizes) {
   Fonts f(0.5, 0.5);
-  uint64_t h = reinterpret_cast<uint64_t>(f.set.get());
+  uint64_t h = reinterpret_cast<uint64_t>(f.get());
   Box* t = textarea(20, 2, 13.3333, h);
-  EXPECT_NEAR(textarea_ua_size(t, 175), 20 * 0.5 * 13.3333 + 15, 1e-9);
+  // The average width 6.67 px has a fraction of at least a half: 7 px.
+  EXPECT_NEAR(textarea_ua_size(t, 175), 20 * 7 + 15, 1e-9);
   EXPECT_EQ(textarea_ua_size(t, 176), -1.0);
   // Rows: 2 x 1.15 em, replaced by rows x the used line height.
-  double lh = used_line_height_fm(t->style, f.set.get());
+  double lh = used_line_height_fm(t->style, f.get());
   EXPECT_NEAR(textarea_ua_size(t, 2.3 * 13.3333), 2 * lh, 1e-9);
   // Seven columns use the stylesheet's factor 4.2.
   Box* seven = textarea(7, 2, 10, h);
