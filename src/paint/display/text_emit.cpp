@@ -39,7 +39,7 @@ node::Text* text_node_of(const Box* b) {
 Result<TextRun> ellipsis_from(const TextRun* run, node::Text* text, double limit) {
   Style* s = run->style;
   const Box* rb = run->box;
-  const box::FontSet* set = box::box_font_set(rb);
+  box::FontSet* set = box::box_font_set(rb);
   box::FontReq req = box::font_req(s);
   double fs = s == nullptr ? 0 : s->font_size;
   double e = box::font_advance_rq(set, &req, s, kEllipsis, fs);
@@ -222,7 +222,7 @@ uint32_t emit_text(DisplayList* list, Box* b, const rt::GcVec* filter, double ba
     double t = fs / 20;
     if (t < 1.0) t = 1.0;
     box::FontReq req = box::font_req(s);
-    double asc = fontsel::fm_ascent(box::box_font_set(b), &req, fs);
+    double asc = box::font_ascent_rq(box::box_font_set(b), &req, fs);
     if ((deco & 1) != 0) st = decoration(list, b, run, run->x, run->y + 1.5 * t, d, t);
     if (st == 0 && (deco & 4) != 0)
       st = decoration(list, b, run, run->x, run->y - 0.32 * asc, d, t);
