@@ -330,10 +330,40 @@ void elem_text(const Node* elem, mem::CpBuf* buf);
 
 // Interned name atoms of the style environment, in field order.
 enum EnvAtom : uint32_t {
-  kAtStyle, kAtBgcolor, kAtText, kAtColor, kAtBody, kAtFont, kAtWidth, kAtHeight, kAtImg,
-  kAtCanvas, kAtVideo, kAtEmbed, kAtObject, kAtIframe, kAtTable, kAtTd, kAtTh, kAtTr,
-  kAtTbody, kAtThead, kAtTfoot, kAtDiv, kAtP, kAtH1, kAtH2, kAtH3, kAtH4, kAtH5, kAtH6,
-  kAtCellspacing, kAtCellpadding, kAtAlign, kAtBorder, kEnvAtoms
+  kAtStyle,
+  kAtBgcolor,
+  kAtText,
+  kAtColor,
+  kAtBody,
+  kAtFont,
+  kAtWidth,
+  kAtHeight,
+  kAtImg,
+  kAtCanvas,
+  kAtVideo,
+  kAtEmbed,
+  kAtObject,
+  kAtIframe,
+  kAtTable,
+  kAtTd,
+  kAtTh,
+  kAtTr,
+  kAtTbody,
+  kAtThead,
+  kAtTfoot,
+  kAtDiv,
+  kAtP,
+  kAtH1,
+  kAtH2,
+  kAtH3,
+  kAtH4,
+  kAtH5,
+  kAtH6,
+  kAtCellspacing,
+  kAtCellpadding,
+  kAtAlign,
+  kAtBorder,
+  kEnvAtoms
 };
 
 struct StyleEnv {
@@ -358,8 +388,7 @@ bool praes_attr_text2(Node* elem, mem::CpBuf* text, uint32_t bgcolor, uint32_t t
                       uint32_t color, uint32_t body, uint32_t font, uint32_t elem_name,
                       uint32_t width, uint32_t height, bool with_sizes);
 bool praes_masz(Node* elem, mem::CpBuf* text, uint32_t attr, bool is_width);
-bool weak_hint_text(const StyleEnv* env, Node* elem, Node* node, uint32_t name,
-                    mem::CpBuf* text);
+bool weak_hint_text(const StyleEnv* env, Node* elem, Node* node, uint32_t name, mem::CpBuf* text);
 bool hint_uint(const node::Chain* value, uint64_t* out);
 void cp_push_uint(mem::CpBuf* text, uint64_t value);
 bool hint_is(const node::Chain* value, const char* keyword, uint64_t length);
@@ -369,8 +398,8 @@ void cp_push_lit(mem::CpBuf* text, const char* bytes, uint64_t length);
 void hint_push(mem::CpBuf* text, const char* bytes, uint64_t length);
 void cp_push_semi(mem::CpBuf* text);
 void chain_to_cpbuf(const node::Chain* chain, mem::CpBuf* buf);
-uint64_t page_link_scan(const uint8_t* bytes, uint64_t length, uint64_t* offsets,
-                        uint64_t* lengths, uint64_t capacity);
+uint64_t page_link_scan(const uint8_t* bytes, uint64_t length, uint64_t* offsets, uint64_t* lengths,
+                        uint64_t capacity);
 uint64_t page_ent_entschaerfen(const uint8_t* bytes, uint64_t length, uint8_t* out,
                                uint64_t capacity, uint64_t* count);
 
@@ -407,10 +436,9 @@ struct BuildOut {
 
 bool page_build(driver::ParseRun* driver, const uint8_t* text, uint64_t text_length,
                 const uint8_t* ua_sheet, uint64_t ua_length, const uint8_t* const* linked,
-                const uint64_t* linked_lengths, uint64_t linked_count, double width,
-                double height, FontSet* fonts, images::ImageStore* images, double* scroll_height,
-                Box** root, rt::GcVec** paint_context, uint32_t* area_atom,
-                uint64_t* box_count);
+                const uint64_t* linked_lengths, uint64_t linked_count, double width, double height,
+                FontSet* fonts, images::ImageStore* images, double* scroll_height, Box** root,
+                rt::GcVec** paint_context, uint32_t* area_atom, uint64_t* box_count);
 
 bool page_relayout(driver::ParseRun* driver, FontSet* fonts, images::ImageStore* images,
                    double* scroll_height, Box** root, rt::GcVec** paint_context,
@@ -436,28 +464,26 @@ uint64_t page_paint_band(Box* root, FontSet* fonts, painter::Painter* p, uint32_
                          double width, double height, double top, double bottom);
 rt::GcVec* page_paint_ops(Box* root);
 uint64_t page_paint_slice(Box* root, rt::GcVec* ops, FontSet* fonts, painter::Painter* p,
-                          uint32_t background, bool first, double width, double height,
-                          double top, double bottom, double origin, uint64_t* build_us,
-                          uint64_t* paint_us);
+                          uint32_t background, bool first, double width, double height, double top,
+                          double bottom, double origin, uint64_t* build_us, uint64_t* paint_us);
 
 // ---------------------------------------------------------------------------
 // Link hits, viewport meta, slice plan, title, page switches
 // ---------------------------------------------------------------------------
 
-bool page_hit_link(mem::MemBuf* address, Node* document, Box* root, uint32_t area_atom,
-                   double x, double y);
+bool page_hit_link(mem::MemBuf* address, Node* document, Box* root, uint32_t area_atom, double x,
+                   double y);
 bool page_hit_blank(Node* document, Box* root, uint32_t area_atom, double x, double y);
-bool page_hit_width(const rt::GcVec* boxes, double* left_out, double* right_out, double x,
-                    double y, double limit);
+bool page_hit_width(const rt::GcVec* boxes, double* left_out, double* right_out, double x, double y,
+                    double limit);
 double page_meta_viewport(const uint8_t* bytes, uint64_t length, uint32_t* not_scalable_out,
                           double width, double zoom);
 bool vp_fits_ab(const uint8_t* bytes, uint64_t length, uint64_t position, const char* pattern,
                 uint64_t n);
 uint8_t vp_small_b(uint8_t byte);
-void page_scheiben_plan(double budget_us, uint64_t* rows_out, uint64_t* total_out,
-                        double* step_out, uint64_t* count_out, double doc_height,
-                        double view_height, double scale, double cost_per_row,
-                        double canvas_rows);
+void page_scheiben_plan(double budget_us, uint64_t* rows_out, uint64_t* total_out, double* step_out,
+                        uint64_t* count_out, double doc_height, double view_height, double scale,
+                        double cost_per_row, double canvas_rows);
 uint64_t page_titel(const uint8_t* bytes, uint64_t length, uint8_t* out, uint64_t capacity);
 void page_anim_switch(bool on);
 void page_inc_switch(bool on);

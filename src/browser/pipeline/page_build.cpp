@@ -109,6 +109,7 @@ void sheet_of_text(Work* w, Node* elem, bool is_style, Cv* om_sheet) {
   cascade::set_scope_owner(nullptr);
   breath_slice();
   append(w->sheets, sheet);
+  ++state.number[2];
 }
 
 void style_element_walk(Work* w, Node* doc) {
@@ -119,13 +120,15 @@ void style_element_walk(Work* w, Node* doc) {
     const uint8_t* bytes = nullptr;
     uint64_t length = 0;
     if (name == names::kAtomLink && node::dynsheet_get(n, &bytes, &length)) {
-      if (w->style_elems != nullptr) rt::gcmap_set(w->style_elems, reinterpret_cast<uint64_t>(n), 1);
+      if (w->style_elems != nullptr)
+        rt::gcmap_set(w->style_elems, reinterpret_cast<uint64_t>(n), 1);
       place_set(12);
       decode_bytes(bytes, length, &w->text);
       breath_slice();
       sheet_of_text(w, n, false, nullptr);
     } else if (name == style_atom && node::elem_ns(n) == node::kNsHtml) {
-      if (w->style_elems != nullptr) rt::gcmap_set(w->style_elems, reinterpret_cast<uint64_t>(n), 1);
+      if (w->style_elems != nullptr)
+        rt::gcmap_set(w->style_elems, reinterpret_cast<uint64_t>(n), 1);
       Cv* om = cv::om_map(false) == nullptr
                    ? nullptr
                    : static_cast<Cv*>(cv::om_get(reinterpret_cast<uint64_t>(n)));
@@ -137,7 +140,8 @@ void style_element_walk(Work* w, Node* doc) {
       place_set(12);
       w->text.len = 0;
       for (Node* c = n->first_child; c != nullptr; c = c->next_sibling) {
-        if (c->kind == node::kText) node::chain_after_cpbuf(static_cast<node::Text*>(c)->data, &w->text);
+        if (c->kind == node::kText)
+          node::chain_after_cpbuf(static_cast<node::Text*>(c)->data, &w->text);
       }
       breath_slice();
       sheet_of_text(w, n, true, nullptr);
@@ -178,10 +182,9 @@ void free_work(Work* w) {
 
 bool page_build(driver::ParseRun* driver, const uint8_t* text, uint64_t text_length,
                 const uint8_t* ua_sheet, uint64_t ua_length, const uint8_t* const* linked,
-                const uint64_t* linked_lengths, uint64_t linked_count, double width,
-                double height, FontSet* fonts, images::ImageStore* images, double* scroll_height,
-                Box** root_out, rt::GcVec** paint_context, uint32_t* area_atom,
-                uint64_t* box_count) {
+                const uint64_t* linked_lengths, uint64_t linked_count, double width, double height,
+                FontSet* fonts, images::ImageStore* images, double* scroll_height, Box** root_out,
+                rt::GcVec** paint_context, uint32_t* area_atom, uint64_t* box_count) {
   // ---- 1. Set-up ----
   images::media_size[0] = med_w(width);
   images::media_size[1] = med_h(height);
@@ -229,8 +232,8 @@ bool page_build(driver::ParseRun* driver, const uint8_t* text, uint64_t text_len
     doc = state.document_preset;
     state.document_preset = nullptr;
     if (state.source_equal == 0) mark_static_left(doc, linked_count);
-    reattach = state.source_equal == 1 && keep && kld(kKeptSheets) != nullptr &&
-               state.kept_sheet_n > 0;
+    reattach =
+        state.source_equal == 1 && keep && kld(kKeptSheets) != nullptr && state.kept_sheet_n > 0;
   } else if (state.source_equal == 1 && keep && kept_doc != nullptr &&
              kld(kKeptSheets) != nullptr) {
     doc = kept_doc;
@@ -286,8 +289,8 @@ bool page_build(driver::ParseRun* driver, const uint8_t* text, uint64_t text_len
     for (uint64_t i = 0; i < n; ++i) {
       Cv* sheet = rt::gcvec_read<Cv>(old, i);
       place_set(3);
-      AttachResult a = rc_attach(w.head, sheet, i == 0 ? 0 : 2, &w.counter, w.names, &w.scratch,
-                                 &w.key, true);
+      AttachResult a =
+          rc_attach(w.head, sheet, i == 0 ? 0 : 2, &w.counter, w.names, &w.scratch, &w.key, true);
       if (a.status == 0) w.head = a.head;
       breath_slice();
       append(w.sheets, sheet);
@@ -331,7 +334,8 @@ bool page_build(driver::ParseRun* driver, const uint8_t* text, uint64_t text_len
     cascade::Result<cascade::RIndex> d = cascade::rindex_build(nullptr, &w.ctx);
     delta = d.status == 0 ? d.value : nullptr;
     bool ok = delta != nullptr;
-    if (ok && rc_saved_next() != nullptr) ok = cascade::rindex_add(delta, rc_saved_next(), &w.ctx) == 0;
+    if (ok && rc_saved_next() != nullptr)
+      ok = cascade::rindex_add(delta, rc_saved_next(), &w.ctx) == 0;
     if (ok && rc_saved_tail()->next.get() != nullptr)
       ok = cascade::rindex_add(delta, rc_saved_tail()->next, &w.ctx) == 0;
     delta_ready = ok;
@@ -413,7 +417,8 @@ bool page_build(driver::ParseRun* driver, const uint8_t* text, uint64_t text_len
     }
   }
   state.casc_why = why;
-  bool sheet_delta = armed && incremental && upd_state.sheet_delta_off == 0 && page_kept_root() != nullptr;
+  bool sheet_delta =
+      armed && incremental && upd_state.sheet_delta_off == 0 && page_kept_root() != nullptr;
   if (armed && !sheet_delta) ++upd_state.sd_stat[2];
 
   // ---- 6. Styling ----
@@ -472,7 +477,8 @@ bool page_build(driver::ParseRun* driver, const uint8_t* text, uint64_t text_len
           if (unchanged && !cascade::delta_hit(delta, n, &w.ctx)) {
             if (upd_state.casc_verify != 0) {
               Style* fresh = style_elem(&env, n, ps);
-              if (fresh != nullptr && (style_change_kind(old, fresh) != 0 || !style_paint_equal(old, fresh))) {
+              if (fresh != nullptr &&
+                  (style_change_kind(old, fresh) != 0 || !style_paint_equal(old, fresh))) {
                 dbg_node(20, n, n->marks);
                 s = fresh;
               } else {
@@ -492,12 +498,14 @@ bool page_build(driver::ParseRun* driver, const uint8_t* text, uint64_t text_len
       }
       if (computed) s = style_elem(&env, n, ps);
       if (computed && s != nullptr && old != nullptr && incremental) {
-        if (old->vars.get() != s->vars.get() && old->vars.get() != nullptr && s->vars.get() != nullptr) {
+        if (old->vars.get() != s->vars.get() && old->vars.get() != nullptr &&
+            s->vars.get() != nullptr) {
           // Custom-property lists that are equal keep the old record.
         }
         bool allow = (n->marks & 64) == 0 && restyle_stops_here(old, s);
         if (allow && (n->marks & 1) != 0)
-          allow = state.restyle_cut_off == 0 && anc::anc_state.ready != 0 && anc::anc_state.all == 0;
+          allow =
+              state.restyle_cut_off == 0 && anc::anc_state.ready != 0 && anc::anc_state.all == 0;
         if (allow && (n->marks & 128) != 0 && pos_relevant(n, &w.ctx)) allow = false;
         if (allow) {
           ++state.restyle_cuts;
@@ -520,7 +528,8 @@ bool page_build(driver::ParseRun* driver, const uint8_t* text, uint64_t text_len
           if (code < 12) ++upd_state.sd_reason[code];
         }
       }
-      if (s != nullptr) rt::gcmap_set(styles, reinterpret_cast<uint64_t>(n), reinterpret_cast<uint64_t>(s));
+      if (s != nullptr)
+        rt::gcmap_set(styles, reinterpret_cast<uint64_t>(n), reinterpret_cast<uint64_t>(s));
     }
     if (sheet_delta && (n->marks & 4) != 0) {
       const Node* named = n->kind == node::kText ? n->parent.get() : n;
@@ -637,9 +646,9 @@ bool page_build(driver::ParseRun* driver, const uint8_t* text, uint64_t text_len
   // ---- 13. Debug line ----
   if (upd_state.debug != 0) {
     page_gc_tick();
-    uint64_t v[12] = {state.time_us[1], state.time_us[8],  state.time_us[2], state.time_us[3],
-                      rule_cache.hits,  rule_cache.misses, state.ix_reuse_n, state.styles_reused,
-                      state.restyle_cuts, state.number[0], state.casc_why,  state.ix_inc_us};
+    uint64_t v[12] = {state.time_us[1],   state.time_us[8],  state.time_us[2], state.time_us[3],
+                      rule_cache.hits,    rule_cache.misses, state.ix_reuse_n, state.styles_reused,
+                      state.restyle_cuts, state.number[0],   state.casc_why,   state.ix_inc_us};
     std::fputs("PBD ", stderr);
     for (uint64_t x : v) std::fprintf(stderr, "%llu ", static_cast<unsigned long long>(x));
     std::fputc('\n', stderr);

@@ -108,7 +108,8 @@ bool gp_same(const void* pa, const void* pb) {
   for (uint32_t i = 0; i < 4; ++i) {
     const track::GridLine& x = a->lines[i];
     const track::GridLine& y = b->lines[i];
-    if (x.kind != y.kind || x.number != y.number || !node::chain_equal(x.name, y.name)) return false;
+    if (x.kind != y.kind || x.number != y.number || !node::chain_equal(x.name, y.name))
+      return false;
   }
   return true;
 }

@@ -296,8 +296,8 @@ bool page_face_install(uint64_t i, const uint8_t* bytes, uint64_t length, uint32
   uint8_t* scratch = static_cast<uint8_t*>(mem::heap_alloc(kScratch));
   bool ok = false;
   if (work != nullptr && out != nullptr && scratch != nullptr) {
-    int64_t n = woff::woff_to_sfnt(work, bytes, length, out, kOut, scratch, kScratch,
-                                   table.brotli_dict);
+    int64_t n =
+        woff::woff_to_sfnt(work, bytes, length, out, kOut, scratch, kScratch, table.brotli_dict);
     if (n > 0) ok = add(out, static_cast<uint64_t>(n));
     if (ok) page_font_cache_put(hash, out, static_cast<uint64_t>(n));
   }

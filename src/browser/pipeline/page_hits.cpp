@@ -105,7 +105,8 @@ double page_meta_viewport(const uint8_t* bytes, uint64_t length, uint32_t* not_s
       continue;
     }
     bool named = false;
-    for (uint64_t d = 1; d <= 40 && d <= p && !named; ++d) named = vp_fits_ab(bytes, limit, p - d, "name", 4);
+    for (uint64_t d = 1; d <= 40 && d <= p && !named; ++d)
+      named = vp_fits_ab(bytes, limit, p - d, "name", 4);
     if (!named) {
       ++p;
       continue;
@@ -127,9 +128,11 @@ double page_meta_viewport(const uint8_t* bytes, uint64_t length, uint32_t* not_s
     for (uint64_t k = values; k < tag_end; ++k) {
       if (vp_fits_ab(bytes, tag_end, k, "width=", 6)) {
         uint64_t v = k + 6;
-        if (vp_fits_ab(bytes, tag_end, v, "device-width", 12)) return zoom > 0 ? width / zoom : width;
+        if (vp_fits_ab(bytes, tag_end, v, "device-width", 12))
+          return zoom > 0 ? width / zoom : width;
         uint64_t num = 0;
-        while (v < tag_end && is_digit(bytes[v]) && num < 100000) num = num * 10 + (bytes[v++] - '0');
+        while (v < tag_end && is_digit(bytes[v]) && num < 100000)
+          num = num * 10 + (bytes[v++] - '0');
         if (num >= 100 && num <= 3000) return static_cast<double>(num);
       } else if (vp_fits_ab(bytes, tag_end, k, "initial-scale=", 14)) {
         uint8_t c = byte_at(bytes, tag_end, k + 14);
@@ -141,10 +144,9 @@ double page_meta_viewport(const uint8_t* bytes, uint64_t length, uint32_t* not_s
   return 0;
 }
 
-void page_scheiben_plan(double budget_us, uint64_t* rows_out, uint64_t* total_out,
-                        double* step_out, uint64_t* count_out, double doc_height,
-                        double view_height, double scale, double cost_per_row,
-                        double canvas_rows) {
+void page_scheiben_plan(double budget_us, uint64_t* rows_out, uint64_t* total_out, double* step_out,
+                        uint64_t* count_out, double doc_height, double view_height, double scale,
+                        double cost_per_row, double canvas_rows) {
   double t = doc_height * scale;
   uint64_t total = t >= 1 && t < 1e18 ? static_cast<uint64_t>(t) : 1;
   uint64_t rows;
@@ -152,7 +154,8 @@ void page_scheiben_plan(double budget_us, uint64_t* rows_out, uint64_t* total_ou
     double s2 = scale * scale > 1 ? scale * scale : 1;
     double a = view_height * 0.25 / s2 * scale;
     uint64_t ra = a > 0 && a < 1e18 ? static_cast<uint64_t>(a) : 0;
-    uint64_t rc = canvas_rows > 0 && canvas_rows < 1e18 ? static_cast<uint64_t>(canvas_rows) / 80 : 0;
+    uint64_t rc =
+        canvas_rows > 0 && canvas_rows < 1e18 ? static_cast<uint64_t>(canvas_rows) / 80 : 0;
     rows = 16;
     if (ra > rows) rows = ra;
     if (rc > rows) rows = rc;

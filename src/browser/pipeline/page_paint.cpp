@@ -52,9 +52,8 @@ rt::GcVec* page_paint_ops(Box* root) {
 }
 
 uint64_t page_paint_slice(Box* root, rt::GcVec* ops, FontSet* fonts, painter::Painter* p,
-                          uint32_t background, bool first, double width, double height,
-                          double top, double bottom, double origin, uint64_t* build_us,
-                          uint64_t* paint_us) {
+                          uint32_t background, bool first, double width, double height, double top,
+                          double bottom, double origin, uint64_t* build_us, uint64_t* paint_us) {
   uint64_t t0 = now_us();
   display::Result<display::DisplayList> l = display::build_display_list_slice(
       root, ops, background, first, width, height, top, bottom, origin, 0);

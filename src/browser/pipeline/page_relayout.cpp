@@ -37,7 +37,8 @@ bool page_relayout(driver::ParseRun* driver, FontSet* fonts, images::ImageStore*
   rt::GcMap* styles = page_kept_styles();
   if (state.kept == nullptr || doc == nullptr || styles == nullptr) return false;
   state.relayout_reason = 3;
-  if (!(state.kept_width > 0) || !near(width, state.kept_width) || !near(height, state.kept_height)) {
+  if (!(state.kept_width > 0) || !near(width, state.kept_width) ||
+      !near(height, state.kept_height)) {
     MediaKey key;
     media_key(&key, med_w(width), med_h(height));
     if (!cascade::med_equal(static_cast<rt::GcVec*>(kld(kKeptMedia)), state.kept_media_bits,
@@ -127,8 +128,10 @@ void cq_measure_walk(Box* b) {
   if (b == nullptr) return;
   const Style* s = b->style;
   if (s != nullptr && s->container_type != 0 && b->node != nullptr) {
-    double inline_size = b->w - b->border_left - b->border_right - b->padding_left - b->padding_right;
-    double block_size = b->h - b->border_top - b->border_bottom - b->padding_top - b->padding_bottom;
+    double inline_size =
+        b->w - b->border_left - b->border_right - b->padding_left - b->padding_right;
+    double block_size =
+        b->h - b->border_top - b->border_bottom - b->padding_top - b->padding_bottom;
     container::cq_meas_add(b->node, s->container_type, inline_size, block_size, s->container_name0,
                            s->container_name1);
   }

@@ -21,9 +21,9 @@ enum RefIndex : uint64_t {
   kRefSavedNext = 2,
   kRefReplay = 3,
   kRefIndex = 4,
-  kRefSlots = 5,                                    // 3 per slot: sheet, head, tail
-  kRefNotes = kRefSlots + 3 * kCacheSlots,          // current notes
-  kRefStored = kRefNotes + kSheetNotes,             // stored notes
+  kRefSlots = 5,                            // 3 per slot: sheet, head, tail
+  kRefNotes = kRefSlots + 3 * kCacheSlots,  // current notes
+  kRefStored = kRefNotes + kSheetNotes,     // stored notes
   kRefCount = kRefStored + kSheetNotes,
 };
 
@@ -279,7 +279,8 @@ AttachResult rc_attach(Rule* head, Cv* sheet, int32_t origin, uint32_t* counter,
   cascade::scope_implicit_take();
   uint32_t next = *counter;
   cascade::Result<Rule> r = {0, nullptr};
-  if (sheet != nullptr) r = cascade::collect_rules_media(sheet, origin, *counter, names, scratch, &next, key);
+  if (sheet != nullptr)
+    r = cascade::collect_rules_media(sheet, origin, *counter, names, scratch, &next, key);
   if (r.status != 0) return {r.status, head};
   bool implicit = cascade::scope_implicit_take();
   *counter = next;
@@ -399,7 +400,8 @@ void elem_text(const Node* elem, mem::CpBuf* buf) {
   buf->len = 0;
   for (const Node* c = elem == nullptr ? nullptr : elem->first_child.get(); c != nullptr;
        c = c->next_sibling) {
-    if (c->kind == node::kText) node::chain_after_cpbuf(static_cast<const node::Text*>(c)->data, buf);
+    if (c->kind == node::kText)
+      node::chain_after_cpbuf(static_cast<const node::Text*>(c)->data, buf);
   }
 }
 

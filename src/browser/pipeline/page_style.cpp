@@ -12,10 +12,10 @@ namespace page {
 namespace {
 
 const char* const kEnvNames[kEnvAtoms] = {
-    "style", "bgcolor", "text", "color", "body",  "font",  "width", "height", "img",
-    "canvas", "video",  "embed", "object", "iframe", "table", "td",  "th",     "tr",
-    "tbody", "thead",   "tfoot", "div",   "p",     "h1",    "h2",  "h3",     "h4",
-    "h5",    "h6",      "cellspacing", "cellpadding", "align", "border"};
+    "style",  "bgcolor", "text",        "color",       "body",   "font",  "width", "height", "img",
+    "canvas", "video",   "embed",       "object",      "iframe", "table", "td",    "th",     "tr",
+    "tbody",  "thead",   "tfoot",       "div",         "p",      "h1",    "h2",    "h3",     "h4",
+    "h5",     "h6",      "cellspacing", "cellpadding", "align",  "border"};
 
 uint64_t cstr_len(const char* s) {
   uint64_t n = 0;
@@ -115,8 +115,8 @@ Style* style_elem(StyleEnv* env, Node* node, Style* parent_style) {
                            rt::gcmap_get(env->old_styles, reinterpret_cast<uint64_t>(node), 0));
     engine::engine_style(env->engine, node, s, parent_style, env->match_ctx, env->winners, old);
   }
-  bool root_like = node != nullptr && node->parent.get() != nullptr &&
-                   !node::node_is_elem(node->parent);
+  bool root_like =
+      node != nullptr && node->parent.get() != nullptr && !node::node_is_elem(node->parent);
   if ((elem != nullptr && name == a[kAtBody]) || root_like) {
     if (s->overflow == 2 || s->overflow == 3) s->overflow = 0;
   }
@@ -177,8 +177,10 @@ bool praes_attr_text2(Node* elem, mem::CpBuf* text, uint32_t bgcolor, uint32_t t
     wrote = praes_masz(elem, text, height, false) || wrote;
   }
   wrote = push_color_hint(elem, text, bgcolor, "background-color:") || wrote;
-  if (elem_name != 0 && elem_name == body) wrote = push_color_hint(elem, text, text_atom, "color:") || wrote;
-  if (elem_name != 0 && elem_name == font) wrote = push_color_hint(elem, text, color, "color:") || wrote;
+  if (elem_name != 0 && elem_name == body)
+    wrote = push_color_hint(elem, text, text_atom, "color:") || wrote;
+  if (elem_name != 0 && elem_name == font)
+    wrote = push_color_hint(elem, text, color, "color:") || wrote;
   return wrote;
 }
 
@@ -266,8 +268,7 @@ Node* hint_table_of(const Node* n, uint32_t atom) {
   return nullptr;
 }
 
-bool weak_hint_text(const StyleEnv* env, Node* elem, Node* node, uint32_t name,
-                    mem::CpBuf* text) {
+bool weak_hint_text(const StyleEnv* env, Node* elem, Node* node, uint32_t name, mem::CpBuf* text) {
   const uint32_t* a = env->atoms;
   if (name == 0) return false;
   bool wrote = false;
@@ -333,8 +334,8 @@ bool weak_hint_text(const StyleEnv* env, Node* elem, Node* node, uint32_t name,
   return wrote;
 }
 
-uint64_t page_link_scan(const uint8_t* bytes, uint64_t length, uint64_t* offsets,
-                        uint64_t* lengths, uint64_t capacity) {
+uint64_t page_link_scan(const uint8_t* bytes, uint64_t length, uint64_t* offsets, uint64_t* lengths,
+                        uint64_t capacity) {
   return linkscan::link_scan(bytes, length, offsets, lengths, capacity);
 }
 

@@ -114,13 +114,16 @@ uint64_t link_scan(const uint8_t* bytes, uint64_t length, uint64_t* offsets, uin
       i = j + 3;
       continue;
     }
-    if (at(bytes, length, i, "<link") && i + 5 < length && (space(bytes[i + 5]) || bytes[i + 5] == '/')) {
+    if (at(bytes, length, i, "<link") && i + 5 < length &&
+        (space(bytes[i + 5]) || bytes[i + 5] == '/')) {
       uint64_t end = i + 5;
       while (end < length && bytes[end] != '>') ++end;
       uint64_t ro = 0, rl = 0, ho = 0, hl = 0;
-      if (attr_value(bytes, i + 4, end, "rel", &ro, &rl) && attr_value(bytes, i + 4, end, "href", &ho, &hl)) {
+      if (attr_value(bytes, i + 4, end, "rel", &ro, &rl) &&
+          attr_value(bytes, i + 4, end, "href", &ho, &hl)) {
         bool sheet = false;
-        for (uint64_t k = ro; k + 10 <= ro + rl; ++k) sheet = sheet || at(bytes, ro + rl, k, "stylesheet");
+        for (uint64_t k = ro; k + 10 <= ro + rl; ++k)
+          sheet = sheet || at(bytes, ro + rl, k, "stylesheet");
         if (sheet) {
           offsets[count] = ho;
           lengths[count] = hl;

@@ -45,7 +45,8 @@ uint64_t painter_run(Painter* p, display::DisplayList* list) {
     if (y1 > c->clip_y1) y1 = c->clip_y1;
     if (x1 <= x0 || y1 <= y0) continue;
     uint32_t colour = c->color;
-    double a = static_cast<double>(colour >> 24) * (c->opacity > 0 && c->opacity < 1 ? c->opacity : 1);
+    double a =
+        static_cast<double>(colour >> 24) * (c->opacity > 0 && c->opacity < 1 ? c->opacity : 1);
     colour = (static_cast<uint32_t>(a + 0.5) << 24) | (colour & 0xFFFFFFu);
     canvas::canvas_fill_rect(&p->canvas, x0, y0, x1, y1, colour);
   }

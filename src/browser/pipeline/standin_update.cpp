@@ -191,8 +191,7 @@ bool hit_resolve(const url::Url* base, const node::Chain* href, mem::MemBuf* scr
   return url::url_parse_rel(base, scratch->data, scratch->len, out);
 }
 
-bool hit_link_blank(node::Node* document, box::Box* root, uint32_t area_atom, double x,
-                    double y) {
+bool hit_link_blank(node::Node* document, box::Box* root, uint32_t area_atom, double x, double y) {
   node::Node* n = hit_node_at(document, root, x, y);
   while (n != nullptr && !node_is_link(n, area_atom)) n = n->parent;
   if (n == nullptr || target_atom == 0) return false;

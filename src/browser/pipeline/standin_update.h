@@ -80,8 +80,7 @@ bool node_is_link(const node::Node* n, uint32_t area_atom);
 node::Chain* elem_attr_chain(const node::Node* elem, uint32_t atom);
 bool hit_resolve(const url::Url* base, const node::Chain* href, mem::MemBuf* scratch,
                  url::Url* out);
-bool hit_link_blank(node::Node* document, box::Box* root, uint32_t area_atom, double x,
-                    double y);
+bool hit_link_blank(node::Node* document, box::Box* root, uint32_t area_atom, double x, double y);
 
 }  // namespace hit
 

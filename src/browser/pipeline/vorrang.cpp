@@ -337,9 +337,9 @@ void blockade_trace_write() {
   if (fd < 0) return;
   uint64_t done = 0;
   while (done < state.buffer_len) {
-    int64_t w = rt::win_syscall(1, static_cast<uint64_t>(fd),
-                                reinterpret_cast<uint64_t>(state.buffer + done),
-                                state.buffer_len - done);
+    int64_t w =
+        rt::win_syscall(1, static_cast<uint64_t>(fd),
+                        reinterpret_cast<uint64_t>(state.buffer + done), state.buffer_len - done);
     if (w <= 0) break;
     done += static_cast<uint64_t>(w);
   }
@@ -353,7 +353,8 @@ void trace_maybe() {
 }
 
 void trace_c(uint8_t byte) {
-  if (state.buffer != nullptr && state.buffer_len < kTraceBuffer) state.buffer[state.buffer_len++] = byte;
+  if (state.buffer != nullptr && state.buffer_len < kTraceBuffer)
+    state.buffer[state.buffer_len++] = byte;
 }
 
 void trace_l() {
