@@ -21,7 +21,7 @@ bool flaechen_neu(painter::Painter* page, canvas::Canvas* bar, chrome::UiDraw* u
                   uint64_t h) {
   painter::painter_free(page);
   if (!painter::painter_init_ras(page, view_w(w), view_h(h), view_h(h))) return false;
-  if (g_values.page_scale > 0) page->device_scale = g_values.page_scale;
+  if (g_values.page_scale > 0) painter::painter_set_scale(page, g_values.page_scale);
   canvas::canvas_free(bar);
   if (!canvas::canvas_init(bar, w, bar_height())) return false;
   uipaint::painter_free(&ui->painter);

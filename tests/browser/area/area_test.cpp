@@ -65,7 +65,7 @@ TEST_F(AreaTest, SmallWindowGetsAUiPainterOfSixty) {
 
 TEST_F(AreaTest, FailedAllocationKeepsTheStoredSize) {
   ASSERT_TRUE(Size(300, 200));
-  standin::fail_allocation(2);  // the UI painter, after the page painter
+  standin::fail_allocation(1);  // the UI painter (the page painter is the real one)
   EXPECT_FALSE(Size(400, 200));
   EXPECT_EQ(sw_, 300u);
   EXPECT_EQ(ui_.ready, 0);
@@ -78,7 +78,7 @@ TEST_F(AreaTest, PageScaleFollowsTheUserRatio) {
   tavrel_app::area_values()->dpr_user = 2.0;
   tavrel_app::area_values()->zoom = 1.5;
   ASSERT_TRUE(Size(300, 200));
-  EXPECT_EQ(page_.device_scale, 3.0);
+  EXPECT_EQ(painter::painter_scale(&page_), 3.0);
   tavrel_app::area_values()->dpr_user = 0;
   tavrel_app::area_values()->zoom = 1.0;
   tavrel_app::area_values()->page_scale = 1.0;

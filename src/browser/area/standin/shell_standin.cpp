@@ -19,22 +19,6 @@ static void* alloc(uint64_t bytes) {
 }
 }  // namespace standin
 
-namespace painter {
-bool painter_init_ras(Painter* p, uint64_t w, uint64_t h, uint64_t rh) {
-  if (!canvas::canvas_init(&p->canvas, w, h)) return false;
-  p->raster = static_cast<uint8_t*>(standin::alloc(w * 4 * (rh ? rh : 1)));
-  if (!p->raster) return false;
-  p->raster_height = rh;
-  if (p->device_scale == 0) p->device_scale = 1.0;
-  return true;
-}
-void painter_free(Painter* p) {
-  canvas::canvas_free(&p->canvas);
-  free(p->raster);
-  p->raster = nullptr;
-  p->raster_height = 0;
-}
-}  // namespace painter
 
 namespace uipaint {
 bool painter_init(UiPainter* p, canvas::Canvas* c, uint64_t w, uint64_t h) {

@@ -1,5 +1,4 @@
-// Stand-ins for what the window area setup uses of the display-list painter
-// (the page painter), the UI toolkit (the chrome's UI painter), the SVG
+// Stand-ins for what the window area setup uses of the UI toolkit (the chrome's UI painter), the SVG
 // subsystem (the path record), the browser chrome (its UI scale), the shell
 // aids (the icon set), the page host (page area and relayout) and the rest
 // of the application shell (its command-line helpers). Each holds only what its callers touch; the
@@ -9,21 +8,12 @@
 #include <cstdint>
 
 #include "paint/canvas/canvas.h"
+#include "paint/painter/painter.h"
 
 namespace window {
 struct Surface;
 }
 
-namespace painter {
-struct Painter {
-  canvas::Canvas canvas;
-  uint8_t* raster;  // raster row buffers
-  uint64_t raster_height;
-  double device_scale;  // 1.0 at start
-};
-bool painter_init_ras(Painter* p, uint64_t w, uint64_t h, uint64_t raster_height);
-void painter_free(Painter* p);
-}  // namespace painter
 
 namespace uipaint {
 struct UiPainter {
