@@ -2,25 +2,26 @@
 // horizontal slices whose height adapts to the cost of the page, with the
 // page's breath between slices.
 #include "browser/pipeline/page.h"
-#include "browser/pipeline/standin_painter.h"
 #include "browser/pipeline/standin_services.h"
 #include "browser/pipeline/vorrang.h"
 #include "layout/stack/stack.h"
 #include "paint/display/display.h"
+#include "paint/painter/painter.h"
+#include "paint/painter/standin_effects.h"
 
 namespace page {
 
 namespace {
 
 void painter_times(uint64_t out[8]) {
-  out[0] = painter::painter_t_rect;
-  out[1] = painter::painter_t_text;
-  out[2] = painter::painter_t_bord;
-  out[3] = painter::painter_t_shad;
-  out[4] = painter::painter_t_img;
-  out[5] = painter::painter_t_grad;
-  out[6] = painter::painter_t_clip;
-  out[7] = painter::painter_t_layer;
+  out[0] = painter::painter_t_rect();
+  out[1] = painter::painter_t_text();
+  out[2] = painter::painter_t_bord();
+  out[3] = painter::painter_t_shad();
+  out[4] = painter::painter_t_img();
+  out[5] = painter::painter_t_grad();
+  out[6] = painter::painter_t_clip();
+  out[7] = painter::painter_t_layer();
 }
 
 uint64_t run_list(painter::Painter* p, display::DisplayList* list) {

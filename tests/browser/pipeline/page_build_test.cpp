@@ -8,7 +8,7 @@
 
 #include "browser/pipeline/page.h"
 #include "browser/pipeline/standin_images.h"
-#include "browser/pipeline/standin_painter.h"
+#include "paint/painter/painter.h"
 #include "css/cascade/ua_sheet.h"
 #include "css/style/env.h"
 #include "support/font_set.h"
