@@ -4,7 +4,8 @@
 #include "breath/breath.h"
 #include "browser/pipeline/page.h"
 #include "browser/pipeline/standin_images.h"
-#include "browser/pipeline/standin_layout.h"
+#include "layout/flow/document.h"
+#include "layout/flow/entry.h"
 #include "browser/pipeline/standin_update.h"
 #include "css/cascade/restyle.h"
 #include "css/queries/container.h"
@@ -86,9 +87,9 @@ bool page_relayout(driver::ParseRun* driver, FontSet* fonts, images::ImageStore*
     state.kept_height = height;
   } else {
     if (kept_tree) box::reset_box_geometry(root);
-    flow::LayoutResult lr = flow::layout_document(root, width, height);
+    uint32_t layout_status = flow::layout_document(root, width, height);
     ++state.layout_gen;
-    if (lr.ok) {
+    if (layout_status == 0) {
       state.kept_width = width;
       state.kept_height = height;
     }

@@ -3,7 +3,8 @@
 #include "breath/breath.h"
 #include "browser/pipeline/page.h"
 #include "browser/pipeline/standin_images.h"
-#include "browser/pipeline/standin_layout.h"
+#include "layout/flow/document.h"
+#include "layout/flow/entry.h"
 #include "browser/pipeline/standin_services.h"
 #include "css/cascade/restyle.h"
 #include "html/tokenizer/tokenizer.h"
@@ -199,7 +200,7 @@ void page_scheiben_an(uint64_t budget_us) {
   uint64_t breath = state.slice_callback != nullptr ? 0 : state.breath_budget_us;
   flow::fl_slice_budget(breath != 0 ? breath : budget_us);
   flow::fl_between_fn(&page_atem);
-  flow::fl_null();
+  flow::fl_slice_start();
   breath::breath_set(&page_atem, breath);
   images::img_slice_budget(budget_us);
   images::img_between_fn(&page_atem);

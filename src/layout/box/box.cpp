@@ -10,7 +10,8 @@ static gc::TypeReg<Box> reg_box(
     gc::kTypeBox, "Box", 0,
     {offsetof(Box, style), offsetof(Box, node), offsetof(Box, kids), offsetof(Box, lines),
      offsetof(Box, frags), offsetof(Box, prev_frags), offsetof(Box, runs),
-     offsetof(Box, grid_cols), offsetof(Box, grid_rows),
+     offsetof(Box, grid_cols), offsetof(Box, grid_rows), offsetof(Box, flex_items),
+     offsetof(Box, flex_lines),
      offsetof(Box, form_text), offsetof(Box, xf), offsetof(Box, ifc_memo)});
 static gc::TypeReg<BoxXf> reg_boxxf(gc::kTypeBoxXf, "BoxXf", 0);
 static gc::TypeReg<IfcMemo> reg_ifc_memo(gc::kTypeIfcMemo, "IfcMemo", 0,

@@ -108,6 +108,8 @@ struct Box {
   gc::Field<rt::GcVec> runs;      // TextRuns placed on this box's lines
   gc::Field<rt::GcVec> grid_cols; // GSize column tracks of a grid container
   gc::Field<rt::GcVec> grid_rows; // GSize row tracks
+  gc::Field<rt::GcVec> flex_items;// FlexItem list of a flex container, kept between layouts
+  gc::Field<rt::GcVec> flex_lines;// FlexLine list of a flex container, kept between layouts
   double alpha;                   // effective opacity 0..1
   double clip_x0, clip_y0, clip_x1, clip_y1;                  // own clip
   double kid_clip_x0, kid_clip_y0, kid_clip_x1, kid_clip_y1;  // content clip

@@ -18,7 +18,7 @@
 // (line extent and placement), inline.cpp (inline layout driver, balancing),
 // memo.cpp (inline layout memo), block.cpp (floats and block children) and
 // content.cpp (content layout entries). Bodies named *_axi are reached
-// through the accounting entry points (standin_services.h). Main thread only.
+// through the accounting entry points (entry.h). Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -267,5 +267,8 @@ uint32_t inline_offset_word();
 
 }  // namespace flow
 
-#include "layout/flow/standin_grid.h"
-#include "layout/flow/standin_services.h"
+#include "layout/floatfit/floatfit.h"
+#include "layout/flow/container.h"
+#include "layout/flow/entry.h"
+#include "layout/flow/place.h"
+#include "layout/kerncross/kerncross.h"

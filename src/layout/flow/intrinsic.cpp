@@ -190,7 +190,9 @@ bool grid_setup(Box* b, grid::Grid** grid_out, GridSetup* out) {
   if (g.status != 0) return false;
   double cg = grid_gap_of(b, kSlotColumnGap, true, 0);
   double rg = grid_gap_of(b, kSlotRowGap, true, 0);
-  if (grid::grid_build(g.value, items.value, cg, rg) != 0) return false;
+  g.value->col_gap = cg;
+  g.value->row_gap = rg;
+  if (grid::grid_build(g.value, items.value, false, 0, 0) != 0) return false;
   uint64_t cols = rt::gcvec_length(g.value->columns);
   uint64_t n = rt::gcvec_length(g.value->items);
   if (cols == 0 || cols > kGridColumns || n > kGridItems) return false;
@@ -218,8 +220,8 @@ bool grid_setup(Box* b, grid::Grid** grid_out, GridSetup* out) {
   return true;
 }
 
-track::Track* grid_column(const grid::Grid* g, uint64_t c) {
-  return rt::gcvec_read<track::Track>(g->columns, c);
+grid::GTrack* grid_column(const grid::Grid* g, uint64_t c) {
+  return grid::grid_col(g, c);
 }
 
 }  // namespace
@@ -517,7 +519,7 @@ bool grid_flex_intrinsic(Box* b, double* out_min, double* out_max) {
   double cmin[kGridColumns] = {}, cmax[kGridColumns] = {};
   bool any_flex = false;
   for (uint64_t c = 0; c < gs.columns; ++c) {
-    const track::Track* tr = grid_column(g, c);
+    const grid::GTrack* tr = grid_column(g, c);
     if (tr == nullptr) return false;
     if (tr->max_kind == track::kFr) {
       if (tr->min_kind != track::kLength && !track::ts_is_intrinsic(tr->min_kind)) return false;

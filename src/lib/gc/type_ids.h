@@ -35,6 +35,16 @@ enum TypeId : uint32_t {
   kTypeArea = 88,
   kTypeAreaMap = 89,
   kTypeGridPlace = 90,
+  // Flex, grid and table layout records.
+  kTypeFlexItem = 91,
+  kTypeFlexLine = 92,
+  kTypeGTrack = 115,
+  kTypeGridItem = 116,
+  kTypeGrid = 117,
+  kTypeTCell = 118,
+  kTypeTCol = 119,
+  kTypeTRow = 120,
+  kTypeTable = 121,
   kTypeGcVec = 124,
 
   // Runtime records (ids of our choice).
@@ -88,8 +98,6 @@ enum TypeId : uint32_t {
 
   // Block and inline layout: 290..309.
   kTypeRangeFlow = 290,
-  kTypeGridStandin = 290,      // stand-in grid of the grid layout (layout/flow)
-  kTypeGridItemStandin = 291,  // its placed item
 
   // Flex, grid and table layout: 310..329.
   kTypeRangeFlexGridTable = 310,

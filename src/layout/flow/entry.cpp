@@ -1,10 +1,8 @@
-// Stand-in for the document-level layout services: accounting slots and the
-// entry points over them, layout time slices, kerning across inline items
-// and fitting beside floats (see standin_services.h).
-#include "layout/flow/standin_services.h"
+// Layout entry points, allocation accounting and layout time slices (see
+// entry.h).
+#include "layout/flow/entry.h"
 
 #include "breath/breath.h"
-#include "layout/box/font.h"
 #include "lib/gc/heap.h"
 #include "vclock/vclock.h"
 
@@ -12,38 +10,23 @@ namespace flow {
 
 namespace {
 
-constexpr uint64_t kSlots = 48;
 constexpr uint64_t kStackMax = 127;
 
 struct Accounting {
-  uint64_t totals[kSlots];
+  uint64_t totals[kAxSlots];
   uint32_t stack[128];
   uint64_t depth;
-  uint64_t overflow;  // opens beyond the recorded 127
+  // Opens beyond the 127 recorded ones: they are charged to the innermost
+  // recorded slot, and their leaves are matched against this count first.
+  uint64_t overflow;
   uint64_t mark;
 };
 Accounting acct = {};
 
-struct Slices {
-  uint64_t budget_us;
-  BetweenFn between;
-  uint64_t calls;
-  uint32_t tick;
-  uint64_t slice_t0;
-};
-Slices slices = {};
+SliceState slices = {};
 
 void charge(uint64_t now) {
   if (acct.depth > 0) acct.totals[acct.stack[acct.depth - 1]] += now - acct.mark;
-}
-
-// Runs a body inside a slot; the slot is closed on every path.
-template <typename F>
-auto in_slot(uint32_t slot, F body) {
-  ax_enter(slot);
-  auto r = body();
-  ax_leave();
-  return r;
 }
 
 }  // namespace
@@ -56,7 +39,7 @@ void ax_enter(uint32_t slot) {
   uint64_t now = rt::gc_total_bytes();
   charge(now);
   if (acct.depth < kStackMax) {
-    acct.stack[acct.depth++] = slot < kSlots ? slot : 0;
+    acct.stack[acct.depth++] = slot < kAxSlots ? slot : 0;
   } else {
     ++acct.overflow;
   }
@@ -81,7 +64,11 @@ void ax_reset() {
 }
 
 uint64_t ax_total(uint64_t slot) {
-  return slot < kSlots ? acct.totals[slot] : 0;
+  return slot < kAxSlots ? acct.totals[slot] : 0;
+}
+
+uint64_t ax_depth() {
+  return acct.depth;
 }
 
 // ---------------------------------------------------------------------------
@@ -117,6 +104,21 @@ uint32_t layout_block_children(Box* b, bool child_definite, FloatCtx* floats, bo
   });
 }
 
+uint32_t layout_flex(Box* b, bool height_definite, bool containing_definite, double* out,
+                     double width, double height, double ch) {
+  return in_slot(6, [&] {
+    return layout_flex_axi(b, height_definite, containing_definite, out, width, height, ch);
+  });
+}
+
+uint32_t layout_grid(Box* b, bool height_definite, double* out, double width, double height) {
+  return in_slot(7, [&] { return layout_grid_axi(b, height_definite, out, width, height); });
+}
+
+uint32_t layout_table(Box* b, bool height_definite, double* out, double width, double height) {
+  return in_slot(8, [&] { return layout_table_axi(b, height_definite, out, width, height); });
+}
+
 uint32_t layout_replaced(Box* b, bool definite, double cw, double ch) {
   return in_slot(9, [&] { return layout_replaced_axi(b, definite, cw, ch); });
 }
@@ -126,9 +128,7 @@ StatusFlag layout_atomic(Box* b, bool definite, double available, double ch) {
 }
 
 void intrinsic_widths(Box* b, double* min, double* max) {
-  ax_enter(11);
-  intrinsic_widths_axi(b, min, max);
-  ax_leave();
+  in_slot(11, [&] { intrinsic_widths_axi(b, min, max); });
 }
 
 double shrink_to_fit(Box* b, double available) {
@@ -156,9 +156,7 @@ uint32_t layout_block_avail(Box* b, bool definite, FloatCtx* floats, double avai
 
 void line_extent(Box* c, rt::GcVec* items, uint64_t start, uint64_t end, rt::GcVec* open,
                  double* above, double* below) {
-  ax_enter(18);
-  line_extent_axi(c, items, start, end, open, above, below);
-  ax_leave();
+  in_slot(18, [&] { line_extent_axi(c, items, start, end, open, above, below); });
 }
 
 uint32_t place_line(Box* c, rt::GcVec* items, uint64_t start, uint64_t end, rt::GcVec* open,
@@ -180,8 +178,18 @@ StatusFlag text_items(Box* text, rt::GcVec* items, bool* space, bool* content) {
 // Time slices
 // ---------------------------------------------------------------------------
 
+SliceState* fl_slices() {
+  return &slices;
+}
+
+uint64_t us_of(uint64_t seconds, uint64_t nanoseconds) {
+  return seconds * 1000000 + nanoseconds / 1000;
+}
+
 uint64_t now_us_fl() {
-  return vclock::vclock_mono_us();
+  uint64_t ts[2] = {0, 0};
+  vclock::clock_read(1, ts);
+  return us_of(ts[0], ts[1]);
 }
 
 void ruf_fl(BetweenFn callback) {
@@ -196,14 +204,14 @@ void fl_between_fn(BetweenFn callback) {
   slices.between = callback;
 }
 
-uint64_t fl_rufe() {
-  return slices.calls;
-}
-
-void fl_null() {
+void fl_slice_start() {
   slices.calls = 0;
   slices.tick = 0;
   slices.slice_t0 = now_us_fl();
+}
+
+uint64_t fl_rufe() {
+  return slices.calls;
 }
 
 void fl_slice_check() {
@@ -216,109 +224,17 @@ void fl_slice_check() {
     breath::breath_site_set(5);
     ruf_fl(slices.between);
   }
+  // Read again: the callback's own time does not count against the next
+  // slice.
   slices.slice_t0 = now_us_fl();
 }
 
+uint64_t fl_t_items() {
+  return slices.items_us;
+}
+
+void fl_items_add(uint64_t us) {
+  slices.items_us += us;
+}
+
 }  // namespace flow
-
-// ---------------------------------------------------------------------------
-// Kerning across inline items
-// ---------------------------------------------------------------------------
-
-namespace kerncross {
-
-namespace {
-
-const node::Chain* text_chain(const box::Box* b) {
-  const node::Node* n = b->node;
-  if (n == nullptr || n->kind != node::kText) return nullptr;
-  return static_cast<const node::Text*>(n)->data;
-}
-
-}  // namespace
-
-bool same_font(const box::Box* a, const box::Box* b) {
-  if (a->fonts != b->fonts || a->style == nullptr || b->style == nullptr) return false;
-  if (cascade::style_font_size(a->style) != cascade::style_font_size(b->style)) return false;
-  box::FontReqKey ka, kb;
-  box::font_req_key(a->style, &ka);
-  box::font_req_key(b->style, &kb);
-  for (int i = 0; i < 7; ++i) {
-    if (ka.words[i] != kb.words[i]) return false;
-  }
-  return true;
-}
-
-void core_across_items(rt::GcVec* items) {
-  uint64_t n = rt::gcvec_length(items);
-  if (n < 2) return;
-  box::Item* prev = nullptr;
-  for (uint64_t i = 0; i < n; ++i) {
-    box::Item* s = flow::item_at(items, i);
-    if (s == nullptr) continue;
-    if (s->kind != flow::kItemWord) {
-      bool edge = (s->kind == flow::kItemStart || s->kind == flow::kItemEnd) && s->w == 0;
-      if (!edge) prev = nullptr;
-      continue;
-    }
-    if (prev == nullptr) {
-      prev = s;
-      continue;
-    }
-    box::Box* pb = prev->box;
-    box::Box* sb = s->box;
-    if (pb != nullptr && sb != nullptr && pb != sb && flow::item_count(prev) > 0 &&
-        flow::item_count(s) > 0 && same_font(pb, sb)) {
-      uint32_t a = node::chain_at(text_chain(pb), static_cast<uint64_t>(flow::item_first(prev)) +
-                                                      flow::item_count(prev) - 1);
-      uint32_t b = node::chain_at(text_chain(sb), static_cast<uint64_t>(flow::item_first(s)));
-      if (a != 0 && b != 0 && a != 0x20 && b != 0x20) {
-        const cascade::Style* st = s->style;
-        metrics::FontReq req = box::font_req(st);
-        double k = metrics::fm_kern(box::box_font_set(sb), &req, a, b,
-                                    st == nullptr ? 16.0 : cascade::style_font_size(st));
-        if (k != 0) prev->w += k;
-      }
-    }
-    prev = s;
-  }
-}
-
-}  // namespace kerncross
-
-// ---------------------------------------------------------------------------
-// Fitting beside floats
-// ---------------------------------------------------------------------------
-
-namespace floatfit {
-
-bool bfc_edges(const box::FloatCtx* ctx, double* left, double* right, double y, double limit,
-               double start_left, double right_term) {
-  *left = start_left;
-  *right = limit - right_term;
-  if (box::float_mark(ctx, 1) == 0 && box::float_mark(ctx, 2) == 0) return false;
-  double l = box::float_left_edge_solid(ctx, y, 1.0, -1e9);
-  double r = box::float_right_edge_solid(ctx, y, 1.0, 1e9);
-  bool has_left = l > -1e8;
-  bool has_right = r < 1e8;
-  if (!has_left && !has_right) return false;
-  if (has_left && l > *left) *left = l;
-  if (has_right && *right > r - right_term) *right = r - right_term;
-  return true;
-}
-
-double bfc_fit_y(const box::FloatCtx* ctx, double y, double limit, double start_left,
-                 double right_term, double needed) {
-  double need = needed - 0.001;
-  for (int i = 0; i < 4096; ++i) {
-    double l = 0, r = 0;
-    if (!bfc_edges(ctx, &l, &r, y, limit, start_left, right_term)) return y;
-    if (r - l >= need) return y;
-    double ny = box::float_next_y(ctx, y);
-    if (!(ny > y)) return y;
-    y = ny;
-  }
-  return y;
-}
-
-}  // namespace floatfit
