@@ -37,4 +37,14 @@ inline std::vector<std::string> corpus_files(const std::string& kind, const std:
   return out;
 }
 
+// The contents of the largest such file of the corpus; "" when there is none.
+inline std::string largest_corpus_file(const std::string& kind, const std::string& ext) {
+  std::string best;
+  for (const std::string& f : corpus_files(kind, ext)) {
+    std::string s = read_file(f);
+    if (s.size() > best.size()) best = std::move(s);
+  }
+  return best;
+}
+
 }  // namespace bench_support

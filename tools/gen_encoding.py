@@ -249,7 +249,7 @@ def main():
              "(encodings.json, indexes.json); do not edit.")
     o.append("// The WHATWG encodings' names, labels and indexes; the double-byte indexes")
     o.append("// are packed (see the generator) and unpacked by html/charset on first use.")
-    o.append('#include "html/encoding/charset.h"')
+    o.append('#include "html/encoding/charset_internal.h"')
     o.append("")
     o.append("namespace charset {")
     o.append("")

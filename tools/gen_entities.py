@@ -124,7 +124,7 @@ def main():
     text.append("// The HTML standard's named character references (%d names, %d stored with"
                 % (len(names), len(stored)))
     text.append("// \";\"), packed; fill() unpacks them into the lookup block of html/entities.")
-    text.append('#include "html/tokenizer/entities.h"')
+    text.append('#include "html/tokenizer/entities_internal.h"')
     text.append("")
     text.append("namespace entities_data {")
     text.append("namespace {")

@@ -9,7 +9,9 @@
 // 4 script data, 5 CDATA section); NAME is put into the sink's last start
 // tag before every document. Line breaks inside a document are normalised
 // (CR LF and CR become LF) as the page decoder does before tokenizing. A line
-// that is not a JSON string gets the sink's unsupported line.
+// that is not a JSON string gets the sink's unsupported line; so does a line
+// whose tokenizing fails, which is also reported on standard error with the
+// tokenizer's result code and its meaning.
 #include "std/text/mem.h"
 #include "html/tokenizer/tokenizer.h"
 #include "html/tokenizer/tokens.h"
@@ -149,7 +151,10 @@ struct Driver {
   mem::CpBuf last = {nullptr, 0, 0};
   mem::CpBuf doc = {nullptr, 0, 0};
 
+  uint64_t line_number = 0;
+
   void line(const uint8_t* p, uint64_t n) {
+    ++line_number;
     if (n && p[n - 1] == '\r') n--;
     tokens::sink_set_last_start_tag_cp(&sink, &last);
     tokens::sink_begin(&sink);
@@ -158,10 +163,28 @@ struct Driver {
       return;
     }
     normalise_newlines(&doc);
-    if (tokenizer::tokenize(&doc, mode, &sink) == 1)
+    uint64_t result = tokenizer::tokenize(&doc, mode, &sink);
+    if (result == 1) {
       tokens::sink_end(&sink);
-    else
+    } else {
       tokens::sink_abort(&sink);
+      failed(result);
+    }
+  }
+
+  // "html-tokens: line N: tokenize failed: CODE (MEANING)" on standard error.
+  void failed(uint64_t result) {
+    mem::MemBuf msg = {nullptr, 0, 0};
+    const char* head = "html-tokens: line ";
+    const char* text = ": tokenize failed: ";
+    const char* why = " (a character reference could not be resolved)\n";
+    mem::buf_push_bytes(&msg, head, rt::c_length(head));
+    mem::buf_push_dec(&msg, line_number);
+    mem::buf_push_bytes(&msg, text, rt::c_length(text));
+    mem::buf_push_dec(&msg, result);
+    mem::buf_push_bytes(&msg, why, rt::c_length(why));
+    mem::buf_flush(&msg, 2);
+    mem::buf_free(&msg);
   }
 };
 
@@ -226,11 +249,14 @@ int main(int argc, char** argv) {
       d.line(in.data + start, i - start);
       start = i + 1;
     }
-    // Keep only the unfinished line.
-    uint64_t rest = in.len - start;
-    for (uint64_t i = 0; i < rest; i++) in.data[i] = in.data[start + i];
-    in.len = rest;
-    start = 0;
+    // Keep only the unfinished line. Nothing moves while no line ended in
+    // this chunk, so a long line costs its length once, not once per chunk.
+    if (start > 0) {
+      uint64_t rest = in.len - start;
+      for (uint64_t i = 0; i < rest; i++) in.data[i] = in.data[start + i];
+      in.len = rest;
+      start = 0;
+    }
     tokens::sink_flush_out(&d.sink);
   }
   if (in.len > 0) d.line(in.data, in.len);

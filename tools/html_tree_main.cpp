@@ -6,12 +6,14 @@
 // --fragment=NAME parses the input as a fragment with that context element
 // ("svg NAME" and "math NAME" for SVG and MathML contexts); --scripting sets
 // the scripting flag. Exit 0 after the dump, or 1 with the build's result
-// code on standard error.
+// code and its meaning on standard error, such as
+// "html-tree: build failed: 2 (open-element stack full)".
 #include <cstdint>
 #include <cstring>
 
-#include "dom/parser/driver.h"
 #include "dom/node/write.h"
+#include "dom/parser/driver.h"
+#include "dom/parser/tree.h"
 #include "lib/gc/heap.h"
 #include "lib/gc/rt.h"
 
@@ -23,6 +25,49 @@ void put(int64_t fd, const char* text) {
 }
 
 driver::ParseRun g_run;
+
+// What a result code of the build means; for a broken tree, why it broke.
+const char* meaning(uint32_t code, uint32_t broken) {
+  switch (code) {
+    case driver::kBuildTokenizerFailed:
+      return "tokenizer failed";
+    case driver::kBuildTreeFailed:
+      switch (broken) {
+        case tree::kBrokenOpenFull:
+          return "open-element stack full";
+        case tree::kBrokenActiveFull:
+          return "active formatting list full";
+        case tree::kBrokenStep:
+          return "a tree-building step failed";
+        case tree::kBrokenReprocess:
+          return "a token was reprocessed too often";
+        case tree::kBrokenTemplateFull:
+          return "template mode stack full";
+        default:
+          return "tree building failed";
+      }
+    case driver::kBuildTooManyRuns:
+      return "too many tokenizer runs";
+    case driver::kBuildSetupFailed:
+      return "set-up failed";
+    default:
+      return "unknown result";
+  }
+}
+
+// "html-tree: build failed: CODE (MEANING)" on standard error.
+void report(uint32_t code, uint32_t broken) {
+  mem::MemBuf msg{nullptr, 0, 0};
+  const char* head = "html-tree: build failed: ";
+  const char* text = meaning(code, broken);
+  mem::buf_push_bytes(&msg, head, rt::c_length(head));
+  mem::buf_push_dec(&msg, code);
+  mem::buf_push_bytes(&msg, " (", 2);
+  mem::buf_push_bytes(&msg, text, rt::c_length(text));
+  mem::buf_push_bytes(&msg, ")\n", 2);
+  mem::buf_flush(&msg, 2);
+  mem::buf_free(&msg);
+}
 
 }  // namespace
 
@@ -47,7 +92,7 @@ int main(int argc, char** argv) {
   }
   driver::ParseRun* run = driver::run_new(&g_run);
   if (!driver::run_init(run)) {
-    put(2, "9\n");
+    report(driver::kBuildSetupFailed, 0);
     return 1;
   }
   driver::run_scripting_set(run, scripting);
@@ -59,11 +104,7 @@ int main(int argc, char** argv) {
   rt::buf_free(&in);
   uint32_t code = driver::run_document_build(run);
   if (code != 0) {
-    mem::MemBuf msg{nullptr, 0, 0};
-    mem::buf_push_dec(&msg, code);
-    mem::buf_push(&msg, '\n');
-    mem::buf_flush(&msg, 2);
-    mem::buf_free(&msg);
+    report(code, tree::tree_broken(driver::run_tree(run)));
     driver::run_free(run);
     return 1;
   }

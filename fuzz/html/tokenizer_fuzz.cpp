@@ -56,11 +56,12 @@ void decode(const uint8_t* data, size_t size, bool raw) {
 }
 
 uint32_t mode_after(const mem::CpBuf* name) {
-  if (tokens::name_is(name, "script", 6)) return 4;
-  if (tokens::name_is(name, "title", 5) || tokens::name_is(name, "textarea", 8)) return 2;
-  if (tokens::name_is(name, "plaintext", 9)) return 1;
-  if (tokens::name_is(name, "noscript", 8)) return 0;
-  return 3;
+  if (tokens::name_is(name, "script", 6)) return tokenizer::kModeScriptData;
+  if (tokens::name_is(name, "title", 5) || tokens::name_is(name, "textarea", 8))
+    return tokenizer::kModeRcdata;
+  if (tokens::name_is(name, "plaintext", 9)) return tokenizer::kModePlaintext;
+  if (tokens::name_is(name, "noscript", 8)) return tokenizer::kModeData;
+  return tokenizer::kModeRawtext;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "layout/flow/document.h"
 #include "support/flow_fixture.h"
@@ -35,6 +36,19 @@ inline flowtest::Page doc_page(const std::string& html, const std::string& css, 
   flowtest::Page p = flowtest::layout_page(html, css, vw, vh);
   if (p.root != nullptr) p.status = flow::relayout_document(p.root, vw, vh);
   return p;
+}
+
+// The border box of every box of the tree, in tree order.
+inline void geometry_of(const Box* b, std::vector<double>* out) {
+  out->insert(out->end(), {b->x, b->y, b->w, b->h});
+  uint64_t n = box::box_kids(b);
+  for (uint64_t i = 0; i < n; ++i) geometry_of(box::box_kid(b, i), out);
+}
+
+inline std::vector<double> geometry(const Box* root) {
+  std::vector<double> out;
+  geometry_of(root, &out);
+  return out;
 }
 
 inline Box* find_id(Box* b, const std::string& id) {

@@ -15,16 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "css/cascade/element.h"
-#include "css/cascade/layers.h"
-#include "css/cascade/rules.h"
-#include "css/cascade/winner.h"
 #include "layout/box/font.h"
 #include "layout/box/stamp.h"
-#include "layout/build/build.h"
 #include "layout/flow/flow.h"
 #include "support/cascade_support.h"
 #include "support/font_set.h"
+#include "support/page_layout.h"
 
 namespace flowtest {
 
@@ -61,39 +57,6 @@ inline TestFonts& fonts() {
     if (!flowtest::fonts().dejavu) GTEST_SKIP() << "needs DejaVu Sans (fonts-dejavu-core)"; \
   } while (0)
 
-inline cascade::Rule* chain_for(const std::string& css) {
-  cascade::layer_reset();
-  uint32_t next = 0;
-  cascade::Rule* head = nullptr;
-  cascade::Rule* tail = nullptr;
-  cascade::append_chain(&head, &tail,
-                        castest::collect(castest::ua_sheet_text(), 0, nullptr, 0, &next));
-  cascade::append_chain(&head, &tail, castest::collect(css, 2, nullptr, next, &next));
-  return head;
-}
-
-// Cascades every element, parents first, into a map from element to style.
-inline void cascade_tree(Node* n, cascade::Style* parent, cascade::Rule* chain, sel::MatchCtx* ctx,
-                         cascade::WinnerTable* table, rt::GcMap* map) {
-  for (Node* c = n->first_child; c != nullptr; c = c->next_sibling) {
-    if (!node::node_is_elem(c)) continue;
-    // The style attribute's declarations join the cascade.
-    rt::GcVec* inline_decls = nullptr;
-    node::Attr* a = node::attr_find(c, castest::atom("style"), 0);
-    if (a != nullptr) {
-      inline_decls =
-          cascade::parse_inline_declarations(castest::cv_list(castest::text_of(a->value))).value;
-    }
-    cascade::Result<cascade::Style> s =
-        inline_decls != nullptr
-            ? cascade::cascade_elem_inline(chain, c, parent, ctx, table, inline_decls)
-            : cascade::cascade_elem(chain, c, parent, ctx, table);
-    if (s.status != 0 || s.value == nullptr) continue;
-    rt::gcmap_set(map, reinterpret_cast<uint64_t>(c), reinterpret_cast<uint64_t>(s.value));
-    cascade_tree(c, s.value, chain, ctx, table, map);
-  }
-}
-
 struct Page {
   node::Document* doc;
   Box* root;
@@ -104,26 +67,19 @@ struct Page {
 inline Page layout_doc(node::Document* doc, const std::string& css, double width = 800,
                        double height = 600) {
   Page p = {doc, nullptr, 0};
-  cascade::Rule* chain = chain_for(css);
-  sel::MatchCtx ctx;
-  sel::ctx_new(&ctx, castest::names());
-  sel::ctx_init(&ctx);
-  std::unique_ptr<cascade::WinnerTable> table(new cascade::WinnerTable);
-  cascade::winner_new(table.get());
-  rt::GcMap* map = rt::gcmap_new(true, true).map;
-  cascade::Style* root_parent = cascade::style_root().value;
-  cascade_tree(p.doc, root_parent, chain, &ctx, table.get(), map);
-  sel::ctx_free(&ctx);
-  cascade::Style* dflt = cascade::style_initial().value;
-  box::Result<Box> r = build::build_document(p.doc, map, dflt, castest::names());
+  cascade::Rule* chain = pagelayout::rules(castest::names(), castest::ua_sheet_text(), css);
+  if (chain == nullptr) {
+    p.status = 98;
+    return p;
+  }
+  rt::GcMap* map = pagelayout::cascade_doc(doc, chain, castest::names());
+  box::Result<Box> r = pagelayout::build(doc, map, castest::names(), fonts().faces.handle());
   p.root = r.value;
   if (p.root == nullptr) {
     p.status = r.status == 0 ? 99 : r.status;
     return p;
   }
-  box::box_stamp_font(p.root, fonts().faces.handle());
-  box::FloatCtx fc = box::floatctx_new();
-  p.status = flow::layout_block(p.root, true, &fc, width, height);
+  p.status = pagelayout::layout(p.root, width, height, false);
   return p;
 }
 
@@ -135,16 +91,13 @@ inline Page layout_page(const std::string& html, const std::string& css, double 
 
 // Lays the page out again (same tree) at a width.
 inline uint32_t relayout(Page* p, double width, double height = 600) {
-  box::reset_box_geometry(p->root);
-  box::FloatCtx fc = box::floatctx_new();
-  return flow::layout_block(p->root, true, &fc, width, height);
+  return pagelayout::layout(p->root, width, height, true);
 }
 
 // Lays the page out again without resetting its geometry first (as a
 // partial relayout does).
 inline uint32_t relayout_keep(Page* p, double width, double height = 600) {
-  box::FloatCtx fc = box::floatctx_new();
-  return flow::layout_block(p->root, true, &fc, width, height);
+  return pagelayout::layout(p->root, width, height, false);
 }
 
 inline bool has_id(const Node* n, const std::string& id) {
@@ -205,14 +158,23 @@ inline Box* box_of(const Page& p, const std::string& id) {
   return find_in(p.root, id, 0, 0, &f) ? f.box : nullptr;
 }
 
+// The element's box and the page position of its content box; false when
+// there is no such element.
+inline bool content_of(const Page& p, const std::string& id, Box** b, double* cx, double* cy) {
+  Found f;
+  if (!find_in(p.root, id, 0, 0, &f)) return false;
+  *b = f.box;
+  *cx = f.ox + f.box->x + f.box->border_left + f.box->padding_left;
+  *cy = f.oy + f.box->y + f.box->border_top + f.box->padding_top;
+  return true;
+}
+
 // Lines of the element's inline content, in page coordinates.
 inline std::vector<Rect> lines(const Page& p, const std::string& id) {
   std::vector<Rect> out;
-  Found f;
-  if (!find_in(p.root, id, 0, 0, &f)) return out;
-  Box* b = f.box;
-  double cx = f.ox + b->x + b->border_left + b->padding_left;
-  double cy = f.oy + b->y + b->border_top + b->padding_top;
+  Box* b = nullptr;
+  double cx = 0, cy = 0;
+  if (!content_of(p, id, &b, &cx, &cy)) return out;
   for (uint64_t i = 0; i < rt::gcvec_length(b->lines); ++i) {
     const box::Frag* l = rt::gcvec_read<box::Frag>(b->lines, i);
     out.push_back({cx + l->x, cy + l->y, l->w, l->h});
@@ -228,11 +190,9 @@ struct Run {
 
 inline std::vector<Run> runs(const Page& p, const std::string& id) {
   std::vector<Run> out;
-  Found f;
-  if (!find_in(p.root, id, 0, 0, &f)) return out;
-  Box* b = f.box;
-  double cx = f.ox + b->x + b->border_left + b->padding_left;
-  double cy = f.oy + b->y + b->border_top + b->padding_top;
+  Box* b = nullptr;
+  double cx = 0, cy = 0;
+  if (!content_of(p, id, &b, &cx, &cy)) return out;
   for (uint64_t i = 0; i < rt::gcvec_length(b->runs); ++i) {
     const box::TextRun* r = rt::gcvec_read<box::TextRun>(b->runs, i);
     std::string text;
@@ -248,58 +208,6 @@ inline std::vector<Run> runs(const Page& p, const std::string& id) {
   }
   return out;
 }
-
-// Fragments of an inline element, in page coordinates of its block.
-inline std::vector<Rect> frags(const Page& p, const std::string& id, const std::string& block) {
-  std::vector<Rect> out;
-  Found bf, f;
-  if (!find_in(p.root, block, 0, 0, &bf) || !find_in(p.root, id, 0, 0, &f)) return out;
-  double cx = bf.ox + bf.box->x + bf.box->border_left + bf.box->padding_left;
-  double cy = bf.oy + bf.box->y + bf.box->border_top + bf.box->padding_top;
-  for (uint64_t i = 0; i < rt::gcvec_length(f.box->frags); ++i) {
-    const box::Frag* g = rt::gcvec_read<box::Frag>(f.box->frags, i);
-    out.push_back({cx + g->x, cy + g->y, g->w, g->h});
-  }
-  return out;
-}
-
-}  // namespace flowtest
-
-namespace flowtest {
-
-// Every element with an id and its border box, in tree order.
-inline void collect_ids(Box* b, double ox, double oy,
-                        std::vector<std::pair<std::string, Rect>>* out) {
-  if (b == nullptr) return;
-  double cx = ox + b->x + b->border_left + b->padding_left;
-  double cy = oy + b->y + b->border_top + b->padding_top;
-  uint64_t n = box::box_kids(b);
-  for (uint64_t i = 0; i < n; ++i) {
-    Box* k = box::box_kid(b, i);
-    if (k == nullptr) continue;
-    double kx = b->kind == box::kInline ? ox : cx;
-    double ky = b->kind == box::kInline ? oy : cy;
-    const Node* e = k->node;
-    if (e != nullptr && node::node_is_elem(e)) {
-      node::Attr* a = node::attr_find(e, castest::atom("id"), 0);
-      if (a != nullptr)
-        out->push_back({castest::text_of(a->value), {kx + k->x, ky + k->y, k->w, k->h}});
-    }
-    collect_ids(k, kx, ky, out);
-  }
-}
-
-inline std::string dump_ids(const Page& p) {
-  std::vector<std::pair<std::string, Rect>> all;
-  collect_ids(p.root, 0, 0, &all);
-  std::ostringstream o;
-  for (auto& e : all) o << e.first << " " << e.second << "\n";
-  return o.str();
-}
-
-}  // namespace flowtest
-
-namespace flowtest {
 
 inline bool near64(const Rect& a, const Rect& b) {
   return std::fabs(a.x - b.x) <= 1.0 / 64 && std::fabs(a.y - b.y) <= 1.0 / 64 &&

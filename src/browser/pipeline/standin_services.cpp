@@ -4,24 +4,6 @@
 
 #include <cstring>
 
-namespace prof {
-namespace {
-uint64_t g_begun = 0, g_ended = 0;
-}
-void prof_phase_begin(uint32_t) {
-  ++g_begun;
-}
-void prof_phase_end(uint32_t) {
-  ++g_ended;
-}
-uint64_t prof_begun() {
-  return g_begun;
-}
-uint64_t prof_ended() {
-  return g_ended;
-}
-}  // namespace prof
-
 namespace dragtrace {
 namespace {
 uint64_t g_spans = 0;

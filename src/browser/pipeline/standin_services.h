@@ -1,5 +1,5 @@
 // Stand-ins for small services of later subsystems that the page pipeline
-// calls: the profiler's phases and drag-trace spans, the web-font container
+// calls: the drag-trace spans (the profiler's phases come from prof/standin), the web-font container
 // conversion with the Brotli dictionary, and the page host's place word.
 // Each keeps only what its callers and tests read; the profiler, the
 // web-font container module and the page host replace this file under the
@@ -8,13 +8,7 @@
 
 #include <cstdint>
 
-namespace prof {
-void prof_phase_begin(uint32_t phase);
-void prof_phase_end(uint32_t phase);
-// Phases begun and ended so far (for tests).
-uint64_t prof_begun();
-uint64_t prof_ended();
-}  // namespace prof
+#include "prof/standin/prof_standin.h"
 
 namespace dragtrace {
 void dt_span(uint64_t gap_us, uint32_t place, uint32_t site, uint32_t prev_site,

@@ -2,6 +2,7 @@
 #include "dom/api/api.h"
 
 #include "breath/breath.h"
+#include "dom/api/api_internal.h"
 #include "css/selectors/selector.h"
 #include "html/encoding/charset.h"
 

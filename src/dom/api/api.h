@@ -61,8 +61,6 @@ Node* dom_by_id(Node* root, uint32_t id_atom, const mem::CpBuf* wanted);
 // Elements under root (root excluded) with that name atom in any namespace;
 // atom 0 takes every element.
 VecResult dom_by_tag(Node* root, uint32_t atom);
-// U+0009, U+000A, U+000C, U+000D, U+0020.
-inline bool is_space(uint32_t c) { return c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D || c == 0x20; }
 // True when the space-separated value holds a token equal to the name.
 bool dom_class_has(const Chain* value, const mem::CpBuf* name);
 // Elements under root (root excluded) whose class attribute has the name.
@@ -105,14 +103,7 @@ void dom_outer_html(Node* n, const names::Names* t, mem::MemBuf* out);
 // One node with its subtree; nothing for null. Any depth: the walk keeps no
 // recursion.
 void node_out(mem::MemBuf* out, const names::Names* t, Node* n);
-// Every code point of the chain, escaped (text or attribute mode) or as is.
-void chain_out(mem::MemBuf* out, const Chain* c, bool escape, bool attribute_mode);
-void escaped_cp(mem::MemBuf* out, uint32_t cp, bool attribute_mode);
 void cp_out(mem::MemBuf* out, uint32_t cp);
-void lit_out(mem::MemBuf* out, const void* bytes, uint64_t n);
-void name_out(mem::MemBuf* out, const names::Names* t, uint32_t atom);
-// Prefix and ":" when the attribute has a prefix, then the local name.
-void attr_name_out(mem::MemBuf* out, const names::Names* t, const node::Attr* a);
 // area base br col embed hr img input link meta param source track wbr keygen
 bool dom_is_void(uint32_t atom, uint32_t ns);
 // style script xmp iframe noembed noframes plaintext

@@ -183,8 +183,12 @@ void children_clear(Node* n) {
   while (n->first_child.get() != nullptr) node::kind_remove(n->first_child);
 }
 
+namespace {
+
+// An HTML element with that name.
 bool is_html(const Node* n, uint32_t atom) { return node::elem_is(n, atom); }
 
+// An element with an attribute of that name in any namespace.
 bool has_attr(const Node* n, uint32_t atom) {
   const Elem* e = node::node_as_elem(n);
   if (e == nullptr || atom == 0) return false;
@@ -192,8 +196,6 @@ bool has_attr(const Node* n, uint32_t atom) {
     if (a->name == atom) return true;
   return false;
 }
-
-namespace {
 
 // Pre-order walk over the descendants of root with a fixed stack of next
 // siblings (a local array, so the collector sees it). `visit` answers
@@ -237,6 +239,10 @@ Node* selected_option(Node* select, uint32_t selectedcontent_id, uint32_t select
   return chosen != nullptr ? chosen : first;
 }
 
+namespace {
+
+// Refills every selectedcontent below the select with copies of the option's
+// children (empties them when there is no option).
 node::OkResult fill_under(Node* select, uint32_t selectedcontent_id, Node* option) {
   if (select == nullptr) return {0, false};
   uint32_t status = walk<kSelectDepth>(select, [&](Node* n, bool* enter) -> uint32_t {
@@ -250,6 +256,8 @@ node::OkResult fill_under(Node* select, uint32_t selectedcontent_id, Node* optio
   });
   return {status, status == 0};
 }
+
+}  // namespace
 
 node::OkResult selectedcontent_refresh(const names::Names* t, Node* root) {
   if (root == nullptr) return {0, false};

@@ -35,16 +35,9 @@ node::Result<Node> node_clone_deep(const Node* n);
 node::OkResult children_clone_into(const Node* src, Node* dst);
 // Removes every child of the node.
 void children_clear(Node* n);
-// An HTML element with that name.
-bool is_html(const Node* n, uint32_t atom);
-// An element with an attribute of that name in any namespace.
-bool has_attr(const Node* n, uint32_t atom);
 // The select's last option with a `selected` attribute, else its first
 // option, else null; selectedcontent subtrees are not searched.
 Node* selected_option(Node* select, uint32_t selectedcontent_id, uint32_t selected_id);
-// Refills every selectedcontent below the select with copies of the option's
-// children (empties them when there is no option).
-node::OkResult fill_under(Node* select, uint32_t selectedcontent_id, Node* option);
 // Does the above for every select below the root.
 node::OkResult selectedcontent_refresh(const names::Names* t, Node* root);
 

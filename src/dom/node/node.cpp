@@ -220,10 +220,10 @@ bool chain_equal_ascii_small(const Chain* c, const void* bytes, uint64_t n) {
 // Nodes
 // ---------------------------------------------------------------------------
 
+namespace {
+
 uint64_t dom_gen_counter = 0;
 uint64_t tree_gen_counter = 0;
-
-namespace {
 
 template <typename T>
 Result<T> make_node(uint32_t type, int32_t kind) {
@@ -235,6 +235,10 @@ Result<T> make_node(uint32_t type, int32_t kind) {
 }
 
 }  // namespace
+
+uint64_t dom_gen() { return dom_gen_counter; }
+uint64_t tree_gen() { return tree_gen_counter; }
+void dom_gen_bump() { ++dom_gen_counter; }
 
 Result<Document> document_new() { return make_node<Document>(gc::kTypeDocument, kDocument); }
 

@@ -253,12 +253,12 @@ inline void doc_mode_set(Node* d, uint32_t mode) {
   if (d != nullptr) d->kind_word = mode;
 }
 
-// DOM generation counters: stamps that caches compare.
-extern uint64_t dom_gen_counter;
-extern uint64_t tree_gen_counter;
-inline uint64_t dom_gen() { return dom_gen_counter; }
-inline uint64_t tree_gen() { return tree_gen_counter; }
-inline void dom_gen_bump() { ++dom_gen_counter; }
+// DOM generation counters: stamps that caches compare. The DOM generation
+// moves on every node made and every change of the tree or of attributes, the
+// tree generation on every change of the tree.
+uint64_t dom_gen();
+uint64_t tree_gen();
+void dom_gen_bump();
 
 // Attributes. ok false (nothing changed) when the element already has an
 // attribute of that name and namespace; the value chain is stored as given.

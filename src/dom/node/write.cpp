@@ -10,6 +10,18 @@ using node::Node;
 
 namespace {
 
+// "|", a space, then two spaces per level.
+void indent(mem::MemBuf* out, uint32_t depth);
+// True when a's bytes sort before b's (unsigned bytes; a proper prefix first).
+bool name_less(const names::Names* t, uint32_t a, uint32_t b);
+void name_after_buf(const names::Names* t, uint32_t atom, mem::MemBuf* out);
+void lit_after_buf(mem::MemBuf* out, const void* bytes, uint64_t n);
+// The chain's code points in UTF-8; a null chain writes nothing.
+void chain_after_buf(const node::Chain* c, mem::MemBuf* out);
+// The element's attribute lines, sorted by local name, at the given depth.
+void attribute_write(const names::Names* t, const node::Node* e, mem::MemBuf* out,
+                     uint32_t depth);
+
 void lit(mem::MemBuf* out, const char* s) {
   uint64_t n = 0;
   while (s[n] != 0) ++n;
@@ -88,6 +100,8 @@ void own_lines(const names::Names* t, Node* n, mem::MemBuf* out, uint32_t depth)
 
 }  // namespace
 
+namespace {
+
 void indent(mem::MemBuf* out, uint32_t depth) {
   mem::buf_push(out, '|');
   mem::buf_push(out, ' ');
@@ -116,6 +130,8 @@ void lit_after_buf(mem::MemBuf* out, const void* bytes, uint64_t n) {
   if (n > 0) mem::buf_push_bytes(out, bytes, n);
 }
 
+}  // namespace
+
 void cp_after_buf(mem::MemBuf* out, uint32_t c) {
   uint8_t b[4];
   uint64_t n = charset::utf8_put(c, b);
@@ -126,6 +142,8 @@ void cp_after_buf(mem::MemBuf* out, uint32_t c) {
     mem::buf_push_bytes(out, b, n);
   }
 }
+
+namespace {
 
 void chain_after_buf(const node::Chain* c, mem::MemBuf* out) {
   uint64_t n = node::chain_len(c);
@@ -167,6 +185,8 @@ void attribute_write(const names::Names* t, const Node* n, mem::MemBuf* out, uin
     line_end(out);
   }
 }
+
+}  // namespace
 
 void node_write(const names::Names* t, Node* start, mem::MemBuf* out, uint32_t depth) {
   if (start == nullptr) return;

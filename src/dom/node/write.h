@@ -25,18 +25,7 @@ void subtree_write(const names::Names* t, node::Node* root, mem::MemBuf* out);
 // The node's lines, then its children's one level deeper. The walk keeps no
 // recursion, so trees of any depth are written.
 void node_write(const names::Names* t, node::Node* n, mem::MemBuf* out, uint32_t depth);
-// The element's attribute lines, sorted by local name, at the given depth.
-void attribute_write(const names::Names* t, const node::Node* e, mem::MemBuf* out,
-                     uint32_t depth);
-// "|", a space, then two spaces per level.
-void indent(mem::MemBuf* out, uint32_t depth);
-// True when a's bytes sort before b's (unsigned bytes; a proper prefix first).
-bool name_less(const names::Names* t, uint32_t a, uint32_t b);
-void name_after_buf(const names::Names* t, uint32_t atom, mem::MemBuf* out);
-// The chain's code points in UTF-8; a null chain writes nothing.
-void chain_after_buf(const node::Chain* c, mem::MemBuf* out);
 // One code point in UTF-8, each code point encoded by itself.
 void cp_after_buf(mem::MemBuf* out, uint32_t cp);
-void lit_after_buf(mem::MemBuf* out, const void* bytes, uint64_t n);
 
 }  // namespace writer

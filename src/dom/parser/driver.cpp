@@ -1,3 +1,5 @@
+// The HTML parse run: input decoding, fragment contexts and the build loop
+// that alternates tokenizer runs and tree building.
 #include "dom/parser/driver.h"
 
 #include <cstring>
@@ -8,8 +10,12 @@
 
 namespace driver {
 
+namespace {
+
 uint64_t slice_budget = 0;
 BetweenFn between_fn = nullptr;
+
+}  // namespace
 
 void drv_slice_budget(uint64_t microseconds) { slice_budget = microseconds; }
 void drv_between_fn(BetweenFn fn) { between_fn = fn; }

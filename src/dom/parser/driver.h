@@ -54,11 +54,11 @@ struct ParseRun {
   uint8_t scripting;
 };
 
-// Slice settings shared by all runs; the page pipeline writes them when it
-// arms slice mode. A budget of 0 means no slicing.
+// Slice settings shared by all runs; the page pipeline sets them when it
+// arms slice mode. While a budget is set (0 means no slicing), decoding the
+// input and feeding tokens to the tree builder call the between-callback
+// whenever a slice has lasted the budget.
 using BetweenFn = void (*)();
-extern uint64_t slice_budget;
-extern BetweenFn between_fn;
 void drv_slice_budget(uint64_t microseconds);
 void drv_between_fn(BetweenFn fn);
 

@@ -1,8 +1,11 @@
+// The SVG and MathML name adjustment tables of tree construction and their
+// lookups.
 #include "dom/parser/foreign.h"
 
 #include <cstring>
 
 #include "dom/parser/foreign_data.h"
+#include "dom/parser/foreign_internal.h"
 
 namespace foreign {
 

@@ -1,3 +1,4 @@
+// The word lists of the SVG and MathML name adjustments.
 #include "dom/parser/foreign_data.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The DOCTYPE identifier lists of the quirks-mode decision.
 #include "dom/parser/quirks_data.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The token record reader of the tree builder.
 #include "dom/parser/token_stream.h"
 
 #include <cstring>

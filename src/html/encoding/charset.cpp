@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "html/encoding/charset_internal.h"
 #include "html/encoding/gb18030.h"
 #include "lib/gc/rt.h"
 

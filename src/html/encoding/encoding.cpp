@@ -3,7 +3,8 @@
 
 #include <cstring>
 
-#include "html/encoding/charset.h"
+#include "html/encoding/charset_internal.h"
+#include "html/encoding/encoding_internal.h"
 
 namespace encoding {
 

@@ -17,35 +17,9 @@
 
 namespace encoding {
 
-// The cursor of the `meta` prescan: the bytes, how many of them may be looked
-// at, the next position, and the name and value ranges of the attribute that
-// scan_attribute found last.
-struct AttrScanner {
-  const uint8_t* data;
-  uint64_t length;
-  uint64_t position;
-  uint64_t name_start;
-  uint64_t name_end;
-  uint64_t value_start;
-  uint64_t value_end;
-};
-static_assert(sizeof(AttrScanner) == 56);
-
+// Bytes that the `meta` prescan looks at.
 constexpr uint64_t kPrescanWindow = 1024;
-constexpr uint32_t kEnd = 0xFFFFFFFF;  // what a read past the end gives
 
-// The byte at index, or kEnd at or past length.
-inline uint32_t byte_at(const uint8_t* data, uint64_t length, uint64_t index) {
-  return index < length ? data[index] : kEnd;
-}
-inline uint32_t lower(uint32_t c) { return c - 'A' < 26 ? c + 32 : c; }
-// The five ASCII whitespace bytes 09, 0A, 0C, 0D and 20.
-inline bool is_ws(uint32_t c) { return c == 0x20 || c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D; }
-inline bool is_alpha(uint32_t c) { return (c | 0x20) - 'a' < 26; }
-
-// True when data[start, end), ASCII letters lowered, equals the lower-case
-// word; false when end < start.
-bool range_is(const uint8_t* data, uint64_t start, uint64_t end, const char* word, uint64_t word_len);
 // Parser encoding id of the label in data[start, end) (whitespace around it
 // ignored), or 0.
 uint32_t encoding_from_label(const uint8_t* data, uint64_t start, uint64_t end);
@@ -58,44 +32,33 @@ uint32_t bom_encoding(const uint8_t* data, uint64_t length);
 // 3 for a UTF-8 mark, 2 for either UTF-16 mark, else 0.
 uint32_t bom_length(const uint8_t* data, uint64_t length);
 
-// The byte at position + offset, or kEnd at or past the scanner's length.
-inline uint32_t scan_at(const AttrScanner* s, uint64_t offset) {
-  return byte_at(s->data, s->length, s->position + offset);
-}
-// Moves the position past whitespace.
-void scan_ws(AttrScanner* s);
-// The HTML standard's "get an attribute": true with the name and value ranges
-// set, false (position on the ">" or at the end) when no attribute follows.
-bool scan_attribute(AttrScanner* s);
-
 // Parser encoding id named by a charset= in the content value data[start,
 // end), or 0.
 uint32_t charset_in_content(const uint8_t* data, uint64_t start, uint64_t end);
 // The label range of a charset= in the content value; true when non-empty.
-bool charset_label_in_content(const uint8_t* data, uint64_t start, uint64_t end, uint64_t* out_start,
-                              uint64_t* out_end);
+bool charset_label_in_content(const uint8_t* data, uint64_t start, uint64_t end,
+                              uint64_t* out_start, uint64_t* out_end);
 // Parser encoding id declared by a `meta` element within the first 1024
 // bytes (UTF-16 declarations give UTF-8), or 0.
 uint32_t prescan_meta(const uint8_t* data, uint64_t length);
 // The byte range of the label a `meta` element declares within the first
 // 1024 bytes, any label of the WHATWG table (html/charset) counting; true
 // when found. Both outputs are set to 0 first.
-bool prescan_meta_label_range(const uint8_t* data, uint64_t length, uint64_t* out_start, uint64_t* out_end);
+bool prescan_meta_label_range(const uint8_t* data, uint64_t length, uint64_t* out_start,
+                              uint64_t* out_end);
 // The byte range of a Content-Type value's charset parameter; true when
 // non-empty. Both outputs are set to 0 first.
-bool header_label_range(const uint8_t* data, uint64_t length, uint64_t* out_start, uint64_t* out_end);
+bool header_label_range(const uint8_t* data, uint64_t length, uint64_t* out_start,
+                        uint64_t* out_end);
 // UTF-16 declared in a page's own bytes means UTF-8: 1 for ids 2 and 3.
-inline uint32_t meta_fix(uint32_t id) { return id == 2 || id == 3 ? 1 : id; }
+inline uint32_t meta_fix(uint32_t id) {
+  return id == 2 || id == 3 ? 1 : id;
+}
 // The encoding to decode with: byte-order mark, else the transport label,
 // else the `meta` prescan, else windows-1252. Never 0.
-uint32_t encoding_sniff(const uint8_t* data, uint64_t length, const uint8_t* label, uint64_t label_length);
+uint32_t encoding_sniff(const uint8_t* data, uint64_t length, const uint8_t* label,
+                        uint64_t label_length);
 
-// Code point of a byte in single-byte encoding 4-8; the byte itself for any
-// other id.
-uint32_t single_byte(uint32_t id, uint32_t byte);
-// Appends cp with newline normalisation; *cr carries "the last code point
-// was a carriage return" from one call to the next.
-void push_norm(mem::CpBuf* out, uint32_t cp, bool* cr);
 // Decodes data[0, length) with parser encoding id into out (emptied first,
 // storage kept), skipping a leading byte-order mark of any kind.
 void decode_into(uint32_t id, const uint8_t* data, uint64_t length, mem::CpBuf* out);

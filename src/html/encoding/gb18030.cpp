@@ -2,7 +2,7 @@
 // ranges lookup.
 #include "html/encoding/gb18030.h"
 
-#include "html/encoding/charset.h"
+#include "html/encoding/charset_internal.h"
 
 namespace gb18030 {
 

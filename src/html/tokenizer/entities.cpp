@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "html/tokenizer/entities_internal.h"
 #include "lib/gc/rt.h"
 
 namespace entities {

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "html/tokenizer/tokens_internal.h"
 #include "lib/gc/rt.h"
 
 static_assert(std::endian::native == std::endian::little,

@@ -135,7 +135,6 @@ inline void tok_attr_name_push(Sink* s, uint32_t c) {
 inline void tok_attr_value_push(Sink* s, uint32_t c) {
   if (AttrSlot* a = attr_current(s)) cp_put(&a->value, c);
 }
-AttrSlot* attr_ptr(Sink* s, uint64_t index);
 
 // ---- Queries ----
 inline uint8_t tok_attr_was_duplicate(const Sink* s) { return s->attr_was_duplicate; }
@@ -151,7 +150,6 @@ inline uint64_t sink_pause_pos(const Sink* s) { return s->pause_pos; }
 
 // ---- Characters and emission ----
 inline void sink_emit_char(Sink* s, uint32_t c) { cp_put(&s->chars, c); }
-void sink_flush_chars(Sink* s);
 void tok_emit(Sink* s);
 inline void tok_emit_at(Sink* s, uint64_t position) {
   s->pos = position;
@@ -161,9 +159,7 @@ inline void tok_emit_at(Sink* s, uint64_t position) {
 // ---- Parse errors ----
 // Records `code` at `position` of the input, with its line and UTF-16 column.
 void sink_error_at(Sink* s, uint32_t code, const CpBuf* input, uint64_t position);
-void sink_error(Sink* s, uint32_t code, uint32_t line, uint32_t column);
 inline uint64_t sink_error_count(const Sink* s) { return s->errors.len / 3; }
-inline uint32_t units(uint32_t c) { return c > 0xFFFF ? 2 : 1; }
 
 // ---- Modes and output ----
 inline void sink_set_tree_mode(Sink* s, uint8_t f) { s->tree_mode = f; }
@@ -185,36 +181,10 @@ inline void sink_set_last_start_tag_cp(Sink* s, const CpBuf* name) {
   mem::cp_copy_from(&s->last_start_tag, name);
 }
 
-// ---- Pausing names ----
-// True for the start-tag names after which the tree builder may switch the
-// tokenizer's state: script style textarea title xmp iframe noembed noframes
-// plaintext noscript.
-bool pause_name(const CpBuf* name);
+// ---- Names ----
 // True when the buffer holds exactly the n bytes as code points.
 bool name_is(const CpBuf* b, const char* bytes, uint64_t n);
 
-// ---- Token records (tree mode) ----
-void tb_u32(Sink* s, uint32_t v);
-void tb_chain(Sink* s, const CpBuf* b);
-void tb_header(Sink* s, uint32_t kind, uint32_t flags, uint32_t count);
-void tb_emit(Sink* s);
-
-// ---- JSON text (JSON and XML modes) ----
-void out_json_cp(Sink* s, uint32_t c);
-void out_u16_escape(Sink* s, uint32_t v);
-void out_json_cpbuf(Sink* s, const CpBuf* b);
-void out_json_cpbuf_text(Sink* s, const CpBuf* b);
-void out_json_comment(Sink* s, const CpBuf* b);
-uint32_t xml_cp(uint32_t c);
-void out_word(Sink* s, uint8_t l1, uint8_t l2 = 0, uint8_t l3 = 0, uint8_t l4 = 0, uint8_t l5 = 0,
-              uint8_t l6 = 0, uint8_t l7 = 0, uint8_t l8 = 0, uint8_t l9 = 0);
-void out_null(Sink* s);
-void out_bool(Sink* s, uint8_t f);
-void out_error_name(Sink* s, uint32_t code);
-void out_error_list(Sink* s);
-void comma_if_needed(Sink* s);
-void out_ascii(Sink* s, uint32_t c);
-uint8_t hex_digit(uint32_t v);
 
 }  // namespace tokens
 

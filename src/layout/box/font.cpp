@@ -10,6 +10,10 @@ namespace {
 
 constexpr uint32_t kLineHeightSlot = 22;
 
+// The set as font selection takes it: a pick may add an instance face of a
+// variable web font to the set, which callers here see as unchanged.
+FontSet* mut(const FontSet* set) { return const_cast<FontSet*>(set); }
+
 }  // namespace
 
 FontReq font_req(const Style* s) {
@@ -50,59 +54,59 @@ uint64_t font_epoch() { return metrics::fm_epoch(); }
 
 // ---- Metric wrappers ----
 
-double font_ascent_rq(FontSet* set, const FontReq* req, double size) {
-  return metrics::fm_ascent(set, req, size);
+double font_ascent_rq(const FontSet* set, const FontReq* req, double size) {
+  return metrics::fm_ascent(mut(set), req, size);
 }
-double font_ascent_fm(FontSet* set, const Style* s, double size) {
+double font_ascent_fm(const FontSet* set, const Style* s, double size) {
   FontReq r = font_req(s);
   return font_ascent_rq(set, &r, size);
 }
-double font_descent_rq(FontSet* set, const FontReq* req, double size) {
-  return metrics::fm_descent(set, req, size);
+double font_descent_rq(const FontSet* set, const FontReq* req, double size) {
+  return metrics::fm_descent(mut(set), req, size);
 }
-double font_descent_fm(FontSet* set, const Style* s, double size) {
+double font_descent_fm(const FontSet* set, const Style* s, double size) {
   FontReq r = font_req(s);
   return font_descent_rq(set, &r, size);
 }
-double font_line_gap_rq(FontSet* set, const FontReq* req, double size) {
-  return metrics::fm_line_gap(set, req, size);
+double font_line_gap_rq(const FontSet* set, const FontReq* req, double size) {
+  return metrics::fm_line_gap(mut(set), req, size);
 }
-double font_line_gap_fm(FontSet* set, const Style* s, double size) {
+double font_line_gap_fm(const FontSet* set, const Style* s, double size) {
   FontReq r = font_req(s);
   return font_line_gap_rq(set, &r, size);
 }
-double font_xheight_fm(FontSet* set, const Style* s, double size) {
+double font_xheight_fm(const FontSet* set, const Style* s, double size) {
   FontReq r = font_req(s);
-  return metrics::fm_xheight(set, &r, size);
+  return metrics::fm_xheight(mut(set), &r, size);
 }
 
-double font_advance_rq(FontSet* set, const FontReq* req, const Style* s, uint32_t cp,
+double font_advance_rq(const FontSet* set, const FontReq* req, const Style* s, uint32_t cp,
                        double size) {
-  double a = metrics::fm_advance(set, req, cp, size);
+  double a = metrics::fm_advance(mut(set), req, cp, size);
   if (s == nullptr || a <= 0) return a;
   double ls = cascade::style_letter_spacing(s);
   if (ls == 0) return a;
   double fs = cascade::style_font_size(s);
   return fs > 0 ? a + ls * size / fs : a + ls;
 }
-double font_advance_fm(FontSet* set, const Style* s, uint32_t cp, double size) {
+double font_advance_fm(const FontSet* set, const Style* s, uint32_t cp, double size) {
   FontReq r = font_req(s);
   return font_advance_rq(set, &r, s, cp, size);
 }
 
-double font_vs16_rq(FontSet* set, const FontReq* req, uint32_t cp, double size) {
-  return metrics::fm_vs16_delta(set, req, cp, size);
+double font_vs16_rq(const FontSet* set, const FontReq* req, uint32_t cp, double size) {
+  return metrics::fm_vs16_delta(mut(set), req, cp, size);
 }
-double font_vs16_fm(FontSet* set, const Style* s, uint32_t cp, double size) {
+double font_vs16_fm(const FontSet* set, const Style* s, uint32_t cp, double size) {
   FontReq r = font_req(s);
   return font_vs16_rq(set, &r, cp, size);
 }
 
-double font_core_rq(FontSet* set, const FontReq* req, uint32_t first, uint32_t second,
+double font_core_rq(const FontSet* set, const FontReq* req, uint32_t first, uint32_t second,
                     double size) {
-  return metrics::fm_kern(set, req, first, second, size);
+  return metrics::fm_kern(mut(set), req, first, second, size);
 }
-double font_kern_fm(FontSet* set, const Style* s, uint32_t first, uint32_t second, double size) {
+double font_kern_fm(const FontSet* set, const Style* s, uint32_t first, uint32_t second, double size) {
   FontReq r = font_req(s);
   return font_core_rq(set, &r, first, second, size);
 }
@@ -121,19 +125,19 @@ EmojiSeq eseq_new() { return EmojiSeq{}; }
 
 void eseq_reset(EmojiSeq* seq) { seq->seq_len = 0; }
 
-double eseq_step(EmojiSeq* seq, FontSet* set, const Style* s, uint32_t prev, uint32_t cp,
+double eseq_step(EmojiSeq* seq, const FontSet* set, const Style* s, uint32_t prev, uint32_t cp,
                  double size, double adv) {
   if (seq->seq_len >= 1 && seq->seq_len < 12 &&
       metrics::fm_emoji_seq_cont(prev, cp, seq->ri_open != 0)) {
     seq->seq_cps[seq->seq_len++] = cp;
     seq->ri_open = 0;
     uint32_t glyph = 0;
-    uint64_t covered = metrics::fm_emoji_lig(set, seq->seq_face, seq->seq_cps, seq->seq_len, &glyph);
+    uint64_t covered = metrics::fm_emoji_lig(mut(set), seq->seq_face, seq->seq_cps, seq->seq_len, &glyph);
     if (covered != seq->seq_len) {
       seq->seq_width += adv;
       return adv;
     }
-    double w = metrics::fm_emoji_lig_adv(set, seq->seq_face, glyph, size);
+    double w = metrics::fm_emoji_lig_adv(mut(set), seq->seq_face, glyph, size);
     double step = w - seq->seq_width;
     seq->seq_width = w;
     return step;
@@ -141,8 +145,8 @@ double eseq_step(EmojiSeq* seq, FontSet* set, const Style* s, uint32_t prev, uin
   seq->seq_len = 0;
   if (cp < 0x2000) return adv;
   FontReq req = font_req(s);
-  uint32_t face = metrics::fm_pick(set, &req, cp) & 0xFFFF;
-  if (face != metrics::kNoFace && metrics::fm_face_is_color(set, face)) {
+  uint32_t face = metrics::fm_pick(mut(set), &req, cp) & 0xFFFF;
+  if (face != metrics::kNoFace && metrics::fm_face_is_color(mut(set), face)) {
     seq->seq_len = 1;
     seq->seq_cps[0] = cp;
     seq->seq_width = adv;
@@ -151,13 +155,13 @@ double eseq_step(EmojiSeq* seq, FontSet* set, const Style* s, uint32_t prev, uin
     return adv;
   }
   if (cp == 0xFE0F && prev != 0) {
-    uint32_t e = metrics::fm_pick_emoji(set, prev);
+    uint32_t e = metrics::fm_pick_emoji(mut(set), prev);
     if (e == metrics::kNoFace) return adv;
     seq->seq_len = 2;
     seq->seq_cps[0] = prev;
     seq->seq_cps[1] = 0xFE0F;
     seq->seq_face = e;
-    seq->seq_width = metrics::fm_face_cp_adv(set, e, prev, size);
+    seq->seq_width = metrics::fm_face_cp_adv(mut(set), e, prev, size);
     seq->ri_open = 0;
   }
   return adv;
@@ -165,13 +169,13 @@ double eseq_step(EmojiSeq* seq, FontSet* set, const Style* s, uint32_t prev, uin
 
 // ---- Line heights ----
 
-double used_line_height_rq(const Style* s, FontSet* set, const FontReq* req) {
+double used_line_height_rq(const Style* s, const FontSet* set, const FontReq* req) {
   double fs = cascade::style_font_size(s);
   double v = cascade::style_length(s, kLineHeightSlot);
   switch (cascade::style_unit(s, kLineHeightSlot)) {
     case cascade::kUnitNormal:
-      return metrics::fm_ascent(set, req, fs) + metrics::fm_descent(set, req, fs) +
-             metrics::fm_line_gap(set, req, fs);
+      return metrics::fm_ascent(mut(set), req, fs) + metrics::fm_descent(mut(set), req, fs) +
+             metrics::fm_line_gap(mut(set), req, fs);
     case cascade::kUnitNumber:
       return v * fs;
     default:
@@ -179,7 +183,7 @@ double used_line_height_rq(const Style* s, FontSet* set, const FontReq* req) {
   }
 }
 
-double used_line_height_fm(const Style* s, FontSet* set) {
+double used_line_height_fm(const Style* s, const FontSet* set) {
   FontReq r = font_req(s);
   return used_line_height_rq(s, set, &r);
 }
@@ -194,10 +198,10 @@ double used_line_height(const Style* s) {
   }
 }
 
-double form_text_baseline(FontSet* set, const Style* s, double size, double height) {
+double form_text_baseline(const FontSet* set, const Style* s, double size, double height) {
   FontReq r = font_req(s);
-  double a = metrics::fm_ascent(set, &r, size);
-  double d = metrics::fm_descent(set, &r, size);
+  double a = metrics::fm_ascent(mut(set), &r, size);
+  double d = metrics::fm_descent(mut(set), &r, size);
   double lh = used_line_height_fm(s, set);
   return (height - lh) / 2 + std::floor((lh - (a + d)) / 2) + a;
 }

@@ -37,21 +37,21 @@ void font_req_key(const Style* s, FontReqKey* out);
 uint64_t font_epoch();
 
 // ---- Metric wrappers ----
-double font_ascent_fm(FontSet* set, const Style* s, double size);
-double font_ascent_rq(FontSet* set, const FontReq* req, double size);
-double font_descent_fm(FontSet* set, const Style* s, double size);
-double font_descent_rq(FontSet* set, const FontReq* req, double size);
-double font_line_gap_fm(FontSet* set, const Style* s, double size);
-double font_line_gap_rq(FontSet* set, const FontReq* req, double size);
-double font_xheight_fm(FontSet* set, const Style* s, double size);
-double font_advance_fm(FontSet* set, const Style* s, uint32_t cp, double size);
+double font_ascent_fm(const FontSet* set, const Style* s, double size);
+double font_ascent_rq(const FontSet* set, const FontReq* req, double size);
+double font_descent_fm(const FontSet* set, const Style* s, double size);
+double font_descent_rq(const FontSet* set, const FontReq* req, double size);
+double font_line_gap_fm(const FontSet* set, const Style* s, double size);
+double font_line_gap_rq(const FontSet* set, const FontReq* req, double size);
+double font_xheight_fm(const FontSet* set, const Style* s, double size);
+double font_advance_fm(const FontSet* set, const Style* s, uint32_t cp, double size);
 // The request picks the face; the style (may be null) gives letter-spacing.
-double font_advance_rq(FontSet* set, const FontReq* req, const Style* s, uint32_t cp,
+double font_advance_rq(const FontSet* set, const FontReq* req, const Style* s, uint32_t cp,
                        double size);
-double font_vs16_fm(FontSet* set, const Style* s, uint32_t cp, double size);
-double font_vs16_rq(FontSet* set, const FontReq* req, uint32_t cp, double size);
-double font_kern_fm(FontSet* set, const Style* s, uint32_t first, uint32_t second, double size);
-double font_core_rq(FontSet* set, const FontReq* req, uint32_t first, uint32_t second,
+double font_vs16_fm(const FontSet* set, const Style* s, uint32_t cp, double size);
+double font_vs16_rq(const FontSet* set, const FontReq* req, uint32_t cp, double size);
+double font_kern_fm(const FontSet* set, const Style* s, uint32_t first, uint32_t second, double size);
+double font_core_rq(const FontSet* set, const FontReq* req, uint32_t first, uint32_t second,
                     double size);
 
 // ---- Fallback metrics without a font set ----
@@ -64,14 +64,14 @@ double font_advance(double size);
 // ---- Emoji sequences ----
 EmojiSeq eseq_new();
 void eseq_reset(EmojiSeq* seq);
-double eseq_step(EmojiSeq* seq, FontSet* set, const Style* s, uint32_t prev, uint32_t cp,
+double eseq_step(EmojiSeq* seq, const FontSet* set, const Style* s, uint32_t prev, uint32_t cp,
                  double size, double adv);
 
 // ---- Line heights ----
-double used_line_height_fm(const Style* s, FontSet* set);
-double used_line_height_rq(const Style* s, FontSet* set, const FontReq* req);
+double used_line_height_fm(const Style* s, const FontSet* set);
+double used_line_height_rq(const Style* s, const FontSet* set, const FontReq* req);
 double used_line_height(const Style* s);
-double form_text_baseline(FontSet* set, const Style* s, double size, double height);
+double form_text_baseline(const FontSet* set, const Style* s, double size, double height);
 
 // The font set a box's handle names (null for 0).
 inline FontSet* box_font_set(const Box* b) {

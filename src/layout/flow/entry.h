@@ -116,6 +116,10 @@ void fl_slice_budget(uint64_t budget_us);
 void fl_between_fn(BetweenFn callback);
 // Zeroes the slice count and the step counter and starts a slice now.
 void fl_slice_start();
+// The same, under the name block layout's callers know it by.
+inline void fl_null() {
+  fl_slice_start();
+}
 uint64_t fl_rufe();
 // One step of a layout loop: on every 8th step, with a budget set, reads
 // the clock and, when the slice has run out, counts it, runs the

@@ -98,6 +98,8 @@ enum TypeId : uint32_t {
 
   // Block and inline layout: 290..309.
   kTypeRangeFlow = 290,
+  kTypeGridStandin = 290,      // stand-in grid of the grid layout (layout/flow)
+  kTypeGridItemStandin = 291,  // its placed item
 
   // Flex, grid and table layout: 310..329.
   kTypeRangeFlexGridTable = 310,

@@ -1,4 +1,5 @@
 #include "dom/api/api.h"
+#include "dom/api/api_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dom/parser/foreign_data.h"
+#include "dom/parser/foreign_internal.h"
 #include "dom/node/names.h"
 
 using namespace foreign;

@@ -1,4 +1,5 @@
 #include "dom/parser/tree.h"
+#include "dom/parser/tree_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 
 #include "dom/parser/driver.h"
 #include "dom/node/write.h"
+#include "lib/gc/heap.h"
 #include "support/dom_support.h"
 
 using namespace tree;
@@ -398,6 +400,38 @@ TEST(Tree, EndlessMisnestedFormattingEnds) {
   Parsed p = parse(html);
   EXPECT_NE(p.dump.find("\"x\""), std::string::npos);
   EXPECT_TRUE(p.code == 0 || p.code == driver::kBuildTreeFailed);
+}
+
+// Once the stack of open elements is full, reconstructing the active
+// formatting elements cannot push their copies. It used to insert a fresh
+// copy of every listed element before each character (a few hundred bytes of
+// tree per byte of input); now it stops, and the build keeps its result code.
+TEST(Tree, ReconstructionStopsAtAFullStack) {
+  // html, body and 510 divs fill the stack; the b is inserted, not pushed.
+  std::string full;
+  for (int i = 0; i < 510; ++i) full += "<div>";
+  full += "<b>";
+  driver::ParseRun* r = run();
+  auto build = [&](uint64_t chars, uint64_t* allocated) {
+    std::string html = full + std::string(chars, 'x');
+    driver::run_text_out_bytes(r, reinterpret_cast<const uint8_t*>(html.data()), html.size());
+    uint64_t before = rt::gc_total_bytes();
+    uint32_t code = driver::run_document_build(r);
+    *allocated = rt::gc_total_bytes() - before;
+    return code;
+  };
+  uint64_t small = 0, large = 0;
+  EXPECT_EQ(build(1000, &small), driver::kBuildTreeFailed);
+  EXPECT_EQ(tree_broken(&r->tree), kBrokenOpenFull);
+  EXPECT_EQ(build(9000, &large), driver::kBuildTreeFailed);
+  EXPECT_EQ(tree_broken(&r->tree), kBrokenOpenFull);
+  // 8,000 more characters cost their text, not a b element each.
+  EXPECT_LT(large - small, 8000u * 16);
+  mem::MemBuf out{nullptr, 0, 0};
+  writer::tree_write(driver::run_names(r), driver::run_root(r), &out);
+  std::string dump = dom_support::take(&out);
+  EXPECT_EQ(count_of(dump, "<b>"), 1u);
+  EXPECT_EQ(count_of(dump, "\""), 2u);  // one text node
 }
 
 // ---------------------------------------------------------------------------

@@ -20,7 +20,9 @@ using testfont::hash;
 namespace {
 
 std::string temp_file(const std::string& name, const testfont::Bytes& bytes) {
-  std::string path = testing::TempDir() + "/fallback_" + name;
+  // The process id keeps parallel runs of this program (plain and under
+  // collector stress) off each other's files.
+  std::string path = testing::TempDir() + "/fallback_" + std::to_string(getpid()) + "_" + name;
   FILE* f = std::fopen(path.c_str(), "wb");
   if (f != nullptr) {
     if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);

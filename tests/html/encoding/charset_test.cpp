@@ -1,5 +1,6 @@
 // Labels, names, decoders and encoders of the WHATWG encodings.
 #include "html/encoding/charset.h"
+#include "html/encoding/charset_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // prescan, the Content-Type charset search and decoding with newline
 // normalisation.
 #include "html/encoding/encoding.h"
+#include "html/encoding/encoding_internal.h"
 
 #include <gtest/gtest.h>
 

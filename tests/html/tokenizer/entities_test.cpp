@@ -1,6 +1,7 @@
 // Character references: named and numeric decoding, the attribute-value
 // rule, parse errors, and the per-sink table.
 #include "html/tokenizer/entities.h"
+#include "html/tokenizer/entities_internal.h"
 
 // Before the test headers: they may bring the C library's system-call macros.
 #include "html/tokenizer/tokenizer.h"

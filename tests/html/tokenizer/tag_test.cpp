@@ -25,6 +25,31 @@ std::vector<std::string> split(const std::string& s) {
   return words;
 }
 
+// The whole list as published, in id order (the id is the index plus one).
+const char* const kPublished[] = {
+      "html", "head", "body", "frameset", "frame", "noframes", "title", "base", "basefont",
+      "bgsound", "link", "meta", "style", "script", "noscript", "template", "address", "article",
+      "aside", "blockquote", "center", "details", "dialog", "dir", "div", "dl", "dt", "dd",
+      "fieldset", "figcaption", "figure", "footer", "header", "hgroup", "main", "menu", "nav",
+      "ol", "p", "search", "section", "summary", "ul", "h1", "h2", "h3", "h4", "h5", "h6", "pre",
+      "listing", "form", "li", "plaintext", "button", "a", "b", "big", "code", "em", "font", "i",
+      "nobr", "s", "small", "strike", "strong", "tt", "u", "applet", "marquee", "object", "table",
+      "caption", "colgroup", "col", "tbody", "tfoot", "thead", "tr", "td", "th", "area", "br",
+      "embed", "img", "keygen", "wbr", "param", "source", "track", "hr", "input", "textarea",
+      "xmp", "iframe", "noembed", "select", "option", "optgroup", "rb", "rt", "rtc", "rp", "math",
+      "svg", "mi", "mo", "mn", "ms", "mtext", "annotation-xml", "foreignObject", "desc", "image",
+      "type", "id", "class", "href", "src", "name", "action", "prompt", "ruby"};
+static_assert(sizeof(kPublished) / sizeof(kPublished[0]) == tag::kWords);
+
+TEST(TagList, EveryWordInItsPlace) {
+  mem::MemBuf b = {nullptr, 0, 0};
+  tag::tab_bytes(&b);
+  std::vector<std::string> w = split(std::string(reinterpret_cast<char*>(b.data), b.len));
+  mem::buf_free(&b);
+  ASSERT_EQ(w.size(), tag::kWords);
+  for (size_t i = 0; i < w.size(); ++i) EXPECT_EQ(w[i], kPublished[i]) << "id " << i + 1;
+}
+
 TEST(TagList, WordsAndIds) {
   mem::MemBuf b = {nullptr, 0, 0};
   tag::tab_bytes(&b);

@@ -1,6 +1,7 @@
 // The tokenizer's states, modes, input checks, pause and time slicing, seen
 // through the sink's JSON lines.
 #include "html/tokenizer/tokenizer.h"
+#include "html/tokenizer/tokenizer_internal.h"
 #include "support/sink_support.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // Token sink: record format, JSON lines, attributes, parse-error positions,
 // pausing and the life cycle.
 #include "html/tokenizer/tokens.h"
+#include "html/tokenizer/tokens_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -60,11 +60,11 @@ TEST(DocumentDriver, RelayoutGivesTheSameGeometry) {
       css("html{margin:7px}#w{position:relative;left:3px}#s{position:relative;top:2px}"
           "#a{position:absolute;right:5px}#k{position:sticky;top:0;height:5px}"));
   ASSERT_EQ(p.status, 0u);
-  std::string first = flowtest::dump_ids(p);
+  std::vector<double> first = doctest::geometry(p.root);
   Rect a = doctest::page_rect(p, "a");
   for (int i = 0; i < 2; ++i) {
     ASSERT_EQ(flow::relayout_document(p.root, 800, 600), 0u);
-    EXPECT_EQ(flowtest::dump_ids(p), first);
+    EXPECT_EQ(doctest::geometry(p.root), first);
     EXPECT_EQ(doctest::page_rect(p, "a"), a);
   }
   // Without clearing first, the root and everything below still land on

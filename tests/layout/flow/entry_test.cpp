@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -202,22 +201,14 @@ TEST(Slices, SlicedLayoutMatchesUnsliced) {
   std::string html = mixed_page();
   flowtest::Page plain = doctest::doc_page(html, css);
   ASSERT_EQ(plain.status, 0u);
-  std::vector<double> geo;
-  std::function<void(box::Box*)> walk = [&](box::Box* b) {
-    geo.insert(geo.end(), {b->x, b->y, b->w, b->h});
-    for (uint64_t i = 0; i < box::box_kids(b); ++i) walk(box::box_kid(b, i));
-  };
-  walk(plain.root);
+  std::vector<double> want = doctest::geometry(plain.root);
   flow::fl_slice_budget(1);
   flow::fl_between_fn(collect_between);
   flow::fl_slice_start();
   flow::fl_slices()->slice_t0 = 0;
   ASSERT_EQ(flow::relayout_document(plain.root, 800, 600), 0u);
   EXPECT_GT(between_calls, 0);
-  std::vector<double> again;
-  std::swap(geo, again);
-  walk(plain.root);
-  EXPECT_EQ(geo, again);
+  EXPECT_EQ(doctest::geometry(plain.root), want);
 }
 
 }  // namespace

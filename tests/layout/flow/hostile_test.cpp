@@ -1,6 +1,8 @@
 // Hostile pages: very long words, a hundred thousand inline items, nesting
 // deeper than the box builder follows, sizes of 1e30 px and calc() values
-// that are not finite. Layout must finish with finite geometry.
+// that are not finite. Layout must finish with finite geometry. The test of
+// many items is named Slow so that the collector stress pass, which leaves
+// out *Slow* tests, skips it: it takes no heap path the other tests miss.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -67,7 +69,7 @@ void expect_finite(const Page& p, const char* what) {
 
 const char kBase[] = "body{margin:0;font:20px/1 Ahem}";
 
-TEST(HostileLayout, LongWordsAndManyItems) {
+TEST(HostileLayoutSlow, LongWordsAndManyItems) {
   NEED_AHEM();
   std::string word(100000, 'x');
   Page p = flowtest::layout_page("<div id=d>" + word + " y</div>",
