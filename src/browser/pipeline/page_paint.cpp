@@ -3,7 +3,7 @@
 // page's breath between slices.
 #include "browser/pipeline/page.h"
 #include "browser/pipeline/standin_services.h"
-#include "browser/pipeline/vorrang.h"
+#include "browser/vorrang/vorrang.h"
 #include "layout/stack/stack.h"
 #include "paint/display/display.h"
 #include "paint/painter/painter.h"

@@ -1,20 +1,7 @@
-// Stand-in profiler phases, drag trace, web-font containers and host place
-// word (see the header).
+// Stand-in web-font containers and host place word (see the header).
 #include "browser/pipeline/standin_services.h"
 
 #include <cstring>
-
-namespace dragtrace {
-namespace {
-uint64_t g_spans = 0;
-}
-void dt_span(uint64_t gap_us, uint32_t, uint32_t, uint32_t, uint64_t, uint64_t) {
-  if (gap_us >= 25000) ++g_spans;
-}
-uint64_t dt_spans() {
-  return g_spans;
-}
-}  // namespace dragtrace
 
 namespace woff {
 

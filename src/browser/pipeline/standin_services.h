@@ -1,6 +1,6 @@
 // Stand-ins for small services of later subsystems that the page pipeline
-// calls: the drag-trace spans (the profiler's phases come from prof/standin), the web-font container
-// conversion with the Brotli dictionary, and the page host's place word.
+// calls (the profiler's phases and drag-trace spans come from
+// prof/standin): the web-font container conversion with the Brotli dictionary, and the page host's place word.
 // Each keeps only what its callers and tests read; the profiler, the
 // web-font container module and the page host replace this file under the
 // same names.
@@ -9,12 +9,6 @@
 #include <cstdint>
 
 #include "prof/standin/prof_standin.h"
-
-namespace dragtrace {
-void dt_span(uint64_t gap_us, uint32_t place, uint32_t site, uint32_t prev_site,
-             uint64_t kind_plus_1, uint64_t value);
-uint64_t dt_spans();
-}  // namespace dragtrace
 
 namespace woff {
 inline constexpr uint64_t kBrotliDictBytes = 122784;

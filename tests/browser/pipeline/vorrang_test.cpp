@@ -1,7 +1,7 @@
 // Input precedence and stall tracking: the yield point with its hooks,
 // input latency, the main loop's pump and wait, section accounting and the
 // blockade trace file.
-#include "browser/pipeline/vorrang.h"
+#include "browser/vorrang/vorrang.h"
 
 #include <gtest/gtest.h>
 

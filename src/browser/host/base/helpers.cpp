@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "browser/pipeline/vorrang.h"
+#include "browser/vorrang/vorrang.h"
 #include "vclock/vclock.h"
 
 namespace tavrel_app {

@@ -8,7 +8,7 @@
 #include "browser/host/standin/net_standin.h"
 #include "browser/host/standin/stats_standin.h"
 #include "browser/pipeline/standin_images.h"
-#include "browser/pipeline/vorrang.h"
+#include "browser/vorrang/vorrang.h"
 #include "net/http/client.h"
 #include "net/http/fetch.h"
 #include "net/http/resp.h"

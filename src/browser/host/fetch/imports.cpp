@@ -5,7 +5,7 @@
 
 #include "browser/host/base/helpers.h"
 #include "browser/host/standin/stats_standin.h"
-#include "browser/pipeline/vorrang.h"
+#include "browser/vorrang/vorrang.h"
 #include "net/http/client.h"
 #include "net/http/fetch.h"
 #include "net/http/resp.h"

@@ -9,7 +9,7 @@
 #include "browser/host/standin/stats_standin.h"
 #include "browser/pipeline/page.h"
 #include "browser/pipeline/standin_images.h"
-#include "browser/pipeline/vorrang.h"
+#include "browser/vorrang/vorrang.h"
 #include "font/select/webfont.h"
 #include "net/http/client.h"
 #include "net/http/fetch.h"

@@ -10,7 +10,7 @@
 #include "browser/host/standin/fx_standin.h"
 #include "browser/host/standin/stats_standin.h"
 #include "browser/pipeline/page.h"
-#include "browser/pipeline/vorrang.h"
+#include "browser/vorrang/vorrang.h"
 #include "lib/gc/rt.h"
 #include "paint/display/display.h"
 #include "paint/painter/painter.h"

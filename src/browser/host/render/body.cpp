@@ -9,7 +9,7 @@
 #include "browser/host/standin/pdf_standin.h"
 #include "browser/host/standin/profile_standin.h"
 #include "browser/host/standin/pump_standin.h"
-#include "browser/pipeline/vorrang.h"
+#include "browser/vorrang/vorrang.h"
 #include "lib/gc/rt.h"
 
 namespace tavrel_app {

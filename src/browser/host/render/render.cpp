@@ -9,7 +9,7 @@
 #include "browser/host/standin/pump_standin.h"
 #include "browser/host/standin/stats_standin.h"
 #include "browser/pipeline/page.h"
-#include "browser/pipeline/vorrang.h"
+#include "browser/vorrang/vorrang.h"
 #include "css/selectors/selector.h"
 #include "css/style/containers.h"
 #include "css/style/env.h"

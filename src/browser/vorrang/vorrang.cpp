@@ -1,10 +1,10 @@
 // Input precedence (the yield point, input latency, hooks and counters) and
 // stall tracking with the blockade trace file.
-#include "browser/pipeline/vorrang.h"
+#include "browser/vorrang/vorrang.h"
 
 #include "breath/breath.h"
-#include "browser/pipeline/standin_services.h"
 #include "lib/gc/rt.h"
+#include "prof/standin/prof_standin.h"
 #include "std/text/mem.h"
 #include "vclock/vclock.h"
 
@@ -293,6 +293,9 @@ void blockade_null() {
 
 void vorrang_sub_set(uint32_t sub) {
   state.sub = sub;
+}
+uint32_t vorrang_sub() {
+  return state.sub;
 }
 
 // ---------------------------------------------------------------------------

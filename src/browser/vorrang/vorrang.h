@@ -126,6 +126,7 @@ uint64_t blockade_abschnitte();
 uint64_t blockade_over(uint64_t limit);
 void blockade_null();
 void vorrang_sub_set(uint32_t sub);
+uint32_t vorrang_sub();
 
 // ---- Blockade trace ----
 void blockade_trace_file(const uint8_t* path, uint64_t length);
