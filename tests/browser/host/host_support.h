@@ -138,6 +138,17 @@ struct Host {
   }
 };
 
+// The body of a GET as text (empty on failure).
+inline std::string fetch_text(http::HttpClient* c, const std::string& url) {
+  http::HttpResp r;
+  http::resp_new(&r);
+  http::resp_reset(&r);
+  std::string out;
+  if (http::ok(httptest::get(c, url, &r))) out = httptest::body(&r);
+  http::resp_free(&r);
+  return out;
+}
+
 inline uint64_t fnv64(const std::string& s) {
   uint64_t h = 1469598103934665603ull;
   for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
