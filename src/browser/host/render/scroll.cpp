@@ -33,7 +33,10 @@ bool roll_core(painter::Painter* p, box::Box* root, rt::GcVec** slot, int64_t dy
     b1 = static_cast<double>(-dy);
   }
   if (b0 < 0) b0 = 0;
-  canvas::canvas_clear_band(cv, static_cast<uint64_t>(b0), static_cast<uint64_t>(b1), bg);
+  // The uncovered rows take the page's canvas colour, as a band paint gives
+  // them, so that rows past the end of a short page match a fresh paint.
+  canvas::canvas_clear_band(cv, static_cast<uint64_t>(b0), static_cast<uint64_t>(b1),
+                            display::canvas_color(root, bg));
   rt::GcVec* ops = scroll_paint_list(root, slot);
   if (ops == nullptr) {
     roll_why(2, 0, 0, 0);
