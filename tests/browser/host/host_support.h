@@ -40,22 +40,41 @@ inline std::string read_file(const std::string& path) {
   return s.str();
 }
 
+inline void start_site(httptest::Child* child) {
+  std::string ahem = testdata::path("fonts/ahem/Ahem.ttf");
+  if (httptest::program_present("/usr/bin/python3"))
+    child->start({"/usr/bin/python3", std::string(TAVREL_SOURCE_DIR) + "/tests/browser/host/serve.py",
+                  "/fonts/ahem.ttf=" + ahem});
+}
+
 // The site server, started once per test program.
 inline httptest::Child* site() {
   static httptest::Child child;
   static bool tried = false;
   if (!tried) {
     tried = true;
-    std::string ahem = testdata::path("fonts/ahem/Ahem.ttf");
-    if (httptest::program_present("/usr/bin/python3"))
-      child.start({"/usr/bin/python3", std::string(TAVREL_SOURCE_DIR) + "/tests/browser/host/serve.py",
-                   "/fonts/ahem.ttf=" + ahem});
+    start_site(&child);
+  }
+  return child.port > 0 ? &child : nullptr;
+}
+
+// A second server on another port: another origin with the same files.
+inline httptest::Child* site2() {
+  static httptest::Child child;
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+    start_site(&child);
   }
   return child.port > 0 ? &child : nullptr;
 }
 
 inline std::string at(const std::string& path) {
   return "http://127.0.0.1:" + std::to_string(site()->port) + path;
+}
+
+inline std::string at2(const std::string& path) {
+  return "http://127.0.0.1:" + std::to_string(site2()->port) + path;
 }
 
 #define NEED_SITE()                                                        \

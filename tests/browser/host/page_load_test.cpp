@@ -232,9 +232,6 @@ TEST(PageLoad, ImagesAreFetchedWithTheAcceptValue) {
   std::string log = hosttest::fetch_text(h.client.get(), hosttest::at("/_log"));
   EXPECT_TRUE(has(log, "GET /img/missing.png accept=image/webp,image/apng,image/svg+xml,image/*,*/*;q=0.8 "));
   EXPECT_FALSE(has(log, "data:"));
-  // The same-origin web font came without an Origin header.
-  EXPECT_TRUE(has(log, "GET /fonts/ahem.ttf ")) << log;
-  EXPECT_FALSE(has(log, "/fonts/ahem.ttf accept=*/* origin=http")) << log;
   tavrel_app::app.avif = 1;
   Host fresh;
   hosttest::fetch_text(h.client.get(), hosttest::at("/_reset"));

@@ -12,11 +12,16 @@
 #   /pdf             a small application/pdf body
 #   /charset         text/html with an unknown charset label
 #   /never.css       a stylesheet that never ends (200 KB without a closing brace)
-#   /cors/<v>/<file> a site file with Access-Control-Allow-Origin: <v> (- none)
+#   /cors/<v>/<file> a site file with Access-Control-Allow-Origin: <v> (- none;
+#                    "origin" echoes the request's Origin in upper case)
 #   /echo            an HTML page listing the request's method and headers
+#   /fontpage?src=<u>  a page whose text uses a web font from <u>
+#   /fontpage?data=1   the same with the font of /fonts/ahem.ttf as a data: address
 #   /_log            the requests seen so far, one a line; /_reset clears it
+import base64
 import gzip
 import os
+import urllib.parse
 import sys
 import threading
 from http.server import SimpleHTTPRequestHandler, ThreadingHTTPServer
@@ -120,6 +125,17 @@ class Handler(SimpleHTTPRequestHandler):
                 pass
             self.close_connection = True
             return
+        if p == "/fontpage":
+            q = urllib.parse.parse_qs(self.path.split("?", 1)[1] if "?" in self.path else "")
+            if "data" in q:
+                with open(EXTRA["/fonts/ahem.ttf"], "rb") as f:
+                    src = "data:font/ttf;base64," + base64.b64encode(f.read()).decode()
+            else:
+                src = q.get("src", [""])[0]
+            display = q.get("display", ["auto"])[0]
+            page = ("<!DOCTYPE html><title>font</title><style>@font-face{font-family:W;src:url('%s');"
+                    "font-display:%s} p{font:20px W, sans-serif}</style><p>Xx</p>" % (src, display))
+            return self.answer(200, page.encode())
         if p == "/pdf":
             return self.answer(200, PDF, "application/pdf")
         if p == "/charset":
@@ -131,6 +147,8 @@ class Handler(SimpleHTTPRequestHandler):
             file = EXTRA.get("/" + name, os.path.join(ROOT, name))
             with open(file, "rb") as f:
                 data = f.read()
+            if value == "origin":
+                value = self.headers.get("Origin", "").upper()
             headers = [] if value == "-" else [("Access-Control-Allow-Origin", value)]
             return self.answer(200, data, "font/ttf", headers)
         if p in EXTRA:
