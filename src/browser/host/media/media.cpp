@@ -357,6 +357,7 @@ uint32_t media_fetch(http::HttpClient* c, const mem::MemBuf* base, const uint8_t
   out->len = 0;
   if (images::data_url_bytes(url, n, out)) return 0;
   out->len = 0;
+  if (base == nullptr) return 2;
   url::Url b, u;
   url::url_new(&b);
   url::url_new(&u);

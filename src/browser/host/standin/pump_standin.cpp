@@ -62,16 +62,35 @@ uint64_t host_med_count(PageHost* h) {
   return h == nullptr ? 0 : h->known_n;
 }
 
-bool host_med_info(PageHost*, node::Node*, MedInfo*) {
+bool host_med_info(PageHost* h, node::Node* n, MedInfo* out) {
+  if (h == nullptr) return false;
+  for (uint64_t i = 0; i < h->info_n; ++i) {
+    if (h->info_nodes[i] == reinterpret_cast<uint64_t>(n)) {
+      *out = h->info[i]->info;
+      return true;
+    }
+  }
   return false;
+}
+
+void host_med_info_set(PageHost* h, const node::Node* n, MedInfoRec* rec) {
+  if (h->info_n < 16) {
+    h->info_nodes[h->info_n] = reinterpret_cast<uint64_t>(n);
+    h->info[h->info_n] = rec;
+    ++h->info_n;
+  }
 }
 
 void host_med_scan(uint64_t* out, PageHost*, uint64_t, node::Node*, uint32_t, uint32_t) {
   if (out != nullptr) *out = 0;
 }
 
-bool host_med_ui(PageHost* h, uint64_t, node::Node*, uint32_t, double) {
-  return h != nullptr && h->media_off == 0;
+bool host_med_ui(PageHost* h, uint64_t, node::Node*, uint32_t action, double value) {
+  if (h == nullptr || h->media_off != 0) return false;
+  ++h->ui_actions;
+  h->last_action = action;
+  h->last_value = value;
+  return true;
 }
 
 bool host_med_update(PageHost* h, uint64_t, const MedReport* r) {

@@ -28,6 +28,8 @@ struct PageContext;
 
 namespace domjs {
 
+struct MedInfoRec;
+
 // The page host of a script machine: its media command queue, element
 // states, Media Source messages and appended segments.
 struct PageHost {
@@ -45,6 +47,12 @@ struct PageHost {
   double last_time, last_duration, last_buf_start, last_buf_end;
   int64_t known_ids[16];  // elements with media state
   uint64_t known_n;
+  uint64_t info_nodes[16];  // nodes (as addresses) with media information
+  MedInfoRec* info[16];
+  uint64_t info_n;
+  uint64_t ui_actions;      // host_med_ui calls taken
+  uint32_t last_action;
+  double last_value;
 };
 
 // A media command as the media step takes it from the queue.
@@ -79,6 +87,9 @@ struct MedInfo {
   int32_t is_media, is_video, controls, load_state, paused, ended, muted;
   double time, duration, volume;
 };
+struct MedInfoRec {
+  MedInfo info;
+};
 
 bool host_med_cmd_next(PageHost* h, MedCmd* out);
 uint64_t host_med_count(PageHost* h);
@@ -96,6 +107,9 @@ void med_cmd_push(PageHost* h, uint32_t kind, int64_t elem_id, int32_t arg, doub
 void mse_blob_push(PageHost* h, const uint8_t* bytes, uint64_t n);
 // Gives an element id media state (the page side).
 void host_med_known(PageHost* h, int64_t elem_id);
+// Gives a node media information (the page side; the record is the
+// caller's and must outlive the host's use).
+void host_med_info_set(PageHost* h, const node::Node* n, MedInfoRec* rec);
 void host_free(PageHost* h);
 
 }  // namespace domjs
