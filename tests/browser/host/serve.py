@@ -18,8 +18,11 @@
 #   /fontpage?src=<u>  a page whose text uses a web font from <u>
 #   /fontpage?data=1   the same with the font of /fonts/ahem.ttf as a data: address
 #   /_log            the requests seen so far, one a line; /_reset clears it
+# With TAVREL_PEER_SCRIPT=<file> in the environment, the extra HTML files get
+# that file's text appended (the benchmark peer's timing script).
 import base64
 import gzip
+import mimetypes
 import os
 import urllib.parse
 import sys
@@ -37,6 +40,9 @@ PDF = (b"%PDF-1.7\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
 
 class Handler(SimpleHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # Head and body go out in separate writes: without this, the client's
+    # delayed acknowledgement holds every answer back for 40 ms.
+    disable_nagle_algorithm = True
 
     def __init__(self, *args, **kwargs):
         super().__init__(*args, directory=ROOT, **kwargs)
@@ -154,7 +160,13 @@ class Handler(SimpleHTTPRequestHandler):
         if p in EXTRA:
             with open(EXTRA[p], "rb") as f:
                 data = f.read()
-            return self.answer(200, data, "font/ttf")
+            ctype = mimetypes.guess_type(p)[0] or "application/octet-stream"
+            if ctype == "text/html" and os.environ.get("TAVREL_PEER_SCRIPT"):
+                with open(os.environ["TAVREL_PEER_SCRIPT"], "rb") as f:
+                    data += f.read()
+            if ctype.startswith("text/"):
+                ctype += "; charset=utf-8"
+            return self.answer(200, data, ctype)
         return super().do_GET()
 
 

@@ -1,6 +1,7 @@
 // STAND-IN browser chrome and UI toolkit (see chrome_standin.h).
 #include "browser/host/standin/chrome_standin.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "window/window.h"
@@ -22,9 +23,8 @@ double ui_scale() {
 }
 
 void ui_scale_set(uint64_t percent) {
-  uint64_t steps = (percent + 2) / 5;  // twentieths
-  double s = static_cast<double>(steps) / 20.0;
-  if (percent >= 93 && percent <= 107) s = 1.0;
+  double s = std::floor(static_cast<double>(percent) / 5.0 + 0.5) / 20.0;
+  if (s >= 0.93 && s <= 1.07) s = 1.0;
   if (s < 1.0) s = 1.0;
   if (s > 4.0) s = 4.0;
   g_scale = s;
@@ -146,9 +146,9 @@ void over_update_append(const mem::MemBuf*, mem::MemBuf* body) {
 
 uint64_t ui_percent(window::Surface* s) {
   if (s == nullptr) return 100;
-  uint64_t d = window::dpi(s);
-  if (d == 0) return 100;
-  uint64_t p = (d * 100 + 48) / 96;
+  uint64_t t = window::dpi(s) * 1000 / 96;
+  if (t == 0) return 100;
+  uint64_t p = (t + 5) / 10;
   return p < 50 ? 50 : p;
 }
 
