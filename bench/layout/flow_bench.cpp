@@ -12,59 +12,14 @@
 
 #include <string>
 
-#include "bench_support.h"
-#include "css/cascade/ua_sheet.h"
-#include "css/cascade/ua_textarea.h"
-#include "dom/parser/driver.h"
-#include "font/select/fallback.h"
-#include "support/page_layout.h"
+#include "layout/page_support.h"
 
 namespace {
 
-std::string ua_text() {
-  mem::MemBuf b;
-  mem::buf_new(&b);
-  ua_data::ua_bytes(&b);
-  ua_textarea::ua_textarea_bytes(&b);
-  std::string s(reinterpret_cast<const char*>(b.data), b.len);
-  mem::buf_free(&b);
-  return s;
-}
-
-struct Fonts {
-  std::string ui = bench_support::read_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-  metrics::FontSet* set = new metrics::FontSet();
-  Fonts() {
-    metrics::fontset_new(set);
-    if (!ui.empty())
-      metrics::fontset_load(set, reinterpret_cast<const uint8_t*>(ui.data()), ui.size());
-    fallback::sysfaces_init();
-    fallback::sysfaces_add_all(set);
-  }
-};
-
-driver::ParseRun* parse_run() {
-  static driver::ParseRun* run = [] {
-    auto* r = new driver::ParseRun();
-    driver::run_new(r);
-    driver::run_init(r);
-    return r;
-  }();
-  return run;
-}
-
 void run_layout(benchmark::State& state, bool memo, bool caches) {
-  static Fonts* fonts = new Fonts();
   std::string html = bench_support::largest_corpus_file("html", ".html");
   if (html.empty()) return state.SkipWithError("the HTML corpus of ../shared/data is absent");
-  driver::ParseRun* r = parse_run();
-  driver::run_text_out_bytes(r, reinterpret_cast<const uint8_t*>(html.data()), html.size());
-  driver::run_document_build(r);
-  node::Document* doc = driver::run_document(r);
-  names::Names* names = driver::run_names(r);
-  cascade::Rule* chain = pagelayout::rules(names, ua_text(), "");
-  rt::GcMap* map = pagelayout::cascade_doc(doc, chain, names);
-  box::Box* root = pagelayout::build(doc, map, names, reinterpret_cast<uint64_t>(fonts->set)).value;
+  box::Box* root = layout_bench::build_page(html, "");
   if (root == nullptr) return state.SkipWithError("no box tree");
   flow::fl_ifc_set(memo ? 1 : 0, 0);
   flow::fl_wc_off(caches ? 0 : 1);

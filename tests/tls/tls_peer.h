@@ -124,16 +124,19 @@ inline std::vector<Record> records(const std::string& s) {
 // Corrupting XORs that byte with the mask; cutting ends the stream there.
 class Tamper {
  public:
-  Tamper(uint8_t type, int nth, uint64_t at, bool cut, uint8_t mask = 0x40)
-      : type_(type), nth_(nth), at_(at), cut_(cut), mask_(mask) {}
+  Tamper(uint8_t type, int nth, uint64_t at, bool cut, uint8_t mask = 0x40, bool after_ccs = false)
+      : type_(type), nth_(nth), at_(at), cut_(cut), mask_(mask), after_ccs_(after_ccs) {}
 
   bool operator()(std::string* chunk, uint64_t offset) {
     seen_ += *chunk;
     if (done_) return !cut_;
     int count = 0;
+    bool ccs_seen = false;
     for (uint64_t p = 0; p + 5 <= seen_.size();) {
       uint64_t n = (uint8_t(seen_[p + 3]) << 8) | uint8_t(seen_[p + 4]);
-      if (uint8_t(seen_[p]) == type_ && count++ == nth_) {
+      bool counted = !after_ccs_ || ccs_seen;
+      if (uint8_t(seen_[p]) == 20) ccs_seen = true;
+      if (counted && uint8_t(seen_[p]) == type_ && count++ == nth_) {
         uint64_t target = p + at_;
         if (target >= offset && target < offset + chunk->size()) {
           done_ = true;
@@ -156,6 +159,7 @@ class Tamper {
   uint64_t at_;
   bool cut_;
   uint8_t mask_;
+  bool after_ccs_;  // count only the records after the change_cipher_spec
   bool done_ = false;
   std::string seen_;
 };

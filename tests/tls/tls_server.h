@@ -100,12 +100,14 @@ class SServer {
   uint16_t port_ = 0;
 };
 
-// A connected client socket with receive and send time-outs, so that a
-// server that stops answering fails the test instead of hanging it.
+// A connected client socket as the HTTP client's pool makes it: with
+// TCP_NODELAY, and with receive and send time-outs, so that a server that
+// stops answering fails the test instead of hanging it.
 inline net::NetConn dial(uint16_t port) {
   net::ConnResult r = net::connect_tcp(kLoopback, port);
   if (r.status != 0) return net::NetConn{-1, 0, 0, 0};
   net::set_timeout(&r.conn, 10000);
+  net::set_no_delay(&r.conn, true);
   return r.conn;
 }
 

@@ -8,6 +8,23 @@
 
 namespace flow {
 
+namespace {
+
+// Content layouts allowed per box before second passes are skipped.
+constexpr uint64_t kPassesPerBox = 64;
+
+uint64_t count_boxes(const Box* b) {
+  uint64_t n = 1;
+  uint64_t k = box::box_kids(b);
+  for (uint64_t i = 0; i < k; ++i) {
+    const Box* c = box::box_kid(b, i);
+    if (c != nullptr) n += count_boxes(c);
+  }
+  return n;
+}
+
+}  // namespace
+
 uint32_t layout_document(Box* root, double vw, double vh) {
   const Style* s = root->style;
   // Only the width available to the root is reduced by a stable gutter; the
@@ -20,6 +37,11 @@ uint32_t layout_document(Box* root, double vw, double vh) {
     w = vw - 30;
   }
   uint64_t t0 = rt::gc_total_bytes();
+  // The budget of repeated layouts holds for this document's layout only.
+  struct Budget {
+    explicit Budget(uint64_t n) { fl_pass_budget(n); }
+    ~Budget() { fl_pass_budget(0); }
+  } budget(kPassesPerBox * count_boxes(root) + 4096);
   FloatCtx fc = box::floatctx_new();
   uint32_t st = layout_block_avail(root, true, &fc, w, w, vh);
   if (st != 0) return st;

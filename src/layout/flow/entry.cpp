@@ -25,6 +25,12 @@ Accounting acct = {};
 
 SliceState slices = {};
 
+struct PassGuard {
+  uint64_t budget;
+  uint64_t count;
+};
+PassGuard passes = {};
+
 void charge(uint64_t now) {
   if (acct.depth > 0) acct.totals[acct.stack[acct.depth - 1]] += now - acct.mark;
 }
@@ -142,6 +148,7 @@ StatusFlag place_float(Box* f, FloatCtx* floats, bool definite, double width, do
 uint32_t layout_content_report(Box* b, bool definite, bool settled, FloatCtx* floats,
                                double* report, double width, double available, double ch,
                                double settled_height) {
+  ++passes.count;
   return in_slot(16, [&] {
     return layout_content_report_axi(b, definite, settled, floats, report, width, available, ch,
                                      settled_height);
@@ -172,6 +179,23 @@ StatusFlag ifc_walk(Box* b, uint64_t* sh, uint64_t* th, uint64_t* st, rt::GcVec*
 
 StatusFlag text_items(Box* text, rt::GcVec* items, bool* space, bool* content) {
   return in_slot(39, [&] { return text_items_axi(text, items, space, content); });
+}
+
+// ---------------------------------------------------------------------------
+// Repeated-layout guard
+// ---------------------------------------------------------------------------
+
+void fl_pass_budget(uint64_t budget) {
+  passes.budget = budget;
+  passes.count = 0;
+}
+
+bool fl_single_pass() {
+  return passes.budget != 0 && passes.count > passes.budget;
+}
+
+uint64_t fl_pass_count() {
+  return passes.count;
 }
 
 // ---------------------------------------------------------------------------

@@ -96,6 +96,18 @@ StatusFlag text_items(Box* text, rt::GcVec* items, bool* space, bool* content); 
 // layout_absolute_in (14) is declared in document.h, place_tree (15) in
 // place.h, the flex steps (21-34) and grid_lay_item (38) in container.h.
 
+// ---- Repeated-layout guard ----
+// Flex, grid and table layout lay some boxes out more than once (a cell is
+// measured, then laid out at its final size); nested, such passes multiply.
+// While a document is laid out, content layouts are counted against a
+// budget proportional to the number of boxes; once it is spent, the second
+// passes keep the first layout instead, so that a page of deeply nested
+// tables cannot take exponential time. A budget of 0 is unlimited.
+void fl_pass_budget(uint64_t budget);
+// True once the content layouts since the budget was set exceed it.
+bool fl_single_pass();
+uint64_t fl_pass_count();
+
 // ---- Layout time slices ----
 using BetweenFn = void (*)();
 struct SliceState {

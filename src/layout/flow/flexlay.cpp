@@ -181,12 +181,7 @@ double flex_initial_cross_axi(Box* c, FlexItem* it, bool column, bool cross_def,
     return clamp_axis(b, true, kSlotMinWidth, kSlotMaxWidth, avail, cw, hx);
   }
   double size = 0;
-  if (!keyword_size_axis(b, kSlotWidth, false, &size, avail)) {
-    double mn = 0, mx = 0;
-    in_slot(12, [&] { intrinsic_widths(b, &mn, &mx); });
-    size = mx < (mn > avail ? mn : avail) ? mx : (mn > avail ? mn : avail);
-    b->flags |= box::kFlagContentSized;
-  }
+  if (!keyword_size_axis(b, kSlotWidth, false, &size, avail)) size = shrink_to_fit(b, avail);
   return clamp_axis(b, true, kSlotMinWidth, kSlotMaxWidth, size, cw, hx);
 }
 
@@ -323,6 +318,11 @@ uint32_t flex_layout_item_axi(FlexItem* it, bool column, bool cross_def, bool st
         it->measured_height == it->target && flex::flex_pass_reusable(b)) {
       return 0;
     }
+    if (it->measured != 0 && fl_single_pass()) {
+      // Past the repeated-layout budget the measuring layout stays.
+      b->h = it->target + v_extra(b);
+      return 0;
+    }
     return layout_content_settled(b, &fc, it->cross, cw, it->target);
   }
   if (stretched) return layout_content_settled(b, &fc, it->target, cw, stretched_cross);
@@ -383,7 +383,7 @@ uint32_t flex_align_cross_axi(Box* c, rt::GcVec* items, FlexLine* line, bool col
         bool relayout =
             (b->flags & (box::kFlagHeightDep | box::kFlagFlexBox | box::kFlagGridBox)) != 0 ||
             b->kind == box::kFlex || b->kind == box::kGrid;
-        if (ns != it->cross && relayout) {
+        if (ns != it->cross && relayout && !fl_single_pass()) {
           it->cross = ns;
           uint32_t st = flex_layout_item(it, false, false, true, cw, 0, ns);
           if (st != 0) return st;
@@ -399,8 +399,12 @@ uint32_t flex_align_cross_axi(Box* c, rt::GcVec* items, FlexLine* line, bool col
         double ns = clamp_axis(b, true, kSlotMinWidth, kSlotMaxWidth, avail, cw, extra);
         if (ns != it->cross) {
           it->cross = ns;
-          uint32_t st = flex_layout_item(it, true, false, false, cw, 0, 0);
-          if (st != 0) return st;
+          if (fl_single_pass()) {
+            b->w = ns + extra;
+          } else {
+            uint32_t st = flex_layout_item(it, true, false, false, cw, 0, 0);
+            if (st != 0) return st;
+          }
         }
       }
     }

@@ -157,16 +157,7 @@ double grid_item_width(Box* c, Box* b, double aw) {
   if (keyword_size_axis(b, kSlotWidth, false, &k, avail)) {
     return clamp_axis(b, true, kSlotMinWidth, kSlotMaxWidth, k, aw, hx);
   }
-  double w = in_slot(12, [&] {
-    double mn = 0, mx = 0;
-    intrinsic_widths(b, &mn, &mx);
-    double r = avail;
-    if (mn > r) r = mn;
-    if (r > mx) r = mx;
-    b->flags |= box::kFlagContentSized;
-    return r;
-  });
-  return clamp_axis(b, true, kSlotMinWidth, kSlotMaxWidth, w, aw, hx);
+  return clamp_axis(b, true, kSlotMinWidth, kSlotMaxWidth, shrink_to_fit(b, avail), aw, hx);
 }
 
 uint32_t grid_lay_item(Box* b, double* out_h, double w, double cw, double forced) {
@@ -333,6 +324,9 @@ uint32_t layout_grid_axi(Box* c, bool hdef, double* out, double width, double he
                   !gl_subtree_sensitive(b, &counter);
       if (keep) {
         fl_gl_count(6);
+      } else if (fl_single_pass()) {
+        // Past the repeated-layout budget the measuring layout stays.
+        b->h = settled + vx;
       } else {
         FloatCtx fc = box::floatctx_new();
         st = box::floatctx_init(&fc);
@@ -341,8 +335,9 @@ uint32_t layout_grid_axi(Box* c, bool hdef, double* out, double width, double he
     } else {
       double forced = specified ? settled : -1;
       fl_gl_count(2);
-      if (fl_gskip() == 0 && it->measured_width == w && it->measured_forced == forced &&
-          !is_subgrid(b)) {
+      if ((fl_gskip() == 0 && it->measured_width == w && it->measured_forced == forced &&
+           !is_subgrid(b)) ||
+          fl_single_pass()) {
         fl_gl_count(7);
       } else {
         double h = 0;

@@ -22,25 +22,25 @@ void each(rt::GcVec* v, F f) {
   }
 }
 
-void offset_frags(rt::GcVec* v, double dx, double dy) {
+bool is_break_box(const Box* b) {
+  return (b->flags & box::kFlagBr) != 0;
+}
+
+}  // namespace
+
+void move_frags(rt::GcVec* v, double dx, double dy) {
   each<Frag>(v, [&](Frag* f) {
     f->x += dx;
     f->y += dy;
   });
 }
 
-void offset_runs(rt::GcVec* v, double dx, double dy) {
+void move_runs(rt::GcVec* v, double dx, double dy) {
   each<TextRun>(v, [&](TextRun* r) {
     r->x += dx;
     r->y += dy;
   });
 }
-
-bool is_break_box(const Box* b) {
-  return (b->flags & box::kFlagBr) != 0;
-}
-
-}  // namespace
 
 bool fl_rel_seen() {
   return inline_offset_word() != 0;
@@ -57,22 +57,7 @@ void place_tree_axi(Box* p, double ox, double oy) {
     p->x = (ox + p->x) + p->rel_dx;
     p->y = (oy + p->y) + p->rel_dy;
     p->flags |= box::kFlagPlaced;
-    double cx = (p->x + p->border_left) + p->padding_left;
-    double cy = (p->y + p->border_top) + p->padding_top;
-    offset_frags(p->lines, cx, cy);
-    if (rt::gcvec_length(p->runs) > 0) {
-      offset_runs(p->runs, cx, cy);
-      shift_block_inline_runs(p);
-    }
-    for (uint64_t i = 0; i < n; ++i) {
-      Box* k = box::box_kid(p, i);
-      if (k == nullptr) continue;
-      if (is_abs(k)) {
-        static_to_viewport(k, cx, cy);
-      } else {
-        place_tree(k, cx, cy);
-      }
-    }
+    place_content(p);
     return;
   }
   // An inline box: its fragments are in the space of the block holding the
@@ -115,6 +100,26 @@ void place_tree_axi(Box* p, double ox, double oy) {
       static_to_viewport(k, kx, ky);
     } else {
       place_tree(k, kx, ky);
+    }
+  }
+}
+
+void place_content(Box* p) {
+  double cx = (p->x + p->border_left) + p->padding_left;
+  double cy = (p->y + p->border_top) + p->padding_top;
+  move_frags(p->lines, cx, cy);
+  if (rt::gcvec_length(p->runs) > 0) {
+    move_runs(p->runs, cx, cy);
+    shift_block_inline_runs(p);
+  }
+  uint64_t n = box::box_kids(p);
+  for (uint64_t i = 0; i < n; ++i) {
+    Box* k = box::box_kid(p, i);
+    if (k == nullptr) continue;
+    if (is_abs(k)) {
+      static_to_viewport(k, cx, cy);
+    } else {
+      place_tree(k, cx, cy);
     }
   }
 }
@@ -164,12 +169,12 @@ void shift_kids(Box* b, double dy) {
     k->y += dy;
     if (k->kind == box::kInline) shift_inline_box(k, dy);
   }
-  offset_frags(b->lines, 0, dy);
-  offset_runs(b->runs, 0, dy);
+  move_frags(b->lines, 0, dy);
+  move_runs(b->runs, 0, dy);
 }
 
 void shift_inline_box(Box* b, double dy) {
-  offset_frags(b->frags, 0, dy);
+  move_frags(b->frags, 0, dy);
   uint64_t n = box::box_kids(b);
   for (uint64_t i = 0; i < n; ++i) {
     Box* k = box::box_kid(b, i);

@@ -23,6 +23,16 @@ namespace flow {
 void place_tree(Box* b, double ox, double oy);
 void place_tree_axi(Box* b, double ox, double oy);
 
+// Places the content of a box whose own position is final: its line
+// fragments and text runs (with the relative offsets of its inline boxes),
+// the static positions of its absolutely positioned children, and the
+// subtrees of the others.
+void place_content(Box* b);
+
+// Adds (dx, dy) to every fragment or text run of a vector.
+void move_frags(rt::GcVec* v, double dx, double dy);
+void move_runs(rt::GcVec* v, double dx, double dy);
+
 // Adds (dx, dy) to the box's static position unless that was done before
 // (flag bit 9), then marks it done.
 void static_to_viewport(Box* b, double dx, double dy);

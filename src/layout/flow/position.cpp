@@ -50,37 +50,6 @@ double fitted_width(Box* b, double a) {
   return shrink_to_fit(b, a);
 }
 
-// Places the subtree of an absolutely positioned box that was just laid out.
-void place_abs_subtree(Box* c) {
-  double ox = (c->x + c->border_left) + c->padding_left;
-  double oy = (c->y + c->border_top) + c->padding_top;
-  uint64_t nl = rt::gcvec_length(c->lines);
-  for (uint64_t i = 0; i < nl; ++i) {
-    Frag* f = rt::gcvec_read<Frag>(c->lines, i);
-    f->x += ox;
-    f->y += oy;
-  }
-  uint64_t nr = rt::gcvec_length(c->runs);
-  if (nr > 0) {
-    for (uint64_t i = 0; i < nr; ++i) {
-      TextRun* r = rt::gcvec_read<TextRun>(c->runs, i);
-      r->x += ox;
-      r->y += oy;
-    }
-    shift_block_inline_runs(c);
-  }
-  uint64_t n = box::box_kids(c);
-  for (uint64_t i = 0; i < n; ++i) {
-    Box* k = box::box_kid(c, i);
-    if (k == nullptr) continue;
-    if (is_abs(k)) {
-      static_to_viewport(k, ox, oy);
-    } else {
-      place_tree(k, ox, oy);
-    }
-  }
-}
-
 // The replaced branch of the absolute solver, after the horizontal margins
 // were resolved.
 uint32_t absolute_replaced(Box* b, double cx, double cy, double w, double h, bool ml_auto,
@@ -143,7 +112,7 @@ uint32_t layout_abs_pass(Box* p, double x, double y, double w, double h, double 
       }
       st = layout_absolute(c, cb.x, cb.y, cb.w, cb.h);
       if (st != 0) return st;
-      place_abs_subtree(c);
+      place_content(c);
       st = layout_abs_pass_in(c, vw, vh);
     } else if (position_of(c) == 0 && !contains_abs(c)) {
       st = layout_abs_pass(c, x, y, w, h, vw, vh);
@@ -310,22 +279,9 @@ void shift_tree(Box* b, double dx, double dy) {
   breath::breath_tick_s(kBreathSite);
   b->x += dx;
   b->y += dy;
-  auto frags = [&](rt::GcVec* v) {
-    uint64_t n = rt::gcvec_length(v);
-    for (uint64_t i = 0; i < n; ++i) {
-      Frag* f = rt::gcvec_read<Frag>(v, i);
-      f->x += dx;
-      f->y += dy;
-    }
-  };
-  frags(b->lines);
-  frags(b->frags);
-  uint64_t nr = rt::gcvec_length(b->runs);
-  for (uint64_t i = 0; i < nr; ++i) {
-    TextRun* r = rt::gcvec_read<TextRun>(b->runs, i);
-    r->x += dx;
-    r->y += dy;
-  }
+  move_frags(b->lines, dx, dy);
+  move_frags(b->frags, dx, dy);
+  move_runs(b->runs, dx, dy);
   uint64_t n = box::box_kids(b);
   for (uint64_t i = 0; i < n; ++i) {
     Box* k = box::box_kid(b, i);

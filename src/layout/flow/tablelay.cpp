@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "css/values/grid.h"
+#include "layout/box/stamp.h"
 #include "layout/flow/container.h"
 #include "layout/flow/entry.h"
 #include "layout/flow/flow_internal.h"
@@ -33,6 +34,33 @@ void zero_edges(Box* b) {
   b->margin_top = b->margin_right = b->margin_bottom = b->margin_left = 0;
   b->border_top = b->border_right = b->border_bottom = b->border_left = 0;
   b->padding_top = b->padding_right = b->padding_bottom = b->padding_left = 0;
+}
+
+// Rows and row groups have no edges of their own. Boxes that take no part
+// in the grid (column and column-group boxes, anything in a row that is not
+// a cell, anything in a group that is neither a row nor a group) are not
+// laid out: their subtrees are cleared, so that nothing in them (static
+// positions of absolutely positioned boxes included) depends on what earlier
+// passes left there.
+// Level 0 is the table box, 1 a row group, 2 a row.
+void clear_unused(Box* b, int level) {
+  uint64_t n = box::box_kids(b);
+  for (uint64_t i = 0; i < n; ++i) {
+    Box* k = box::box_kid(b, i);
+    if (k == nullptr || is_abs(k)) continue;
+    uint32_t d = disp_of(k);
+    if (level == 2) {
+      if (d != kDispCell) box::reset_box_geometry(k);
+    } else if (d == kDispRow) {
+      zero_edges(k);
+      clear_unused(k, 2);
+    } else if (is_group(d)) {
+      zero_edges(k);
+      clear_unused(k, 1);
+    } else if (d != kDispCaption || level != 0) {
+      box::reset_box_geometry(k);
+    }
+  }
 }
 
 // Sum of the widths of the columns a cell spans plus the spacing inside.
@@ -301,6 +329,7 @@ uint32_t layout_table_axi(Box* b, bool hdef, double* out, double width, double h
   box::Result<table::Table> tr = table_build(b, true, rows.vec, owners.vec);
   if (tr.status != 0) return tr.status;
   table::Table* t = tr.value;
+  clear_unused(b, 0);
   if (s != nullptr && cascade::style_border_collapse(s) == 1) {
     t->collapsed = 1;
   } else {
@@ -385,10 +414,13 @@ uint32_t layout_table_axi(Box* b, bool hdef, double* out, double width, double h
     double ch = sh - vx;
     if (!(cw > 0)) cw = 0;
     if (!(ch > 0)) ch = 0;
-    FloatCtx fc = box::floatctx_new();
-    st = box::floatctx_init(&fc);
-    if (st == 0) st = layout_content_settled(cb, &fc, cw, width, ch);
-    if (st != 0) return st;
+    // Past the repeated-layout budget the measuring layout stays.
+    if (!fl_single_pass()) {
+      FloatCtx fc = box::floatctx_new();
+      st = box::floatctx_init(&fc);
+      if (st == 0) st = layout_content_settled(cb, &fc, cw, width, ch);
+      if (st != 0) return st;
+    }
     const table::TCol* col = table::table_col_at(t, c->column);
     cb->x = (col == nullptr ? 0 : col->pos) - lx;
     cb->y = 0;

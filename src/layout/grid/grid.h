@@ -146,6 +146,17 @@ double gmax(double a, double b);
 double gmin(double a, double b);
 bool definite_fn(int32_t kind, bool basis_definite, double* out, double value, double basis);
 
+// ---- Occupancy bit maps (place.cpp), shared with the table grid ----
+// A row-major map of cells: row r, column c is bit c mod 64 of word
+// r * words + c / 64 of a vector of plain words. bits_need grows the map to
+// at least `rows` rows and room for `cols` columns (every old bit kept in
+// place); a cell outside the map reads as clear.
+uint32_t bits_need(gc::Field<rt::GcVec>* map, uint64_t* words, uint64_t* map_rows, uint64_t rows,
+                   uint64_t cols);
+bool bits_get(const rt::GcVec* map, uint64_t words, uint64_t map_rows, uint64_t row, uint64_t col);
+// Sets a bit inside the map.
+void bits_set(rt::GcVec* map, uint64_t words, uint64_t row, uint64_t col);
+
 // ---- Placement (place.cpp) ----
 bool line_name_is_edge(const node::Chain* line_name, const node::Chain* name, int32_t which);
 int64_t named_line(const TrackList* list, const track::AreaMap* areas, uint32_t axis,

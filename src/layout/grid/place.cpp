@@ -170,20 +170,21 @@ void resolve_axis(const track::GridPlace* place, uint32_t axis, const TrackList*
 // Occupancy map
 // ---------------------------------------------------------------------------
 
-uint32_t occ_need(Grid* g, uint64_t rows, uint64_t cols) {
-  uint64_t words = (cols + 63) >> 6;
-  if (words < 1) words = 1;
-  if (g->occ_words >= words && g->occ_rows >= rows) return 0;
-  uint64_t new_words = g->occ_words > words ? g->occ_words : words;
-  uint64_t new_rows = g->occ_rows > rows ? g->occ_rows : rows;
-  if (new_words == g->occ_words) {
-    // Same row width: the new rows are zero words after the old ones, which
-    // keeps every old word where it is.
-    for (uint64_t i = g->occ_rows * g->occ_words; i < new_rows * new_words; ++i) {
-      uint32_t st = rt::gcvec_append_raw(g->occ, 0).status;
+uint32_t bits_need(gc::Field<rt::GcVec>* map, uint64_t* words, uint64_t* map_rows, uint64_t rows,
+                   uint64_t cols) {
+  uint64_t need = (cols + 63) >> 6;
+  if (need < 1) need = 1;
+  if (*words >= need && *map_rows >= rows) return 0;
+  uint64_t new_words = *words > need ? *words : need;
+  uint64_t new_rows = *map_rows > rows ? *map_rows : rows;
+  if (new_words == *words) {
+    // Same row width: zero rows appended after the old ones leave every old
+    // word in place.
+    for (uint64_t i = *map_rows * *words; i < new_rows * new_words; ++i) {
+      uint32_t st = rt::gcvec_append_raw(map->get(), 0).status;
       if (st != 0) return st;
     }
-    g->occ_rows = new_rows;
+    *map_rows = new_rows;
     return 0;
   }
   rt::VecResult v = rt::gcvec_new_raw();
@@ -191,30 +192,40 @@ uint32_t occ_need(Grid* g, uint64_t rows, uint64_t cols) {
   for (uint64_t r = 0; r < new_rows; ++r) {
     for (uint64_t w = 0; w < new_words; ++w) {
       uint64_t word = 0;
-      if (r < g->occ_rows && w < g->occ_words)
-        word = rt::gcvec_read_raw(g->occ, r * g->occ_words + w);
+      if (r < *map_rows && w < *words) word = rt::gcvec_read_raw(map->get(), r * *words + w);
       uint32_t st = rt::gcvec_append_raw(v.vec, word).status;
       if (st != 0) return st;
     }
   }
-  g->occ = v.vec;
-  g->occ_words = new_words;
-  g->occ_rows = new_rows;
+  *map = v.vec;
+  *words = new_words;
+  *map_rows = new_rows;
   return 0;
 }
 
-bool occ_get(const Grid* g, uint64_t row, uint64_t col) {
-  if (row >= g->occ_rows || (col >> 6) >= g->occ_words) return false;
-  uint64_t w = rt::gcvec_read_raw(g->occ, row * g->occ_words + (col >> 6));
+bool bits_get(const rt::GcVec* map, uint64_t words, uint64_t map_rows, uint64_t row, uint64_t col) {
+  if (row >= map_rows || (col >> 6) >= words) return false;
+  uint64_t w = rt::gcvec_read_raw(map, row * words + (col >> 6));
   return ((w >> (col & 63)) & 1) != 0;
+}
+
+void bits_set(rt::GcVec* map, uint64_t words, uint64_t row, uint64_t col) {
+  uint64_t i = row * words + (col >> 6);
+  rt::gcvec_set_raw(map, i, rt::gcvec_read_raw(map, i) | (uint64_t{1} << (col & 63)));
+}
+
+uint32_t occ_need(Grid* g, uint64_t rows, uint64_t cols) {
+  return bits_need(&g->occ, &g->occ_words, &g->occ_rows, rows, cols);
+}
+
+bool occ_get(const Grid* g, uint64_t row, uint64_t col) {
+  return bits_get(g->occ, g->occ_words, g->occ_rows, row, col);
 }
 
 uint32_t occ_set(Grid* g, uint64_t row, uint64_t col) {
   uint32_t st = occ_need(g, row + 1, col + 1);
-  if (st != 0) return st;
-  uint64_t i = row * g->occ_words + (col >> 6);
-  rt::gcvec_set_raw(g->occ, i, rt::gcvec_read_raw(g->occ, i) | (uint64_t{1} << (col & 63)));
-  return 0;
+  if (st == 0) bits_set(g->occ, g->occ_words, row, col);
+  return st;
 }
 
 bool occ_free(const Grid* g, uint64_t r0, uint64_t c0, uint64_t r1, uint64_t c1) {
@@ -235,10 +246,7 @@ uint32_t occ_mark(Grid* g, uint64_t r0, uint64_t c0, uint64_t r1, uint64_t c1) {
   uint32_t st = occ_need(g, r1, c1);
   if (st != 0) return st;
   for (uint64_t r = r0; r < r1; ++r) {
-    for (uint64_t c = c0; c < c1; ++c) {
-      uint64_t i = r * g->occ_words + (c >> 6);
-      rt::gcvec_set_raw(g->occ, i, rt::gcvec_read_raw(g->occ, i) | (uint64_t{1} << (c & 63)));
-    }
+    for (uint64_t c = c0; c < c1; ++c) bits_set(g->occ, g->occ_words, r, c);
   }
   return 0;
 }

@@ -7,6 +7,7 @@
 #include "css/style/style.h"
 #include "css/values/grid.h"
 #include "layout/box/length.h"
+#include "layout/grid/grid.h"
 
 namespace table {
 
@@ -26,11 +27,6 @@ uint32_t append(rt::GcVec* v, const void* p) {
 uint64_t clamp_span(uint64_t s) {
   if (s == 0) return 1;
   return s > kMaxSpan ? kMaxSpan : s;
-}
-
-void set_bit(Table* t, uint64_t row, uint64_t col) {
-  uint64_t i = row * t->occ_words + (col >> 6);
-  rt::gcvec_set_raw(t->occ, i, rt::gcvec_read_raw(t->occ, i) | (uint64_t{1} << (col & 63)));
 }
 
 }  // namespace
@@ -118,49 +114,17 @@ double gmax(double a, double b) {
 // ---------------------------------------------------------------------------
 
 uint32_t occ_need(Table* t, uint64_t rows, uint64_t cols) {
-  uint64_t words = (cols + 63) >> 6;
-  if (words < 1) words = 1;
-  if (t->occ_words >= words && t->occ_rows >= rows) return 0;
-  uint64_t new_words = t->occ_words > words ? t->occ_words : words;
-  uint64_t new_rows = t->occ_rows > rows ? t->occ_rows : rows;
-  if (new_words == t->occ_words) {
-    // Same row width: zero rows appended after the old ones leave every old
-    // word in place.
-    for (uint64_t i = t->occ_rows * t->occ_words; i < new_rows * new_words; ++i) {
-      uint32_t st = rt::gcvec_append_raw(t->occ, 0).status;
-      if (st != 0) return st;
-    }
-    t->occ_rows = new_rows;
-    return 0;
-  }
-  rt::VecResult v = rt::gcvec_new_raw();
-  if (v.status != 0) return v.status;
-  for (uint64_t r = 0; r < new_rows; ++r) {
-    for (uint64_t w = 0; w < new_words; ++w) {
-      uint64_t word = 0;
-      if (r < t->occ_rows && w < t->occ_words)
-        word = rt::gcvec_read_raw(t->occ, r * t->occ_words + w);
-      uint32_t st = rt::gcvec_append_raw(v.vec, word).status;
-      if (st != 0) return st;
-    }
-  }
-  t->occ = v.vec;
-  t->occ_words = new_words;
-  t->occ_rows = new_rows;
-  return 0;
+  return grid::bits_need(&t->occ, &t->occ_words, &t->occ_rows, rows, cols);
 }
 
 bool occ_get(const Table* t, uint64_t row, uint64_t col) {
-  if (row >= t->occ_rows || (col >> 6) >= t->occ_words) return false;
-  uint64_t w = rt::gcvec_read_raw(t->occ, row * t->occ_words + (col >> 6));
-  return ((w >> (col & 63)) & 1) != 0;
+  return grid::bits_get(t->occ, t->occ_words, t->occ_rows, row, col);
 }
 
 uint32_t occ_set(Table* t, uint64_t row, uint64_t col) {
   uint32_t st = occ_need(t, row + 1, col + 1);
-  if (st != 0) return st;
-  set_bit(t, row, col);
-  return 0;
+  if (st == 0) grid::bits_set(t->occ, t->occ_words, row, col);
+  return st;
 }
 
 // ---------------------------------------------------------------------------
@@ -195,7 +159,7 @@ Result<TCell> table_add_cell(Table* t, Box* b, uint64_t row, uint64_t colspan, u
   uint32_t st = occ_need(t, r1, c + cell->colspan);
   if (st != 0) return {st, nullptr};
   for (uint64_t y = row; y < r1; ++y) {
-    for (uint64_t x = c; x < c + cell->colspan; ++x) set_bit(t, y, x);
+    for (uint64_t x = c; x < c + cell->colspan; ++x) grid::bits_set(t->occ, t->occ_words, y, x);
   }
   st = append(t->cells, cell);
   if (st != 0) return {st, nullptr};

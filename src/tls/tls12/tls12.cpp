@@ -12,11 +12,6 @@ const char kNames[] =
 const uint8_t kNameOff[15] = {0, 0, 2, 8, 16, 23, 28, 33, 38, 49, 58, 66, 73, 84, 92};
 const uint8_t kNameLen[15] = {0, 2, 6, 8, 7, 5, 5, 5, 11, 9, 8, 7, 11, 8, 6};
 
-void release(rt::RtBuf* b) {
-  rt::buf_free(b);
-  *b = rt::RtBuf{};
-}
-
 }  // namespace
 
 uint32_t tls12_err_num(uint32_t status) {
@@ -50,22 +45,11 @@ Tls12Conn* tls12_new(Tls12Conn* c) {
 
 bool tls12_init(Tls12Conn* c, net::NetConn* sock, x509::TrustStore* trust, const uint8_t* host,
                 uint64_t host_len, uint64_t now) {
-  if (host_len > 255) return false;
-  c->sock = sock;
-  c->trust = trust;
-  rt::mem_copy(c->host, host, host_len);
-  c->host_len = host_len;
-  c->now = now;
-  return true;
+  return tls::conn_init(c, sock, trust, host, host_len, now);
 }
 
 void tls12_free(Tls12Conn* c) {
-  release(&c->rx);
-  release(&c->record);
-  release(&c->hs);
-  release(&c->cert_msg);
-  release(&c->transcript);
-  release(&c->app);
+  tls::conn_free(c);
 }
 
 uint32_t tls12_write(Tls12Conn* c, const uint8_t* data, uint64_t len) {
@@ -80,13 +64,7 @@ uint32_t tls12_write(Tls12Conn* c, const uint8_t* data, uint64_t len) {
 
 tls::TlsIo tls12_read(Tls12Conn* c, uint8_t* dst, uint64_t cap) {
   for (;;) {
-    if (c->app.len > c->app_pos) {
-      uint64_t n = c->app.len - c->app_pos;
-      if (n > cap) n = cap;
-      rt::mem_copy(dst, c->app.data + c->app_pos, n);
-      c->app_pos += n;
-      return tls::TlsIo{0, n};
-    }
+    if (c->app.len > c->app_pos) return tls::TlsIo{0, tls::take_app(c, dst, cap)};
     if (c->closed) return tls::TlsIo{0, 0};
     c->app.len = 0;
     c->app_pos = 0;

@@ -36,21 +36,12 @@ bool send_message(Tls12Conn* c, const uint8_t* msg, uint64_t len) {
 // Copies the Certificate body, parses it and verifies the chain: 0 when the
 // certificate is accepted.
 uint32_t take_certificate(Tls12Conn* c, const uint8_t* body, uint64_t len, x509::Cert* certs) {
-  c->cert_msg.len = 0;
-  rt::buf_grow(&c->cert_msg, len);
-  if (c->cert_msg.cap < len) return kTls12Io;  // never parse from a partial copy
-  rt::buf_push_bytes(&c->cert_msg, body, len);
+  if (!tls::copy_cert_msg(&c->cert_msg, body, len)) return kTls12Io;
   uint64_t count = 0;
   uint32_t st = parse_certificate(c, c->cert_msg.data, 0, len, certs, &count);
   if (st != 0) return st;
   c->peer_cert_count = count;
-  x509::ChainResult result;
-  x509::CertReason reason =
-      x509::verify_chain(c->trust, certs, count, c->host, c->host_len, c->now, &result);
-  c->verify_reason = reason;
-  c->chain_depth = result.links;
-  if (reason == x509::kCertOk) return 0;
-  if (c->insecure && x509::reason_overridable(reason)) return 0;
+  if (tls::chain_accepted(c, certs, count)) return 0;
   send_alert(c, kFatal, kUnknownCa);
   return kTls12Certificate;
 }

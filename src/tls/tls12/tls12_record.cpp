@@ -86,12 +86,7 @@ uint32_t read_record(Tls12Conn* c, uint32_t* type) {
 bool write_record(Tls12Conn* c, uint32_t type, const uint8_t* data, uint64_t len) {
   rt::RtBuf out{};
   if (!c->write_protected) {
-    rt::buf_grow(&out, 5 + len);
-    if (out.cap < 5 + len) return false;
-    const uint8_t h[5] = {static_cast<uint8_t>(type), 3, 3, static_cast<uint8_t>(len >> 8),
-                          static_cast<uint8_t>(len)};
-    rt::buf_push_bytes(&out, h, 5);
-    rt::buf_push_bytes(&out, data, len);
+    if (!tls::plain_record(&out, type, data, len)) return false;
   } else {
     uint8_t aad[13];
     make_aad(c->write_seq, type, len, aad);

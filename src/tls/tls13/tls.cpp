@@ -16,11 +16,6 @@ const char kNames[] =
 const uint8_t kNameOff[] = {0, 2, 8, 16, 23, 28, 33, 38, 43, 54, 63, 71, 78, 89, 97};
 const uint8_t kNameLen[] = {2, 6, 8, 7, 5, 5, 5, 5, 11, 9, 8, 7, 11, 8, 6};
 
-void release(rt::RtBuf* b) {
-  rt::buf_free(b);
-  *b = rt::RtBuf{};
-}
-
 }  // namespace
 
 uint32_t tls_err_num(uint32_t err) {
@@ -60,34 +55,17 @@ TlsConn* tls_new(TlsConn* c) {
 
 bool tls_init(TlsConn* c, net::NetConn* sock, x509::TrustStore* trust, const uint8_t* host,
               uint64_t host_len, uint64_t now) {
-  if (host_len > 255) return false;
-  c->sock = sock;
-  c->trust = trust;
-  rt::mem_copy(c->host, host, host_len);
-  c->host_len = host_len;
-  c->now = now;
-  return true;
+  return conn_init(c, sock, trust, host, host_len, now);
 }
 
 void tls_free(TlsConn* c) {
-  release(&c->rx);
-  release(&c->record);
-  release(&c->hs);
-  release(&c->cert_msg);
-  release(&c->transcript);
-  release(&c->app);
+  conn_free(c);
 }
 
 TlsIo tls_read(TlsConn* c, uint8_t* dst, uint64_t cap) {
   if (c->closed) return TlsIo{0, 0};
   for (;;) {
-    if (c->app.len > c->app_pos) {
-      uint64_t n = c->app.len - c->app_pos;
-      if (n > cap) n = cap;
-      rt::mem_copy(dst, c->app.data + c->app_pos, n);
-      c->app_pos += n;
-      return TlsIo{0, n};
-    }
+    if (c->app.len > c->app_pos) return TlsIo{0, take_app(c, dst, cap)};
     c->app.len = 0;
     c->app_pos = 0;
     uint8_t err = 0;

@@ -236,6 +236,69 @@ void compact(rt::RtBuf* b, uint64_t* pos);
 uint8_t diff_bytes(const uint8_t* a, const uint8_t* b, uint64_t n);
 
 // ---------------------------------------------------------------------------
+// Steps both clients take alike on their connection records (TlsConn and
+// the TLS 1.2 client's record name these fields the same)
+// ---------------------------------------------------------------------------
+
+template <typename Conn>
+bool conn_init(Conn* c, net::NetConn* sock, x509::TrustStore* trust, const uint8_t* host,
+               uint64_t host_len, uint64_t now) {
+  if (host_len > 255) return false;
+  c->sock = sock;
+  c->trust = trust;
+  rt::mem_copy(c->host, host, host_len);
+  c->host_len = host_len;
+  c->now = now;
+  return true;
+}
+
+inline void buf_release(rt::RtBuf* b) {
+  rt::buf_free(b);
+  *b = rt::RtBuf{};
+}
+
+template <typename Conn>
+void conn_free(Conn* c) {
+  buf_release(&c->rx);
+  buf_release(&c->record);
+  buf_release(&c->hs);
+  buf_release(&c->cert_msg);
+  buf_release(&c->transcript);
+  buf_release(&c->app);
+}
+
+// Hands out up to cap bytes of decrypted application data; the count.
+template <typename Conn>
+uint64_t take_app(Conn* c, uint8_t* dst, uint64_t cap) {
+  uint64_t n = c->app.len - c->app_pos;
+  if (n > cap) n = cap;
+  rt::mem_copy(dst, c->app.data + c->app_pos, n);
+  c->app_pos += n;
+  return n;
+}
+
+// Copies the Certificate body into cert_msg (the parsed certificates point
+// into it); false when the buffer cannot hold it all.
+bool copy_cert_msg(rt::RtBuf* cert_msg, const uint8_t* body, uint64_t len);
+
+// The chain check of both handshakes: verifies the certificates for the
+// connection's host, records the reason and depth, and tells whether the
+// certificate is accepted (verified, or overridable for an insecure host).
+template <typename Conn>
+bool chain_accepted(Conn* c, const x509::Cert* certs, uint64_t count) {
+  x509::ChainResult result;
+  x509::CertReason reason =
+      x509::verify_chain(c->trust, certs, count, c->host, c->host_len, c->now, &result);
+  c->verify_reason = reason;
+  c->chain_depth = result.links;
+  return reason == x509::kCertOk || (c->insecure && x509::reason_overridable(reason));
+}
+
+// A plaintext record (header and data) into out; false when out cannot
+// hold it.
+bool plain_record(rt::RtBuf* out, uint32_t type, const uint8_t* data, uint64_t len);
+
+// ---------------------------------------------------------------------------
 // Keys, hellos, handshake
 // ---------------------------------------------------------------------------
 

@@ -55,21 +55,12 @@ bool finished_value(const TlsConn* c, const uint8_t* secret, uint64_t n, const r
 // Copies the Certificate body into cert_msg, parses it and verifies the
 // chain: 0 when the certificate is accepted.
 uint32_t take_certificate(TlsConn* c, const uint8_t* body, uint64_t len, x509::Cert* certs) {
-  c->cert_msg.len = 0;
-  rt::buf_grow(&c->cert_msg, len);
-  if (c->cert_msg.cap < len) return kTlsIo;  // never parse from a partial copy
-  rt::buf_push_bytes(&c->cert_msg, body, len);
+  if (!copy_cert_msg(&c->cert_msg, body, len)) return kTlsIo;
   uint64_t count = 0;
   uint32_t st = parse_certificate(c, c->cert_msg.data, 0, len, certs, &count);
   if (st != 0) return st;
   c->peer_cert_count = count;
-  x509::ChainResult result;
-  x509::CertReason reason =
-      x509::verify_chain(c->trust, certs, count, c->host, c->host_len, c->now, &result);
-  c->verify_reason = reason;
-  c->chain_depth = result.links;
-  if (reason == x509::kCertOk) return 0;
-  if (c->insecure && x509::reason_overridable(reason)) return 0;
+  if (chain_accepted(c, certs, count)) return 0;
   send_alert(c, kFatal, kUnknownCa);
   return kTlsCertificate;
 }
@@ -89,6 +80,14 @@ uint32_t finish(TlsConn* c, const rt::RtBuf* client_cert) {
 }
 
 }  // namespace
+
+bool copy_cert_msg(rt::RtBuf* cert_msg, const uint8_t* body, uint64_t len) {
+  cert_msg->len = 0;
+  rt::buf_grow(cert_msg, len);
+  if (cert_msg->cap < len) return false;  // never parse from a partial copy
+  rt::buf_push_bytes(cert_msg, body, len);
+  return true;
+}
 
 bool install_handshake_keys(TlsConn* c, const uint8_t* server_share) {
   uint8_t early[32];

@@ -106,6 +106,16 @@ int32_t take_handshake(rt::RtBuf* hs, uint64_t* hs_pos, rt::RtBuf* transcript,
   return 1;
 }
 
+bool plain_record(rt::RtBuf* out, uint32_t type, const uint8_t* data, uint64_t len) {
+  rt::buf_grow(out, 5 + len);
+  if (out->cap < 5 + len) return false;
+  const uint8_t h[5] = {static_cast<uint8_t>(type), 3, 3, static_cast<uint8_t>(len >> 8),
+                        static_cast<uint8_t>(len)};
+  rt::buf_push_bytes(out, h, 5);
+  rt::buf_push_bytes(out, data, len);
+  return true;
+}
+
 bool fill(TlsConn* c, uint64_t need, uint8_t* err) {
   return fill_from(c->sock, &c->rx, &c->rx_pos, need, kRecordMax, quickack_get() != 0, err);
 }
@@ -177,12 +187,7 @@ uint32_t read_record(TlsConn* c, uint32_t* type) {
 bool write_record(TlsConn* c, uint32_t type, const uint8_t* data, uint64_t len) {
   rt::RtBuf out{};
   if (!c->protected_) {
-    rt::buf_grow(&out, 5 + len);
-    if (out.cap < 5 + len) return false;
-    const uint8_t h[5] = {static_cast<uint8_t>(type), 3, 3, static_cast<uint8_t>(len >> 8),
-                          static_cast<uint8_t>(len)};
-    rt::buf_push_bytes(&out, h, 5);
-    rt::buf_push_bytes(&out, data, len);
+    if (!plain_record(&out, type, data, len)) return false;
   } else {
     uint64_t inner_len = len + 1;
     uint64_t total = inner_len + 16;

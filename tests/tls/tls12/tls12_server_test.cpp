@@ -143,4 +143,141 @@ TEST_F(Tls12Server, SuitesKeysAndChains) {
   }
 }
 
+TEST_F(Tls12Server, AlpnAndLongChains) {
+  {
+    SServer s;
+    start(&s, "ec", {"-alpn", "h2,http/1.1"});
+    Options o;
+    o.h2 = true;
+    o.get = false;
+    EXPECT_EQ(connect(s.port(), o).alpn, "h2");
+  }
+  {
+    SServer s;
+    start(&s, "ec", {"-cert_chain", authority().path("eleven.pem")});
+    Outcome o = connect(s.port());
+    EXPECT_EQ(o.status, 0u);
+    EXPECT_EQ(o.certs, 10u) << "the first ten certificates are taken";
+  }
+}
+
+TEST_F(Tls12Server, Refusals) {
+  struct Case {
+    const char* what;
+    const char* cert;
+    std::vector<std::string> opts;
+    Options o;
+    bool only12;
+    uint32_t status;
+    uint32_t reason;
+  };
+  Options distrust_root;
+  distrust_root.distrust = "root";
+  Options insecure;
+  insecure.insecure = true;
+  const Case cases[] = {
+      {"expired", "expired", {}, {}, true, tls12::kTls12Certificate, x509::kCertExpired},
+      {"not yet valid", "future", {}, {}, true, tls12::kTls12Certificate, x509::kCertNotYetValid},
+      {"wrongly named",
+       "wrongname",
+       {},
+       {},
+       true,
+       tls12::kTls12Certificate,
+       x509::kCertNameMismatch},
+      {"unknown issuer",
+       "unknown",
+       {},
+       {},
+       true,
+       tls12::kTls12Certificate,
+       x509::kCertUnknownIssuer},
+      {"broken signature",
+       "badsig",
+       {},
+       {},
+       true,
+       tls12::kTls12Certificate,
+       x509::kCertBadSignature},
+      {"distrusted root",
+       "ec",
+       {},
+       distrust_root,
+       true,
+       tls12::kTls12Certificate,
+       x509::kCertDistrusted},
+      {"expired, insecure", "expired", {}, insecure, true, 0, x509::kCertExpired},
+      {"unknown issuer, insecure", "unknown", {}, insecure, true, 0, x509::kCertUnknownIssuer},
+      {"downgrade marker of a TLS 1.3 server", "ec", {}, {}, false, tls12::kTls12Version, 1},
+      {"only AES-256-GCM suites",
+       "ec",
+       {"-cipher", "ECDHE-ECDSA-AES256-GCM-SHA384"},
+       {},
+       true,
+       tls12::kTls12Alert,
+       1},
+      {"only CBC suites",
+       "rsa",
+       {"-cipher", "ECDHE-RSA-AES128-SHA256"},
+       {},
+       true,
+       tls12::kTls12Alert,
+       1},
+      {"only P-256 key exchange", "rsa", {"-groups", "P-256"}, {}, true, tls12::kTls12Group, 0},
+      {"only TLS 1.1",
+       "rsa",
+       {"-tls1_1", "-cipher", "ALL:@SECLEVEL=0"},
+       {},
+       false,
+       tls12::kTls12Alert,
+       1},
+  };
+  for (const Case& k : cases) {
+    SServer s;
+    start(&s, k.cert, k.opts, k.only12);
+    Outcome o = connect(s.port(), k.o);
+    EXPECT_EQ(o.status, k.status) << k.what << " (alert " << o.alert << ")";
+    EXPECT_EQ(o.reason, k.reason) << k.what;
+  }
+}
+
+// A refused certificate: the client's only answer is the plaintext alert
+// unknown_ca; no ClientKeyExchange, no Finished.
+TEST_F(Tls12Server, NothingButTheAlertAfterARefusal) {
+  SServer s;
+  start(&s, "unknown");
+  tls_server::Relay relay(s.port(), [](std::string*, uint64_t) { return true; });
+  Outcome o = connect(relay.port());
+  ASSERT_EQ(o.status, tls12::kTls12Certificate);
+  const std::string& sent = relay.client_bytes();
+  std::vector<tls_peer::Record> recs = tls_peer::records(sent);
+  ASSERT_EQ(recs.size(), 2u);
+  EXPECT_EQ(recs[0].type, 22);
+  EXPECT_EQ(recs[0].len, 128u + 9) << "the ClientHello for localhost";
+  EXPECT_EQ(sent.substr(recs[1].start), std::string("\x15\x03\x03\x00\x02\x02\x30", 7));
+}
+
+TEST_F(Tls12Server, DamagedStreams) {
+  struct Case {
+    const char* what;
+    tls_peer::Tamper tamper;
+    uint32_t status;
+  };
+  const Case cases[] = {
+      {"corrupted Finished", tls_peer::Tamper(22, 0, 30, false, 0x40, true), tls12::kTls12Decrypt},
+      {"Finished cut short", tls_peer::Tamper(22, 0, 20, true, 0x40, true), tls12::kTls12Closed},
+      {"certificate altered", tls_peer::Tamper(22, 0, 300, false), tls12::kTls12Certificate},
+      {"record cut short", tls_peer::Tamper(22, 0, 200, true), tls12::kTls12Closed},
+      {"closed after the first flight", tls_peer::Tamper(20, 0, 0, true), tls12::kTls12Closed},
+      {"record header altered", tls_peer::Tamper(22, 0, 3, false, 0x80), tls12::kTls12TooLarge},
+  };
+  for (const Case& k : cases) {
+    SServer s;
+    start(&s, "ec");
+    tls_server::Relay relay(s.port(), k.tamper);
+    Outcome o = connect(relay.port());
+    EXPECT_EQ(o.status, k.status) << k.what;
+  }
+}
+
 }  // namespace

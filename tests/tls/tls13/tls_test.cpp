@@ -6,124 +6,51 @@
 #include "tls/tls13/tls.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "tls/tls_pair.h"
+
 namespace {
 
 using tls::TlsConn;
+using tls_pair::U;
 
-const uint8_t* U(const std::string& s) {
-  return reinterpret_cast<const uint8_t*>(s.data());
-}
+using tls_pair::handshake_msg;
+using tls_pair::header;
+using tls_pair::record_lengths;
 
-// A client record and a mirror "server" record over a socket pair, both
-// protected with the same suite when asked.
-struct Pair {
-  int fds[2] = {-1, -1};
-  net::NetConn client_sock{};
-  net::NetConn server_sock{};
-  TlsConn client;
-  TlsConn server;
-
+// The client and its mirror server, both protected with the same suite
+// when one is given.
+struct Pair : tls_pair::PairBase<TlsConn, tls::tls_new> {
   explicit Pair(uint32_t suite = 0) {
-    socketpair(AF_UNIX, SOCK_STREAM, 0, fds);
-    client_sock = net::conn_from_fd(fds[0]);
-    server_sock = net::conn_from_fd(fds[1]);
-    tls::tls_new(&client);
-    tls::tls_new(&server);
-    client.sock = &client_sock;
-    server.sock = &server_sock;
-    net::set_timeout(&client_sock, 5000);
-    net::set_timeout(&server_sock, 5000);
     if (suite != 0) protect(suite);
   }
-  ~Pair() {
-    tls::tls_free(&client);
-    tls::tls_free(&server);
-    net::close(&client_sock);
-    net::close(&server_sock);
-  }
-
   void protect(uint32_t suite) {
     for (TlsConn* c : {&client, &server}) {
       c->suite = suite;
       c->key_len = suite == tls::kSuiteChacha ? 32 : 16;
       c->protected_ = true;
     }
-    for (int i = 0; i < 32; i++) {
-      client.write_key[i] = server.read_key[i] = static_cast<uint8_t>(i + 1);
-      client.read_key[i] = server.write_key[i] = static_cast<uint8_t>(0x80 + i);
-    }
-    for (int i = 0; i < 12; i++) {
-      client.write_iv[i] = server.read_iv[i] = static_cast<uint8_t>(0x40 + i);
-      client.read_iv[i] = server.write_iv[i] = static_cast<uint8_t>(0x20 + i);
-    }
-  }
-
-  // Raw bytes into the client's socket.
-  void send_raw(const std::string& bytes) {
-    ASSERT_TRUE(tls::send_raw(&server, U(bytes), bytes.size()));
+    tls_pair::mirror_keys(&client, &server);
   }
   // A protected record from the server whose inner plaintext is given whole
   // (content, type byte, padding).
   void send_inner(const std::string& inner) {
     uint64_t total = inner.size() + 16;
-    std::string rec = {23, 3, 3, static_cast<char>(total >> 8), static_cast<char>(total & 0xFF)};
+    std::string rec = header(23, total);
     rec.resize(5 + total);
     uint8_t nonce[12];
     tls::make_nonce(server.write_iv, server.write_seq++, nonce);
     ASSERT_TRUE(tls::aead_seal_suite(&server, nonce, U(rec), 5, U(inner), inner.size(),
                                      reinterpret_cast<uint8_t*>(rec.data() + 5)));
-    send_raw(rec);
-  }
-  // Raw bytes into the server's socket.
-  void to_server(const std::string& bytes) {
-    ASSERT_TRUE(tls::send_raw(&client, U(bytes), bytes.size()));
+    ASSERT_TRUE(send_raw(rec));
   }
   void from_server(uint32_t type, const std::string& data) {
     ASSERT_TRUE(tls::write_record(&server, type, U(data), data.size()));
   }
-  void end_server() { shutdown(fds[1], SHUT_WR); }
-  // Everything the client has written so far.
-  std::string client_sent() {
-    std::string out;
-    char buf[65536];
-    pollfd p{fds[1], POLLIN, 0};
-    while (poll(&p, 1, 0) > 0) {
-      ssize_t n = recv(fds[1], buf, sizeof buf, 0);
-      if (n <= 0) break;
-      out.append(buf, static_cast<size_t>(n));
-    }
-    return out;
-  }
 };
-
-std::string header(uint8_t type, uint64_t len) {
-  return std::string{static_cast<char>(type), 3, 3, static_cast<char>(len >> 8),
-                     static_cast<char>(len & 0xFF)};
-}
-
-std::string handshake_msg(uint8_t type, uint64_t len, char fill = 'm') {
-  std::string m = {static_cast<char>(type), static_cast<char>(len >> 16),
-                   static_cast<char>((len >> 8) & 0xFF), static_cast<char>(len & 0xFF)};
-  return m + std::string(len, fill);
-}
-
-// Record lengths of a byte stream of records.
-std::vector<uint64_t> record_lengths(const std::string& s) {
-  std::vector<uint64_t> out;
-  for (uint64_t p = 0; p + 5 <= s.size();) {
-    uint64_t n = (uint8_t(s[p + 3]) << 8) | uint8_t(s[p + 4]);
-    out.push_back(n);
-    p += 5 + n;
-  }
-  return out;
-}
 
 TEST(TlsConn, InitAndErrors) {
   TlsConn c;
@@ -158,25 +85,25 @@ TEST(TlsConn, InitAndErrors) {
 
 TEST(TlsRecord, LengthLimit) {
   Pair p;
-  p.send_raw(header(22, 16640) + std::string(16640, 'x'));
+  ASSERT_TRUE(p.send_raw(header(22, 16640) + std::string(16640, 'x')));
   uint32_t type = 0;
   EXPECT_EQ(tls::read_record(&p.client, &type), 0u);
   EXPECT_EQ(type, 22u);
   EXPECT_EQ(p.client.record.len, 16640u);
   // Only the header of the next record is there: it is refused unread.
-  p.send_raw(header(22, 16641));
+  ASSERT_TRUE(p.send_raw(header(22, 16641)));
   EXPECT_EQ(tls::read_record(&p.client, &type), tls::kTlsTooLarge);
   EXPECT_EQ(p.client.records_in, 1u);
 }
 
 TEST(TlsRecord, EndOfStreamInsideARecord) {
   Pair p;
-  p.send_raw(header(22, 10) + "abc");
+  ASSERT_TRUE(p.send_raw(header(22, 10) + "abc"));
   p.end_server();
   uint32_t type = 0;
   EXPECT_EQ(tls::read_record(&p.client, &type), tls::kTlsClosed);
   Pair q;
-  q.send_raw("\x16\x03");
+  ASSERT_TRUE(q.send_raw("\x16\x03"));
   q.end_server();
   EXPECT_EQ(tls::read_record(&q.client, &type), tls::kTlsClosed);
 }
@@ -200,17 +127,17 @@ TEST(TlsRecord, ProtectedRecordShapes) {
   }
   Pair p(tls::kSuiteAes128Gcm);
   uint32_t type = 0;
-  p.send_raw(header(23, 16) + std::string(16, 'x'));
+  ASSERT_TRUE(p.send_raw(header(23, 16) + std::string(16, 'x')));
   EXPECT_EQ(tls::read_record(&p.client, &type), tls::kTlsDecrypt);
   Pair q(tls::kSuiteChacha);
-  q.send_raw(header(23, 40) + std::string(40, 'x'));
+  ASSERT_TRUE(q.send_raw(header(23, 40) + std::string(40, 'x')));
   EXPECT_EQ(tls::read_record(&q.client, &type), tls::kTlsDecrypt);
   EXPECT_EQ(q.client.read_seq, 0u);
 }
 
 TEST(TlsRecord, UnprotectedRecordsOnceProtected) {
   Pair p(tls::kSuiteAes128Gcm);
-  p.send_raw(header(20, 1) + "\x01");
+  ASSERT_TRUE(p.send_raw(header(20, 1) + "\x01"));
   p.from_server(22, handshake_msg(8, 2));
   uint32_t type = 0;
   uint64_t off = 0;
@@ -219,7 +146,7 @@ TEST(TlsRecord, UnprotectedRecordsOnceProtected) {
   EXPECT_EQ(type, 8u);
   EXPECT_EQ(len, 2u);
   EXPECT_EQ(p.client.records_in, 2u) << "the change_cipher_spec record was read and skipped";
-  p.send_raw(header(21, 2) + "\x02\x28");
+  ASSERT_TRUE(p.send_raw(header(21, 2) + "\x02\x28"));
   EXPECT_EQ(tls::read_record(&p.client, &type), tls::kTlsProtocol);
 }
 
@@ -281,7 +208,7 @@ TEST(TlsRecord, SealingAndSequenceNumbers) {
     EXPECT_EQ(sent[0], 23);
     EXPECT_EQ(sent[5 + 117], 23) << "every protected record is application_data outside";
     // The server side opens both, with their inner types.
-    p.to_server(sent);
+    ASSERT_TRUE(p.to_server(sent));
     uint32_t type = 0;
     EXPECT_EQ(tls::read_record(&p.server, &type), 0u);
     EXPECT_EQ(type, 23u);
@@ -310,7 +237,7 @@ TEST(TlsRecord, TamperedRecordIsRefused) {
   ssize_t n = recv(p.fds[0], buf, sizeof buf, 0);
   rec.assign(buf, static_cast<size_t>(n));
   rec[8] ^= 1;
-  p.send_raw(rec);
+  ASSERT_TRUE(p.send_raw(rec));
   uint32_t type = 0;
   EXPECT_EQ(tls::read_record(&p.client, &type), tls::kTlsDecrypt);
   EXPECT_EQ(p.client.read_seq, 0u);
@@ -380,7 +307,7 @@ TEST(TlsApp, EndingsOfTheStream) {
   }
   {
     Pair p(tls::kSuiteAes128Gcm);
-    p.send_raw(header(23, 30) + "abc");
+    ASSERT_TRUE(p.send_raw(header(23, 30) + "abc"));
     p.end_server();
     EXPECT_EQ(tls::tls_read(&p.client, buf, 16).status, tls::kTlsClosed);
   }
@@ -408,7 +335,7 @@ TEST(TlsApp, WritesAndClose) {
   EXPECT_EQ(record_lengths(sent), std::vector<uint64_t>{2 + 17});
   // The alert is the fourth record the client sealed.
   q.server.read_seq = 3;
-  q.to_server(sent);
+  ASSERT_TRUE(q.to_server(sent));
   uint32_t type = 0;
   ASSERT_EQ(tls::read_record(&q.server, &type), 0u);
   EXPECT_EQ(type, 21u);
