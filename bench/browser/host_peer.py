@@ -51,7 +51,7 @@ def main():
                                   "--window-size=800,600", "--virtual-time-budget=60000",
                                   "--dump-dom", "http://127.0.0.1:%d/corpus/%s" % (port, name)],
                                  capture_output=True, text=True).stdout
-            m = re.search(r"PEER (.*)", out)
+            m = re.search(r"PEER (fetch [0-9.]+ dom -?[0-9.]+ fcp -?[0-9.]+ relayout [0-9.]+)", out)
             print("%-32s %s" % (name, m.group(1) if m else "no result"))
     finally:
         server.terminate()
