@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "browser/host/render/render.h"
 #include "browser/host/site_env.h"
 #include "browser/pipeline/page.h"
 #include "browser/vorrang/vorrang.h"
-#include "browser/host/render/render.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "browser/pipeline/page.h"
 #include "browser/pipeline/standin_images.h"
-#include "paint/painter/painter.h"
 #include "css/cascade/ua_sheet.h"
 #include "css/style/env.h"
+#include "paint/painter/painter.h"
 #include "support/font_set.h"
 #include "support/shared_data.h"
 

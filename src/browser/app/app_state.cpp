@@ -26,9 +26,9 @@ bool pagectx_new(PageContext* pc) {
 }
 
 void pagectx_free(PageContext* pc) {
-  mem::MemBuf* bufs[] = {&pc->profile, &pc->address,  &pc->body,   &pc->status,
-                         &pc->content_type, &pc->disposition, &pc->ua_sheet, &pc->sheets,
-                         &pc->final_address};
+  mem::MemBuf* bufs[] = {&pc->profile,  &pc->address,      &pc->body,
+                         &pc->status,   &pc->content_type, &pc->disposition,
+                         &pc->ua_sheet, &pc->sheets,       &pc->final_address};
   for (mem::MemBuf* b : bufs) mem::buf_free(b);
   rt::gc_root_unregister(&pc->root);
   pc->root = nullptr;

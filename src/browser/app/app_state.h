@@ -101,33 +101,33 @@ enum DocKind : uint32_t { kDocHtml = 0, kDocPdf = 1, kDocNone = 2 };
 // with pagectx_new, and rewrites its members load after load. The three
 // collected references lie in a registered root range.
 struct PageContext {
-  mem::MemBuf profile;          // 1: profile folder (path text)
-  http::HttpClient* client;     // 2: HTTP client of the main thread
-  mem::MemBuf address;          // 3: the address to load
-  mem::MemBuf body;             // 4: the response body or an internal page
-  mem::MemBuf status;           // 5: short message about the load
-  mem::MemBuf content_type;     // 6
-  mem::MemBuf disposition;      // 7: Content-Disposition
-  mem::MemBuf ua_sheet;         // 8: user-agent stylesheet text
-  mem::MemBuf sheets;           // 9: collected author stylesheet text
-  mem::MemBuf final_address;    // 10: the address after redirects
-  const uint8_t* base_font;     // 11: font bytes handed to page build
-  uint64_t base_font_len;       // 12
-  images::ImageStore* images;   // 13
-  metrics::FontSet* fonts;      // 14
-  painter::Painter* painter;    // 15: the page's painting target
-  uint64_t width;               // 16: window width, device pixels
-  uint64_t height;              // 17: window height, device pixels
-  double page_height;           // 18: laid-out height of the page
+  mem::MemBuf profile;         // 1: profile folder (path text)
+  http::HttpClient* client;    // 2: HTTP client of the main thread
+  mem::MemBuf address;         // 3: the address to load
+  mem::MemBuf body;            // 4: the response body or an internal page
+  mem::MemBuf status;          // 5: short message about the load
+  mem::MemBuf content_type;    // 6
+  mem::MemBuf disposition;     // 7: Content-Disposition
+  mem::MemBuf ua_sheet;        // 8: user-agent stylesheet text
+  mem::MemBuf sheets;          // 9: collected author stylesheet text
+  mem::MemBuf final_address;   // 10: the address after redirects
+  const uint8_t* base_font;    // 11: font bytes handed to page build
+  uint64_t base_font_len;      // 12
+  images::ImageStore* images;  // 13
+  metrics::FontSet* fonts;     // 14
+  painter::Painter* painter;   // 15: the page's painting target
+  uint64_t width;              // 16: window width, device pixels
+  uint64_t height;             // 17: window height, device pixels
+  double page_height;          // 18: laid-out height of the page
   // Collected references (registered root range: root .. document).
-  box::Box* root;               // 19
-  rt::GcVec* paint_context;     // 20
-  node::Document* document;     // 24
-  uint32_t area_atom;           // 21: atom id of "area"
-  uint32_t doc_kind;            // 22: DocKind
-  driver::ParseRun* driver;     // 23: HTML parse driver
+  box::Box* root;                  // 19
+  rt::GcVec* paint_context;        // 20
+  node::Document* document;        // 24
+  uint32_t area_atom;              // 21: atom id of "area"
+  uint32_t doc_kind;               // 22: DocKind
+  driver::ParseRun* driver;        // 23: HTML parse driver
   script::ScriptMachine* machine;  // 25
-  uint8_t dark;                 // 26: chrome in the dark colour scheme
+  uint8_t dark;                    // 26: chrome in the dark colour scheme
 };
 
 // Zeroes the context and registers its references as roots; false when
@@ -145,24 +145,24 @@ inline constexpr uint64_t kFixedRepaint = 40;
 
 struct AppState {
   // ---- Switches read once from the shell's options (see host_option) ----
-  uint32_t laut;          // --laut=: 0 off, 1 on, 2 level two
-  uint32_t spurzeit;      // --spurzeit=: timing trace lines
-  uint8_t js_on;          // --js=: page scripts (1)
-  uint8_t jsdefer_on;     // --jsdefer=: scripts in the pump's slices (1)
-  uint8_t wasm_on;        // --wasm=: Kolm pages (1)
-  uint64_t entblenden;    // --entblenden=: unhide pass when non-zero
-  uint32_t jsaft;         // --jsaft=: full relayout after scripts (0)
-  uint32_t checksum_on;   // --pruefsumme= (1)
-  uint32_t row_checks;    // --zlrow= (0)
-  uint32_t fresh_switch;  // --freshframe= (1)
+  uint32_t laut;            // --laut=: 0 off, 1 on, 2 level two
+  uint32_t spurzeit;        // --spurzeit=: timing trace lines
+  uint8_t js_on;            // --js=: page scripts (1)
+  uint8_t jsdefer_on;       // --jsdefer=: scripts in the pump's slices (1)
+  uint8_t wasm_on;          // --wasm=: Kolm pages (1)
+  uint64_t entblenden;      // --entblenden=: unhide pass when non-zero
+  uint32_t jsaft;           // --jsaft=: full relayout after scripts (0)
+  uint32_t checksum_on;     // --pruefsumme= (1)
+  uint32_t row_checks;      // --zlrow= (0)
+  uint32_t fresh_switch;    // --freshframe= (1)
   uint32_t private_window;  // --privat= (0)
-  int32_t fssig_off;      // --fssig=0: font-set signature reuse off
-  int32_t incremental_on; // --inkrementell= (1)
-  uint32_t fastbgrx;      // --fastbgrx= (1)
-  double fxgap;           // --fxgap=: fixed-row merge gap (160.0)
-  int32_t damage_mode;    // --dmgx= (1)
-  uint32_t sheetpipe;     // --sheetpipe= (1)
-  uint8_t avif;           // --avif= (0)
+  int32_t fssig_off;        // --fssig=0: font-set signature reuse off
+  int32_t incremental_on;   // --inkrementell= (1)
+  uint32_t fastbgrx;        // --fastbgrx= (1)
+  double fxgap;             // --fxgap=: fixed-row merge gap (160.0)
+  int32_t damage_mode;      // --dmgx= (1)
+  uint32_t sheetpipe;       // --sheetpipe= (1)
+  uint8_t avif;             // --avif= (0)
 
   // ---- Set by the shell, read by the page host ----
   uint64_t start_us;      // shell start time
@@ -212,7 +212,7 @@ struct AppState {
   uint64_t relayout_count;
 
   // ---- Band, scroll and damage painting ----
-  uint64_t slice_us;        // cached TAVREL_SCHEIBE_US
+  uint64_t slice_us;  // cached TAVREL_SCHEIBE_US
   uint32_t slice_us_read;
   double fixed_top[kFixedRepaint];
   double fixed_bottom[kFixedRepaint];

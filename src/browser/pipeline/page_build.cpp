@@ -9,8 +9,6 @@
 #include "browser/pipeline/page.h"
 #include "browser/pipeline/standin_anim.h"
 #include "browser/pipeline/standin_images.h"
-#include "layout/flow/document.h"
-#include "layout/flow/entry.h"
 #include "browser/pipeline/standin_update.h"
 #include "css/cascade/element.h"
 #include "css/cascade/layers.h"
@@ -21,6 +19,8 @@
 #include "dom/node/shadow.h"
 #include "layout/box/stamp.h"
 #include "layout/build/build.h"
+#include "layout/flow/document.h"
+#include "layout/flow/entry.h"
 #include "layout/stack/stack.h"
 
 namespace page {

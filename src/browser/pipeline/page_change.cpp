@@ -3,10 +3,10 @@
 // comparisons of generated content, placeholders and grid records, and the
 // small counters that page update and the page pump read.
 #include "browser/pipeline/page.h"
-#include "layout/flow/document.h"
-#include "layout/flow/entry.h"
 #include "browser/pipeline/standin_update.h"
 #include "css/values/track.h"
+#include "layout/flow/document.h"
+#include "layout/flow/entry.h"
 #include "layout/flow/flow.h"
 
 namespace page {

@@ -4,14 +4,14 @@
 #include "breath/breath.h"
 #include "browser/pipeline/page.h"
 #include "browser/pipeline/standin_images.h"
-#include "layout/flow/document.h"
-#include "layout/flow/entry.h"
 #include "browser/pipeline/standin_update.h"
 #include "css/cascade/restyle.h"
 #include "css/queries/container.h"
 #include "css/style/containers.h"
 #include "layout/box/stamp.h"
 #include "layout/build/build.h"
+#include "layout/flow/document.h"
+#include "layout/flow/entry.h"
 #include "layout/stack/stack.h"
 
 namespace page {

@@ -71,8 +71,8 @@ int64_t slot_find(const ImageStore* store, const uint8_t* a, uint64_t n, uint32_
 
 bool pending_has(const ImageStore* store, const uint8_t* a, uint64_t n) {
   for (uint64_t i = 0; i < store->pending; ++i) {
-    if (store->pending_len[i] == n && std::memcmp(store->pending_text.data + store->pending_off[i], a,
-                                                  n) == 0)
+    if (store->pending_len[i] == n &&
+        std::memcmp(store->pending_text.data + store->pending_off[i], a, n) == 0)
       return true;
   }
   return false;
@@ -123,7 +123,8 @@ void collect_walk(const box::Box* b, ImageStore* store, uint32_t img, uint32_t s
       ++store->pending;
     }
   }
-  for (uint64_t i = 0; i < box::box_kids(b); ++i) collect_walk(box::box_kid(b, i), store, img, src, buf);
+  for (uint64_t i = 0; i < box::box_kids(b); ++i)
+    collect_walk(box::box_kid(b, i), store, img, src, buf);
 }
 
 int hexval(uint8_t c) {

@@ -1,9 +1,8 @@
 // Stand-ins for small services of later subsystems that the page pipeline
 // calls (the profiler's phases and drag-trace spans come from
-// prof/standin): the web-font container conversion with the Brotli dictionary, and the page host's place word.
-// Each keeps only what its callers and tests read; the profiler, the
-// web-font container module and the page host replace this file under the
-// same names.
+// prof/standin): the web-font container conversion with the Brotli dictionary, and the page host's
+// place word. Each keeps only what its callers and tests read; the profiler, the web-font container
+// module and the page host replace this file under the same names.
 #pragma once
 
 #include <cstdint>

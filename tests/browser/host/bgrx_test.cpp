@@ -1,4 +1,6 @@
 // BGRX conversion of canvas pixels, and the page area and zoom.
+#include "browser/host/base/bgrx.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +8,6 @@
 
 #include "browser/app/app_state.h"
 #include "browser/host/base/area.h"
-#include "browser/host/base/bgrx.h"
 #include "browser/host/standin/chrome_standin.h"
 
 namespace {
@@ -55,7 +56,7 @@ TEST(Bgrx, WindowFillsPastTheCanvasAndFastEqualsSlow) {
   ASSERT_EQ(fast.len, 9u * 6 * 4);
   EXPECT_EQ(bytes(fast), bytes(slow));
   const uint32_t* w = reinterpret_cast<const uint32_t*>(fast.data);
-  EXPECT_EQ(w[5], 0x123456u);   // column 7 is past the canvas
+  EXPECT_EQ(w[5], 0x123456u);      // column 7 is past the canvas
   EXPECT_EQ(w[4 * 9], 0x123456u);  // row 5 is below it
   uint32_t p = cv.c.pixels[1 * 7 + 2];
   EXPECT_EQ(w[0], ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF));
@@ -97,7 +98,9 @@ TEST(Bgrx, RollenMovesRowsAndKeepsTheUncovered) {
     }
   }
   std::string orig = bytes(b);
-  auto word = [&](uint64_t r, uint64_t x) { return reinterpret_cast<const uint32_t*>(b.data)[r * 3 + x]; };
+  auto word = [&](uint64_t r, uint64_t x) {
+    return reinterpret_cast<const uint32_t*>(b.data)[r * 3 + x];
+  };
   tavrel_app::bgrx_rollen(&b, 3, 5, 0);
   tavrel_app::bgrx_rollen(&b, 3, 5, 5);
   EXPECT_EQ(bytes(b), orig);
@@ -122,10 +125,8 @@ struct AreaCase {
 TEST(PageArea, EdgesAndSizes) {
   static chrome::TabStrip strip{};
   const AreaCase cases[] = {
-      {0, 0, 0, 0, 100, 0, 74, 1000, 626},
-      {1, 1, 0, 1, 100, 240, 68, 760, 632},
-      {1, 0, 0, 0, 100, 36, 40, 964, 660},
-      {0, 0, 1, 1, 100, 0, 0, 1000, 700},
+      {0, 0, 0, 0, 100, 0, 74, 1000, 626}, {1, 1, 0, 1, 100, 240, 68, 760, 632},
+      {1, 0, 0, 0, 100, 36, 40, 964, 660}, {0, 0, 1, 1, 100, 0, 0, 1000, 700},
       {0, 0, 0, 0, 150, 0, 91, 1000, 609},
   };
   for (const AreaCase& c : cases) {

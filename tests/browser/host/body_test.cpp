@@ -1,7 +1,8 @@
 // What a body becomes: document, PDF view or download; the text test; the
 // unhide pass.
-#include <gtest/gtest.h>
+#include "browser/host/render/body.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,7 +11,6 @@
 
 #include "browser/app/app_state.h"
 #include "browser/host/fetch/docfetch.h"
-#include "browser/host/render/body.h"
 #include "browser/host/standin/pdf_standin.h"
 #include "browser/host/standin/profile_standin.h"
 
@@ -49,8 +49,8 @@ TEST(BodyKind, DocumentPdfOrDownload) {
       {"application/zip", "", "PK..", tavrel_app::kBodyDownload},
   };
   for (const Decide& c : cases) {
-    Buf profile, type(c.type), dispo(c.dispo), body(c.body), url("http://h.example/dir/file.bin?x#y"),
-        status("old");
+    Buf profile, type(c.type), dispo(c.dispo), body(c.body),
+        url("http://h.example/dir/file.bin?x#y"), status("old");
     double height = 7;
     uint32_t got = tavrel_app::pdf_or_download(&profile.b, &body.b, &type.b, &dispo.b, &url.b,
                                                &status.b, 800, &height);
@@ -94,10 +94,10 @@ TEST(BodyKind, TextTest) {
     const char* type;
     const char* body;
     bool text;
-  } cases[] = {{"text/html", "x", true},    {"text/plain", "x", true},
-               {"image/png", "x", false},   {"application/pdf", "x", false},
-               {"", "%PDF-1.7", false},     {"", "%PDF-", true},
-               {"", "hello world", true},   {"application/json", "{}", false}};
+  } cases[] = {{"text/html", "x", true},  {"text/plain", "x", true},
+               {"image/png", "x", false}, {"application/pdf", "x", false},
+               {"", "%PDF-1.7", false},   {"", "%PDF-", true},
+               {"", "hello world", true}, {"application/json", "{}", false}};
   for (const T& c : cases) {
     Buf type(c.type), body(c.body);
     EXPECT_EQ(tavrel_app::body_is_text(&body.b, &type.b), c.text) << c.type << " " << c.body;

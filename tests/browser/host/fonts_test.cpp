@@ -34,7 +34,8 @@ std::string enc(const std::string& s) {
 uint8_t load_font(Host* h, const std::string& src, std::string* log, const char* display = "auto") {
   hosttest::fetch_text(h->client.get(), hosttest::at2("/_reset"));
   hosttest::fetch_text(h->client.get(), hosttest::at("/_reset"));
-  EXPECT_TRUE(h->load(hosttest::at("/fontpage?display=" + std::string(display) + "&src=" + enc(src))));
+  EXPECT_TRUE(
+      h->load(hosttest::at("/fontpage?display=" + std::string(display) + "&src=" + enc(src))));
   *log = hosttest::fetch_text(h->client.get(), hosttest::at2("/_log")) +
          hosttest::fetch_text(h->client.get(), hosttest::at("/_log"));
   return page::page_face_state(0);

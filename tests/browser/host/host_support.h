@@ -13,11 +13,11 @@
 
 namespace hosttest {
 
-#define NEED_SITE()                                                        \
-  do {                                                                     \
-    if (hosttest::site() == nullptr) GTEST_SKIP() << "needs python3";      \
-    if (access(hosttest::dejavu(), R_OK) != 0)                             \
-      GTEST_SKIP() << "needs DejaVu Sans (fonts-dejavu-core)";             \
+#define NEED_SITE()                                                   \
+  do {                                                                \
+    if (hosttest::site() == nullptr) GTEST_SKIP() << "needs python3"; \
+    if (access(hosttest::dejavu(), R_OK) != 0)                        \
+      GTEST_SKIP() << "needs DejaVu Sans (fonts-dejavu-core)";        \
   } while (0)
 
 inline uint64_t fnv64(const std::string& s) {

@@ -1,13 +1,14 @@
 // The media glue: player slots, commands, reports and Media Source
 // messages, the media step and loop-gap meter, the video pass and the
 // control bars' clicks.
+#include "browser/host/media/media.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "browser/app/app_state.h"
-#include "browser/host/media/media.h"
 #include "browser/host/render/render.h"
 #include "browser/host/standin/player_standin.h"
 #include "dom/node/names.h"
@@ -50,8 +51,13 @@ struct Machine {
 // A 44-byte PCM WAV header with n samples of one 16-bit channel at 8000 Hz.
 std::string wav(uint32_t samples) {
   std::string w = "RIFF....WAVEfmt ";
-  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) w += static_cast<char>(v >> (8 * i)); };
-  auto u16 = [&](uint16_t v) { w += static_cast<char>(v & 255); w += static_cast<char>(v >> 8); };
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) w += static_cast<char>(v >> (8 * i));
+  };
+  auto u16 = [&](uint16_t v) {
+    w += static_cast<char>(v & 255);
+    w += static_cast<char>(v >> 8);
+  };
   u32(16);
   u16(1);
   u16(1);
@@ -134,7 +140,7 @@ TEST(Media, RefusedAddressesAndRanges) {
     const char* url;
     bool refused;
   } cases[] = {{"movie.MKV?x=1", true}, {"clip.m3u8#t", true}, {"audio.mp3?x=.mkv", false},
-               {"a.opus", true},        {"a.mp4", false},     {"x.midi", true}};
+               {"a.opus", true},        {"a.mp4", false},      {"x.midi", true}};
   for (const U& c : cases)
     EXPECT_EQ(tavrel_app::media_url_unsupported(u8(std::string(c.url)), std::strlen(c.url)),
               c.refused)

@@ -77,8 +77,8 @@ TEST(PageLoad, ScrollingEqualsAFreshBandAtTheOffset) {
       scroll += static_cast<double>(dy);
       ASSERT_TRUE(tavrel_app::paint_roll(h.painter.get(), h.pc->root, &ops.ptr, dy, 0xFFFFFFFFu, w,
                                          vh, scroll));
-      ASSERT_TRUE(tavrel_app::paint_fixed_rows(h.painter.get(), h.pc->root, &ops.ptr,
-                                               0xFFFFFFFFu, dy, w, vh, scroll));
+      ASSERT_TRUE(tavrel_app::paint_fixed_rows(h.painter.get(), h.pc->root, &ops.ptr, 0xFFFFFFFFu,
+                                               dy, w, vh, scroll));
       std::string rolled = h.bgrx();
       std::string fresh = h.band(scroll);
       EXPECT_TRUE(rolled == fresh) << page << " after a scroll to " << scroll;
@@ -214,7 +214,8 @@ TEST(PageLoad, RedirectsPostsAndStatusLines) {
   ASSERT_TRUE(h.load(hosttest::at("/echo/x?y")));
   std::string body = h.text(h.pc->body);
   EXPECT_TRUE(has(body, "<p>POST /echo/x?y</p>"));
-  EXPECT_TRUE(has(body, "Origin: http://127.0.0.1:" + std::to_string(hosttest::site()->port) + "</p>"));
+  EXPECT_TRUE(
+      has(body, "Origin: http://127.0.0.1:" + std::to_string(hosttest::site()->port) + "</p>"));
   EXPECT_TRUE(has(body, "Referer: " + ref));
   EXPECT_TRUE(has(body, "body: a=1&amp;b=2") || has(body, "body: a=1&b=2"));
   EXPECT_EQ(tavrel_app::app.post_pending, 0u);
@@ -230,7 +231,8 @@ TEST(PageLoad, ImagesAreFetchedWithTheAcceptValue) {
   hosttest::fetch_text(h.client.get(), hosttest::at("/_reset"));
   ASSERT_TRUE(h.load(hosttest::at("/page.html")));
   std::string log = hosttest::fetch_text(h.client.get(), hosttest::at("/_log"));
-  EXPECT_TRUE(has(log, "GET /img/missing.png accept=image/webp,image/apng,image/svg+xml,image/*,*/*;q=0.8 "));
+  EXPECT_TRUE(has(
+      log, "GET /img/missing.png accept=image/webp,image/apng,image/svg+xml,image/*,*/*;q=0.8 "));
   EXPECT_FALSE(has(log, "data:"));
   tavrel_app::app.avif = 1;
   Host fresh;
@@ -296,6 +298,53 @@ TEST(FirstShow, TitleTabAndFrame) {
   canvas::canvas_clear(&one, 0xFF336699u);
   EXPECT_EQ(tavrel_app::distinct_rows(&one), 1u);
   canvas::canvas_free(&one);
+  mem::buf_free(&chrome.bgrx);
+  tavrel_app::chrome_record = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LoadFinish, StatisticsLinesAndTimings) {
+  NEED_SITE();
+  hosttest::Host h;
+  static chrome::TabStrip strip{};
+  tavrel_app::Chrome chrome{};
+  chrome.strip = &strip;
+  tavrel_app::chrome_record = &chrome;
+  tavrel_app::app.laut = 1;
+  tavrel_app::app.row_checks = 1;
+  uint64_t finish = tavrel_app::app.first_finish;
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(h.load(hosttest::at("/page.html")));
+  std::string out = testing::internal::GetCapturedStdout();
+  tavrel_app::app.laut = 0;
+  tavrel_app::app.row_checks = 0;
+  EXPECT_TRUE(has(out, "STILE 3 2 0\n")) << out;
+  EXPECT_TRUE(has(out, "BILDER 2 1 1\n"));
+  EXPECT_TRUE(has(out, "BILDFEHL "));
+  EXPECT_TRUE(has(out, "FAVICON  0 0\n"));
+  EXPECT_TRUE(
+      has(out, "HOEHE " + std::to_string(static_cast<int64_t>(h.pc->page_height)) + " 0 0\n"));
+  EXPECT_TRUE(has(out, "NETZ "));
+  EXPECT_TRUE(has(out, "LAZY 0 0 0\n"));
+  EXPECT_TRUE(has(out, "FIRSTFRAME "));
+  EXPECT_TRUE(has(out, "ZLROW 0 "));
+  EXPECT_TRUE(has(out, "TINTE "));
+  EXPECT_TRUE(has(out, "WEBFONT 1 1\n") || tavrel_app::app.sig_hits > 0);
+  EXPECT_EQ(out.find("LOADSTART"), std::string::npos);  // the shell's start time is not set
+  using tavrel_app::load_times;
+  EXPECT_GE(load_times.slot[tavrel_app::kLtWhole], load_times.slot[tavrel_app::kLtFirstShow]);
+  EXPECT_EQ(load_times.slot[tavrel_app::kLtDomBuildCopy],
+            load_times.slot[tavrel_app::kLtDomBuildSum]);
+  EXPECT_EQ(load_times.slot[tavrel_app::kLtPaintCopy], load_times.slot[tavrel_app::kLtPaintSum]);
+  EXPECT_NE(tavrel_app::app.first_finish, 0u);
+  if (finish != 0) EXPECT_EQ(tavrel_app::app.first_finish, finish);
+  EXPECT_EQ(tavrel_app::app.encoding_code, 1u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(tavrel_app::app.password_origin.data),
+                        tavrel_app::app.password_origin.len),
+            "http://127.0.0.1:" + std::to_string(hosttest::site()->port));
   mem::buf_free(&chrome.bgrx);
   tavrel_app::chrome_record = nullptr;
 }

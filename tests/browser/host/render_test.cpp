@@ -1,6 +1,8 @@
 // Document build, render and relayout entry points; band painting and the
 // PDF band; damage painting against full repaints; inner scrolling and the
 // scroll report.
+#include "browser/host/render/render.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +10,6 @@
 
 #include "browser/host/render/body.h"
 #include "browser/host/render/damage.h"
-#include "browser/host/render/render.h"
 #include "browser/host/render/scroll.h"
 #include "browser/host/standin/pump_standin.h"
 #include "css/style/containers.h"
@@ -49,8 +50,8 @@ TEST(Render, DomBuildFollowsTheScriptSwitch) {
   for (uint8_t js : {uint8_t{1}, uint8_t{0}}) {
     tavrel_app::app.js_on = js;
     tavrel_app::load_times.slot[tavrel_app::kLtDomBuildSum] = 0;
-    node::Document* d = tavrel_app::dom_build(h.run.get(), reinterpret_cast<const uint8_t*>(html.data()),
-                                              html.size());
+    node::Document* d = tavrel_app::dom_build(
+        h.run.get(), reinterpret_cast<const uint8_t*>(html.data()), html.size());
     ASSERT_NE(d, nullptr);
     // body > noscript > (b element | text)
     node::Node* n = d->first_child;  // html
@@ -85,7 +86,8 @@ TEST(Band, OnePieceWithoutBudgetAndThePdfBand) {
   // A PDF image of 3 rows painted from its second row.
   uint64_t w = 4, rows = 3;
   tavrel_app::app.pdf_pixels = static_cast<uint32_t*>(rt::heap_alloc(w * rows * 4));
-  for (uint64_t i = 0; i < w * rows; ++i) tavrel_app::app.pdf_pixels[i] = 0xFF000000u + static_cast<uint32_t>(i);
+  for (uint64_t i = 0; i < w * rows; ++i)
+    tavrel_app::app.pdf_pixels[i] = 0xFF000000u + static_cast<uint32_t>(i);
   tavrel_app::app.pdf_width = w;
   tavrel_app::app.pdf_height = rows;
   tavrel_app::app.pdf_shown = 1;
@@ -114,10 +116,10 @@ TEST(Damage, RowsAndRectanglesEqualAFullRepaint) {
     double x0, x1;
     uint64_t r0, r1;
   } cases[] = {
-      {1, 100, 180, 0, 1e9, 100, 180},   // the full width: rows
+      {1, 100, 180, 0, 1e9, 100, 180},    // the full width: rows
       {1, 100, 180, 300, 400, 100, 180},  // 100 of 800 columns: rectangle
-      {1, 40, 90, 0, 700, 40, 90},       // 700 of 800: rows
-      {0, 200, 260, 300, 400, 0, 0},     // mode 0 reports nothing
+      {1, 40, 90, 0, 700, 40, 90},        // 700 of 800: rows
+      {0, 200, 260, 300, 400, 0, 0},      // mode 0 reports nothing
   };
   for (const D& c : cases) {
     tavrel_app::app.damage_mode = c.mode;

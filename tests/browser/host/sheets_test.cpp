@@ -1,4 +1,6 @@
 // Stylesheet fetch, @import resolution and url() absolutising.
+#include "browser/host/fetch/sheets.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +8,6 @@
 
 #include "browser/app/app_state.h"
 #include "browser/host/fetch/imports.h"
-#include "browser/host/fetch/sheets.h"
 #include "host_support.h"
 #include "net/url/url.h"
 
@@ -105,7 +106,8 @@ std::string imported(const std::string& path, std::string* log) {
   url::url_parse_rel(nullptr, u8(addr), addr.size(), &u);
   tavrel_app::remember(&list, u8(addr), addr.size());
   hosttest::fetch_text(h.client.get(), hosttest::at("/_reset"));
-  std::string text = hosttest::read_file(std::string(TAVREL_SOURCE_DIR) + "/tests/browser/host/site" + path);
+  std::string text =
+      hosttest::read_file(std::string(TAVREL_SOURCE_DIR) + "/tests/browser/host/site" + path);
   tavrel_app::append_sheet(h.client.get(), &sheets, u8(text), text.size(), &u, &list, 0);
   std::string out = str(sheets);
   *log = hosttest::fetch_text(h.client.get(), hosttest::at("/_log"));
@@ -118,11 +120,11 @@ TEST(CssImports, MediaConditionsLayersAndTheLeadingBlock) {
   NEED_SITE();
   std::string log;
   std::string out = imported("/imp/main.css", &log);
-  EXPECT_NE(out.find(".lay{"), std::string::npos);       // layer() and supports() skipped
-  EXPECT_EQ(out.find(".pr{"), std::string::npos);        // print only
-  EXPECT_NE(out.find(".scr{"), std::string::npos);       // screen, print
-  EXPECT_EQ(out.find(".late{"), std::string::npos);      // after the first ordinary rule
-  EXPECT_LT(out.find(".lay{"), out.find(".main{"));      // imported text comes first
+  EXPECT_NE(out.find(".lay{"), std::string::npos);                // layer() and supports() skipped
+  EXPECT_EQ(out.find(".pr{"), std::string::npos);                 // print only
+  EXPECT_NE(out.find(".scr{"), std::string::npos);                // screen, print
+  EXPECT_EQ(out.find(".late{"), std::string::npos);               // after the first ordinary rule
+  EXPECT_LT(out.find(".lay{"), out.find(".main{"));               // imported text comes first
   EXPECT_NE(out.find("@import \"lay.css\""), std::string::npos);  // the rule itself stays
   EXPECT_EQ(log.find("/imp/pr.css"), std::string::npos);
   out = imported("/imp/many.css", &log);
@@ -149,7 +151,8 @@ TEST(SheetFetch, LinksInDocumentOrderWithCounters) {
   NEED_SITE();
   Host h;
   tavrel_app::app.sheetpipe = 0;
-  std::string page = hosttest::read_file(std::string(TAVREL_SOURCE_DIR) + "/tests/browser/host/site/links.html");
+  std::string page =
+      hosttest::read_file(std::string(TAVREL_SOURCE_DIR) + "/tests/browser/host/site/links.html");
   std::string addr = hosttest::at("/links.html");
   hosttest::fetch_text(h.client.get(), hosttest::at("/_reset"));
   mem::MemBuf sheets;
@@ -198,7 +201,8 @@ TEST(SheetFetch, PageWithoutLinksOrBadAddress) {
   EXPECT_EQ(tavrel_app::app.stile_links, 2u);
   EXPECT_EQ(tavrel_app::app.stile_fail, 2u);
   std::string many;
-  for (int i = 0; i < 60; ++i) many += "<link rel=stylesheet href=\"x" + std::to_string(i) + ".css\">";
+  for (int i = 0; i < 60; ++i)
+    many += "<link rel=stylesheet href=\"x" + std::to_string(i) + ".css\">";
   tavrel_app::get_stile(h.client.get(), u8(bad), bad.size(), u8(many), many.size(), &sheets);
   EXPECT_EQ(tavrel_app::app.stile_links, 48u);
   mem::buf_free(&sheets);

@@ -18,7 +18,6 @@ static void* alloc(uint64_t bytes) {
 }
 }  // namespace standin
 
-
 namespace uipaint {
 bool painter_init(UiPainter* p, canvas::Canvas* c, uint64_t w, uint64_t h) {
   p->canvas = c;

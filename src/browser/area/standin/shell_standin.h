@@ -1,8 +1,7 @@
-// Stand-ins for what the window area setup uses of the UI toolkit (the chrome's UI painter), the SVG
-// subsystem (the path record), the shell aids (the icon set), the page host
-// (relayout of the shell's page) and the rest of the application shell (its
-// command-line helpers). The page area and the UI scale come from the page
-// host (browser/host). Each holds only what its callers touch; the
+// Stand-ins for what the window area setup uses of the UI toolkit (the chrome's UI painter), the
+// SVG subsystem (the path record), the shell aids (the icon set), the page host (relayout of the
+// shell's page) and the rest of the application shell (its command-line helpers). The page area and
+// the UI scale come from the page host (browser/host). Each holds only what its callers touch; the
 // real subsystems replace this file without changing callers.
 #pragma once
 
@@ -16,7 +15,6 @@
 namespace window {
 struct Surface;
 }
-
 
 namespace uipaint {
 struct UiPainter {

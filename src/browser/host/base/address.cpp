@@ -108,7 +108,8 @@ bool address_amend(mem::MemBuf* address) {
   }
   uint64_t first = 0;
   while (first < n && !delim(p[first])) ++first;
-  if (first < n && p[first] == ':' && first + 1 < n && !(p[first + 1] >= '0' && p[first + 1] <= '9'))
+  if (first < n && p[first] == ':' && first + 1 < n &&
+      !(p[first + 1] >= '0' && p[first + 1] <= '9'))
     return false;
   std::memcpy(work, p, n);
   address->len = 0;

@@ -7,8 +7,8 @@ namespace tavrel_app {
 
 namespace {
 
-constexpr double kSteps[17] = {0.25, 0.33, 0.5, 0.67, 0.75, 0.8, 0.9,  1.0, 1.1,
-                               1.25, 1.5,  1.75, 2.0, 2.5,  3.0, 4.0, 5.0};
+constexpr double kSteps[17] = {0.25, 0.33, 0.5,  0.67, 0.75, 0.8, 0.9, 1.0, 1.1,
+                               1.25, 1.5,  1.75, 2.0,  2.5,  3.0, 4.0, 5.0};
 
 uint64_t units(uint64_t n) {
   return static_cast<uint64_t>(static_cast<double>(n) * chrome::ui_scale() + 0.5);

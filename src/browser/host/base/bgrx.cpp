@@ -87,8 +87,7 @@ void to_bgrx_part(const canvas::Canvas* c, mem::MemBuf* buf, uint64_t width, uin
   to_bgrx_window(c, buf, 0, 0, width, height, fill);
 }
 
-void to_bgrx(const canvas::Canvas* c, mem::MemBuf* buf, uint64_t y0, uint64_t rows,
-             uint32_t fill) {
+void to_bgrx(const canvas::Canvas* c, mem::MemBuf* buf, uint64_t y0, uint64_t rows, uint32_t fill) {
   uint64_t w = c == nullptr ? 0 : canvas::canvas_width(c);
   if (w != 0 && rows > UINT64_MAX / 4 / w) return;
   if (!sized(buf, w * rows * 4)) return;
@@ -117,8 +116,8 @@ void to_bgrx_stripes(const canvas::Canvas* c, mem::MemBuf* buf, uint64_t y0, uin
 }
 
 void bgrx_rollen(mem::MemBuf* buf, uint64_t width, uint64_t rows, int64_t dy) {
-  uint64_t h = dy < 0 ? static_cast<uint64_t>(0) - static_cast<uint64_t>(dy)
-                      : static_cast<uint64_t>(dy);
+  uint64_t h =
+      dy < 0 ? static_cast<uint64_t>(0) - static_cast<uint64_t>(dy) : static_cast<uint64_t>(dy);
   if (h == 0 || h >= rows) return;
   uint64_t row_bytes = width * 4;
   if (width != 0 && rows > UINT64_MAX / row_bytes) return;

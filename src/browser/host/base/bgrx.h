@@ -20,8 +20,7 @@ void to_bgrx_window(const canvas::Canvas* c, mem::MemBuf* buf, uint64_t x0, uint
 void to_bgrx_part(const canvas::Canvas* c, mem::MemBuf* buf, uint64_t width, uint64_t height,
                   uint32_t fill);
 // Rows y0 .. y0 + rows - 1 at the canvas's width, pixel by pixel.
-void to_bgrx(const canvas::Canvas* c, mem::MemBuf* buf, uint64_t y0, uint64_t rows,
-             uint32_t fill);
+void to_bgrx(const canvas::Canvas* c, mem::MemBuf* buf, uint64_t y0, uint64_t rows, uint32_t fill);
 // Reconverts rows y0 .. y1 - 1 in place into a buffer holding the whole
 // canvas; nothing when the buffer is shorter than y1 rows.
 void to_bgrx_stripes(const canvas::Canvas* c, mem::MemBuf* buf, uint64_t y0, uint64_t y1,

@@ -42,8 +42,8 @@ const char kCommon[] =
 static_assert(sizeof kCommon - 1 == 101);
 
 void put(const char* s, uint64_t limit) {
-  for (uint64_t i = 0; i < limit && s[i] != 0 && g_ua.len < kUaCap; ++i) g_ua.text[g_ua.len++] =
-      static_cast<uint8_t>(s[i]);
+  for (uint64_t i = 0; i < limit && s[i] != 0 && g_ua.len < kUaCap; ++i)
+    g_ua.text[g_ua.len++] = static_cast<uint8_t>(s[i]);
 }
 
 }  // namespace

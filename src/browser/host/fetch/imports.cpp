@@ -63,7 +63,8 @@ void import_one(http::HttpClient* c, mem::MemBuf* sheets, const uint8_t* a, uint
   bool success = http::ok(http::http_get(c, w.data, w.len, &r));
   devcon::net_note_str(success ? r.status : 0, "GET", t0, success ? r.body.len : 0, "stylesheet",
                        w.data, w.len);
-  if (success && r.status == 200) append_sheet(c, sheets, r.body.data, r.body.len, &u, list, depth + 1);
+  if (success && r.status == 200)
+    append_sheet(c, sheets, r.body.data, r.body.len, &u, list, depth + 1);
   http::resp_free(&r);
   rt::buf_free(&w);
 }
@@ -161,7 +162,8 @@ void css_imports(http::HttpClient* c, mem::MemBuf* sheets, const uint8_t* t, uin
       }
     }
     bool applies = m >= end || media_list_for_screen(t, m, end);
-    if (applies && depth < kImportDepth && ae > as) import_one(c, sheets, t + as, ae - as, sheet_address, list, depth);
+    if (applies && depth < kImportDepth && ae > as)
+      import_one(c, sheets, t + as, ae - as, sheet_address, list, depth);
     pos = next;
     ++rules;
   }

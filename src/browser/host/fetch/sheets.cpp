@@ -55,7 +55,8 @@ void remember(FetchedList* list, const uint8_t* address, uint64_t n) {
 bool already_fetched(const FetchedList* list, const uint8_t* address, uint64_t n) {
   uint64_t pos = 0;
   while (pos + 2 <= list->len) {
-    uint64_t len = static_cast<uint64_t>(list->data[pos]) | static_cast<uint64_t>(list->data[pos + 1]) << 8;
+    uint64_t len =
+        static_cast<uint64_t>(list->data[pos]) | static_cast<uint64_t>(list->data[pos + 1]) << 8;
     pos += 2;
     if (len > list->len - pos) return false;
     if (len == n && (n == 0 || std::memcmp(list->data + pos, address, n) == 0)) return true;
@@ -217,8 +218,8 @@ void get_stile(http::HttpClient* c, const uint8_t* page_address, uint64_t an, co
       uint64_t t0 = micros();
       http::resp_reset(&r);
       bool success = http::ok(http::http_get(c, w.data, w.len, &r));
-      devcon::net_note_str(success ? r.status : 0, "GET", t0, success ? r.body.len : 0, "stylesheet",
-                           w.data, w.len);
+      devcon::net_note_str(success ? r.status : 0, "GET", t0, success ? r.body.len : 0,
+                           "stylesheet", w.data, w.len);
       if (success && r.status == 200) {
         append_sheet(c, sheets, r.body.data, r.body.len, &u, &list, 0);
         appended = true;

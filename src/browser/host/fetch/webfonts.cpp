@@ -51,8 +51,8 @@ uint64_t fonts_nachladen(metrics::FontSet* fonts, bool fetch_allowed) {
   http::HttpClient* c = app.late_font_client;
   url::Url base;
   url::url_new(&base);
-  bool parsed = page_addr != nullptr &&
-                url::url_parse_rel(nullptr, page_addr->data, page_addr->len, &base);
+  bool parsed =
+      page_addr != nullptr && url::url_parse_rel(nullptr, page_addr->data, page_addr->len, &base);
   mem::MemBuf origin;
   mem::buf_new(&origin);
   mem::MemBuf header;
@@ -140,7 +140,8 @@ uint64_t fonts_nachladen(metrics::FontSet* fonts, bool fetch_allowed) {
             const uint8_t* v = nullptr;
             uint64_t vn = http::resp_header(
                 &r, reinterpret_cast<const uint8_t*>("access-control-allow-origin"), 27, &v);
-            allowed = webfont::wf_cors_ok(page_addr->data, page_addr->len, v, v == nullptr ? 0 : vn);
+            allowed =
+                webfont::wf_cors_ok(page_addr->data, page_addr->len, v, v == nullptr ? 0 : vn);
           }
           if (allowed && !page::page_face_optional(i))
             installed = page::page_face_install(i, r.body.data, r.body.len, h, fonts);

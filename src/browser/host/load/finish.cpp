@@ -63,8 +63,8 @@ void js_after(PageContext& pc) {
   if (app.laut != 0 && m != nullptr && m->log.len != 0) {
     uint64_t off = 0;
     while (off < m->log.len) {
-      int64_t w = rt::win_syscall(1, 1, reinterpret_cast<uint64_t>(m->log.data + off),
-                                  m->log.len - off);
+      int64_t w =
+          rt::win_syscall(1, 1, reinterpret_cast<uint64_t>(m->log.data + off), m->log.len - off);
       if (w <= 0) break;
       off += static_cast<uint64_t>(w);
     }
@@ -88,7 +88,8 @@ void js_after(PageContext& pc) {
       geo_adopt_page();
       vorrang::vorrang_atem();
       uint64_t n = 0;
-      if (pending(pc) > 0) n = get_images(pc.client, pc.final_address.data, pc.final_address.len, pc.images);
+      if (pending(pc) > 0)
+        n = get_images(pc.client, pc.final_address.data, pc.final_address.len, pc.images);
       if (n > 0) {
         neu_umbrechen(pc);
       } else {
@@ -121,8 +122,8 @@ void js_after(PageContext& pc) {
 
 void load_finish(PageContext& pc, uint64_t t0) {
   http::HttpClient* c = pc.client;
-  sag3("LAZY", 4, static_cast<int64_t>(images::lazy_deferred), static_cast<int64_t>(lazy_counters[0]),
-       static_cast<int64_t>(lazy_counters[1]));
+  sag3("LAZY", 4, static_cast<int64_t>(images::lazy_deferred),
+       static_cast<int64_t>(lazy_counters[0]), static_cast<int64_t>(lazy_counters[1]));
   sag3("NETZ", 4, c == nullptr ? 0 : static_cast<int64_t>(c->requests),
        c == nullptr ? 0 : static_cast<int64_t>(c->sockets),
        c == nullptr ? 0 : static_cast<int64_t>(c->reused));

@@ -261,7 +261,8 @@ bool load_url_w6(PageContext& pc) {
   if (app.wasm_on != 0) {
     mem::MemBuf title;
     mem::buf_new(&title);
-    if (kolmseite::kolm_load(pc.client, &pc.final_address, &pc.address, &pc.body, pc.dark, &title)) {
+    if (kolmseite::kolm_load(pc.client, &pc.final_address, &pc.address, &pc.body, pc.dark,
+                             &title)) {
       kolmseite::kolm_titel_html(&pc.body, &title);
       buf_set(&pc.content_type, "text/html; charset=utf-8");
       bool shown = show_now(pc);

@@ -189,7 +189,8 @@ void favicon_get(http::HttpClient* client, const mem::MemBuf* body,
   }
   if (!resolved) {
     url::url_new(&icon);
-    resolved = url::url_parse_rel(&base, reinterpret_cast<const uint8_t*>("/favicon.ico"), 12, &icon);
+    resolved =
+        url::url_parse_rel(&base, reinterpret_cast<const uint8_t*>("/favicon.ico"), 12, &icon);
   }
   if (strip->active < chrome::kTabs) strip->fav_present[strip->active] = 0;
   if (!resolved) {

@@ -143,7 +143,8 @@ void mse_append(script::ScriptMachine* m, int64_t slot, const domjs::MedCmd* cmd
   }
   media_dbg("mse-append", track, static_cast<uint64_t>(result));
   say_done(m, cmd->elem_id, p, track, static_cast<uint64_t>(result));
-  if (result == 0 && app.media_mse_state[slot] == 1 && (p->queued_audio > 0 || p->queued_video > 0)) {
+  if (result == 0 && app.media_mse_state[slot] == 1 &&
+      (p->queued_audio > 0 || p->queued_video > 0)) {
     app.media_mse_state[slot] = 2;
     report_loaded(m, cmd->elem_id, p, 1);
   }
@@ -346,7 +347,8 @@ bool media_url_unsupported(const uint8_t* url, uint64_t n) {
     while (k > 0 && field[k - 1] == ' ') --k;
     if (end < k) continue;
     bool hit = true;
-    for (uint64_t i = 0; i < k && hit; ++i) hit = small_okt(url[end - k + i]) == static_cast<uint8_t>(field[i]);
+    for (uint64_t i = 0; i < k && hit; ++i)
+      hit = small_okt(url[end - k + i]) == static_cast<uint8_t>(field[i]);
     if (hit) return true;
   }
   return false;
@@ -361,7 +363,8 @@ uint32_t media_fetch(http::HttpClient* c, const mem::MemBuf* base, const uint8_t
   url::Url b, u;
   url::url_new(&b);
   url::url_new(&u);
-  if (!url::url_parse_rel(nullptr, base->data, base->len, &b) || !url::url_parse_rel(&b, url, n, &u))
+  if (!url::url_parse_rel(nullptr, base->data, base->len, &b) ||
+      !url::url_parse_rel(&b, url, n, &u))
     return 2;
   rt::RtBuf w{};
   url::url_write(&u, &w);

@@ -45,8 +45,7 @@ void mse_say_buf(script::ScriptMachine* m, int64_t elem_id, const mem::MemBuf* t
 // The buffered range in seconds; false (both -1) when nothing is buffered.
 bool pl_buffered_range(player::Player* p, double* start, double* end);
 bool parse_range_ms(const uint8_t* text, uint64_t n, double* start, double* end);
-void media_report_tick(script::ScriptMachine* m, int64_t elem_id, player::Player* p,
-                       int32_t flags);
+void media_report_tick(script::ScriptMachine* m, int64_t elem_id, player::Player* p, int32_t flags);
 double player_duration(const player::Player* p);
 
 // ---- Commands ----
@@ -66,8 +65,8 @@ void loop_stall_meter();
 bool media_video_pass(uint32_t* pixels, uint64_t view_w, uint64_t view_h, const rt::GcVec* boxes,
                       script::ScriptMachine* m, double scroll_y);
 bool media_bars_draw(window::Surface* s, uint64_t window_w, uint64_t window_h,
-                     const rt::GcVec* boxes, script::ScriptMachine* m, void* ui_painter,
-                     void* font, double scroll_y);
+                     const rt::GcVec* boxes, script::ScriptMachine* m, void* ui_painter, void* font,
+                     double scroll_y);
 // x, y: page coordinates in CSS pixels; true when the click was consumed.
 bool media_bar_click(script::ScriptMachine* m, const rt::GcVec* boxes, double x, double y);
 

@@ -37,7 +37,8 @@ bool media_ready(const rt::GcVec* boxes, const script::ScriptMachine* m) {
 bool considered(const rt::GcVec* boxes, uint64_t i, script::ScriptMachine* m, double scroll_y,
                 Placed* out) {
   box::Box* b = rt::gcvec_read<box::Box>(boxes, i);
-  if (b == nullptr || b->node.get() == nullptr || (b->flags & box::kFlagReplaced) == 0) return false;
+  if (b == nullptr || b->node.get() == nullptr || (b->flags & box::kFlagReplaced) == 0)
+    return false;
   if (!domjs::host_med_info(&m->host, b->node, &out->info)) return false;
   double z = eff_zoom();
   out->box = b;
@@ -171,8 +172,8 @@ bool media_video_pass(uint32_t* pixels, uint64_t view_w, uint64_t view_h, const 
 }
 
 bool media_bars_draw(window::Surface* s, uint64_t window_w, uint64_t window_h,
-                     const rt::GcVec* boxes, script::ScriptMachine* m, void* ui_painter,
-                     void* font, double scroll_y) {
+                     const rt::GcVec* boxes, script::ScriptMachine* m, void* ui_painter, void* font,
+                     double scroll_y) {
   if (!media_ready(boxes, m)) return false;
   const chrome::TabStrip* strip = current_strip();
   uint64_t px = page_x(strip), py = page_y(strip);
@@ -218,7 +219,8 @@ bool media_bars_draw(window::Surface* s, uint64_t window_w, uint64_t window_h,
                p.y + static_cast<int64_t>(h) - static_cast<int64_t>(kBarRows) >= 0) {
       f.pixels = rows.data + (h - kBarRows) * w * 4;
       f.height = kBarRows;
-      f.y = py + static_cast<uint64_t>(p.y + static_cast<int64_t>(h) - static_cast<int64_t>(kBarRows));
+      f.y = py +
+            static_cast<uint64_t>(p.y + static_cast<int64_t>(h) - static_cast<int64_t>(kBarRows));
       if (s != nullptr && rows.len == w * h * 4) {
         shellapi::shell_submit_frame(s, &f);
         submitted = true;

@@ -49,8 +49,7 @@ bool body_is_text(const mem::MemBuf* body, const mem::MemBuf* content_type) {
 }
 
 void pdf_free() {
-  if (app.pdf_pixels != nullptr)
-    rt::heap_free(app.pdf_pixels, app.pdf_width * app.pdf_height * 4);
+  if (app.pdf_pixels != nullptr) rt::heap_free(app.pdf_pixels, app.pdf_width * app.pdf_height * 4);
   app.pdf_pixels = nullptr;
   app.pdf_width = app.pdf_height = 0;
   app.pdf_shown = 0;

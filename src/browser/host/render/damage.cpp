@@ -60,7 +60,8 @@ void damage_lines(const Stats& b, uint64_t rows, uint64_t t0, uint64_t commands)
   Stats a;
   take(&a);
   for (uint64_t i = 0; i < 8; ++i) {
-    if (a.rad[i] != b.rad[i]) sag("DMGRAD", 6, static_cast<int64_t>(i), d(a.rad[i], b.rad[i]) / 1000);
+    if (a.rad[i] != b.rad[i])
+      sag("DMGRAD", 6, static_cast<int64_t>(i), d(a.rad[i], b.rad[i]) / 1000);
   }
   sag3("DMGWT", 5, d(a.gwt[0], b.gwt[0]) / 1000, d(a.gwt[5], b.gwt[5]) / 1000,
        d(a.gwt[6], b.gwt[6]) / 1000);
@@ -69,7 +70,8 @@ void damage_lines(const Stats& b, uint64_t rows, uint64_t t0, uint64_t commands)
   sag3("DMGXN", 5, k(painter::painter_gx_n(0)), k(painter::painter_gx_n(1)),
        k(painter::painter_gx_n(2)));
   sag3("DMGWN", 5, d(a.gwn[0], b.gwn[0]), d(a.gwn[5], b.gwn[5]), d(a.gwn[6], b.gwn[6]));
-  sag3("DMGW", 4, d(a.gw[0], b.gw[0]) / 1000, d(a.gw[1], b.gw[1]) / 1000, d(a.gw[2], b.gw[2]) / 1000);
+  sag3("DMGW", 4, d(a.gw[0], b.gw[0]) / 1000, d(a.gw[1], b.gw[1]) / 1000,
+       d(a.gw[2], b.gw[2]) / 1000);
   sag3("DMGW2", 5, d(a.gw[3], b.gw[3]) / 1000, d(a.gw[4], b.gw[4]) / 1000,
        d(a.gw[5], b.gw[5]) / 1000);
   sag("DMGDIR", 6, d(a.dir, b.dir) / 1000, 0);
@@ -87,9 +89,11 @@ void damage_lines(const Stats& b, uint64_t rows, uint64_t t0, uint64_t commands)
   sag3("DMGL3", 5, d(a.lyt[4], b.lyt[4]) / 1000, d(a.lyt[5], b.lyt[5]) / 1000,
        d(a.lyt[7], b.lyt[7]) / 1000);
   sag3("DMGL4", 5, static_cast<int64_t>(painter::painter_clp(0)),
-       static_cast<int64_t>(painter::painter_clp(1)), static_cast<int64_t>(painter::painter_clp(2)));
+       static_cast<int64_t>(painter::painter_clp(1)),
+       static_cast<int64_t>(painter::painter_clp(2)));
   sag3("DMGL5", 5, static_cast<int64_t>(painter::painter_clp(3)),
-       static_cast<int64_t>(painter::painter_clp(4)), static_cast<int64_t>(painter::painter_clp(5)));
+       static_cast<int64_t>(painter::painter_clp(4)),
+       static_cast<int64_t>(painter::painter_clp(5)));
   sag3("DMGRC", 5, static_cast<int64_t>(painter::painter_grc_hit()),
        static_cast<int64_t>(painter::painter_grc_miss()), k(painter::painter_grc_miss_px()));
   sag3("DMGRW", 5, static_cast<int64_t>(painter::painter_grb_stat(0)),
@@ -151,7 +155,7 @@ bool paint_damage_w7(painter::Painter* p, box::Box* root, rt::GcVec** slot, uint
   if (app.damage_mode != 0 && app.damage_mode != 3 && x1 > x0 && x1 < cw) {
     double rg[8];
     if (damage_region::damage_region(ops, rg, zoom, scroll, cw, ch, kDamageMargin, x0, x1,
-                                      static_cast<double>(y0), static_cast<double>(y1)) &&
+                                     static_cast<double>(y0), static_cast<double>(y1)) &&
         (rg[1] - rg[0]) * 100 < cw * 80) {
       ix0 = whole(rg[0]);
       iy0 = whole(rg[2]);
@@ -267,7 +271,8 @@ void damage_check(painter::Painter* p, box::Box* root, uint32_t background, doub
   for (uint64_t i = 0; i < bytes; ++i) {
     if (now[i] == copy[i]) continue;
     ++diff;
-    int64_t px = static_cast<int64_t>((i / 4) % cv->width), py = static_cast<int64_t>((i / 4) / cv->width);
+    int64_t px = static_cast<int64_t>((i / 4) % cv->width),
+            py = static_cast<int64_t>((i / 4) / cv->width);
     if (px < minx) minx = px;
     if (px > maxx) maxx = px;
     if (py < miny) miny = py;

@@ -141,7 +141,8 @@ bool render_page_w6(const RenderArgs& a) {
     app.fontsig_valid = 1;
   }
   if (installed > 0)
-    sag("WEBFONT", 7, static_cast<int64_t>(installed), static_cast<int64_t>(page::page_face_count()));
+    sag("WEBFONT", 7, static_cast<int64_t>(installed),
+        static_cast<int64_t>(page::page_face_count()));
   // Page build, with the container-query settle.
   uint64_t boxes = 0;
   if (a.document != last_rendered_doc.ptr) {

@@ -135,8 +135,8 @@ bool paint_fixed_rows(painter::Painter* p, box::Box* root, rt::GcVec** slot, uin
     uint64_t top = static_cast<uint64_t>(wt[i]), bottom = static_cast<uint64_t>(wb[i]);
     if (top >= bottom) continue;
     vorrang::vorrang_sub_set(43);
-    bool ok = paint_damage_w7(p, root, slot, top, bottom, background, width, view_h, scroll, 0.0,
-                              1e9);
+    bool ok =
+        paint_damage_w7(p, root, slot, top, bottom, background, width, view_h, scroll, 0.0, 1e9);
     vorrang::vorrang_sub_set(0);
     if (!ok) return false;
     app.fixed_top[app.fixed_n] = static_cast<double>(top);

@@ -140,7 +140,8 @@ void find_clear() {
 }
 
 void over_update_append(const mem::MemBuf*, mem::MemBuf* body) {
-  static const char kText[] = "<section><h2>Aktualisierung</h2><p>Keine Aktualisierung.</p></section>";
+  static const char kText[] =
+      "<section><h2>Aktualisierung</h2><p>Keine Aktualisierung.</p></section>";
   mem::buf_push_bytes(body, kText, sizeof kText - 1);
 }
 

@@ -26,8 +26,8 @@ constexpr uint64_t kSysOpen = 2, kSysWrite = 1, kSysClose = 3, kSysStat = 4, kSy
 
 bool exists(const char* path) {
   uint8_t st[256];
-  return rt::win_syscall(kSysStat, reinterpret_cast<uint64_t>(path), reinterpret_cast<uint64_t>(st)) ==
-         0;
+  return rt::win_syscall(kSysStat, reinterpret_cast<uint64_t>(path),
+                         reinterpret_cast<uint64_t>(st)) == 0;
 }
 
 }  // namespace
@@ -129,7 +129,8 @@ uint64_t safe_name(const uint8_t* raw, uint64_t n, const MediaType*, uint8_t* ou
     uint64_t k = std::strlen(ext);
     if (len < k) continue;
     bool hit = true;
-    for (uint64_t i = 0; i < k && hit; ++i) hit = low(out[len - k + i]) == static_cast<uint8_t>(ext[i]);
+    for (uint64_t i = 0; i < k && hit; ++i)
+      hit = low(out[len - k + i]) == static_cast<uint8_t>(ext[i]);
     if (hit) {
       std::memcpy(out + len, ".download", 9);
       len += 9;
@@ -149,8 +150,8 @@ uint64_t dl_default_dir(const mem::MemBuf*, uint8_t* out, uint64_t cap) {
   char home[4096];
   if (exists("/sdcard/Download")) {
     path = "/sdcard/Download";
-  } else if (const char* h = std::getenv("HOME"); h != nullptr && h[0] != 0 &&
-                                                  std::strlen(h) + 11 < sizeof home) {
+  } else if (const char* h = std::getenv("HOME");
+             h != nullptr && h[0] != 0 && std::strlen(h) + 11 < sizeof home) {
     std::strcpy(home, h);
     std::strcat(home, "/Downloads");
     path = home;
@@ -218,8 +219,8 @@ bool dl_save(const uint8_t* folder, uint64_t fn, const uint8_t* name, uint64_t n
     std::memcpy(path + fn + 1, nm, nl);
     path[fn + 1 + nl] = 0;
     // O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC
-    int64_t fd = rt::win_syscall(kSysOpen, reinterpret_cast<uint64_t>(path), 0x1 | 0x40 | 0x80 | 0x80000,
-                                 0644);
+    int64_t fd = rt::win_syscall(kSysOpen, reinterpret_cast<uint64_t>(path),
+                                 0x1 | 0x40 | 0x80 | 0x80000, 0644);
     if (fd == -17) continue;  // EEXIST
     if (fd < 0) return false;
     uint64_t off = 0;

@@ -87,11 +87,10 @@ struct Name {
   uint32_t kind;
 };
 constexpr Name kNames[] = {
-    {"einstellungen", 1}, {"settings", 1},   {"ueber", 2},       {"about", 2},
-    {"neu", 4},           {"newtab", 4},     {"verlauf", 5},     {"history", 5},
-    {"lesezeichen", 6},   {"bookmarks", 6},  {"downloads", 7},   {"suche", 8},
-    {"ausnahme", 10},     {"passwoerter", 11}, {"passwords", 11}, {"quelltext", 12},
-    {"konsole", 13},      {"console", 13},   {"devtools", 13},
+    {"einstellungen", 1}, {"settings", 1}, {"ueber", 2},     {"about", 2},        {"neu", 4},
+    {"newtab", 4},        {"verlauf", 5},  {"history", 5},   {"lesezeichen", 6},  {"bookmarks", 6},
+    {"downloads", 7},     {"suche", 8},    {"ausnahme", 10}, {"passwoerter", 11}, {"passwords", 11},
+    {"quelltext", 12},    {"konsole", 13}, {"console", 13},  {"devtools", 13},
 };
 
 uint64_t g_exc = 0, g_history = 0, g_list = 0, g_dl = 0, g_pw = 0;
@@ -132,7 +131,9 @@ void page_build2(mem::MemBuf* body, uint32_t kind, const void*, uint8_t, const F
       put(body, "Einstellungen");
       break;
     case 2:
-      put(body, "\xC3\x9C" "ber Tavrel");
+      put(body,
+          "\xC3\x9C"
+          "ber Tavrel");
       break;
     default:
       put(body, "Tavrel");
@@ -288,8 +289,7 @@ void list_page(mem::MemBuf* body, uint32_t kind, uint8_t, const intern::Farben* 
   put(body, "</h1></body></html>");
 }
 
-void dl_remember(const mem::MemBuf*, const uint8_t*, uint64_t, const uint8_t*, uint64_t,
-                 uint64_t) {
+void dl_remember(const mem::MemBuf*, const uint8_t*, uint64_t, const uint8_t*, uint64_t, uint64_t) {
   ++g_dl;
 }
 
@@ -321,8 +321,8 @@ bool pw_origin_of(const uint8_t* a, uint64_t n, rt::RtBuf* out) {
   uint64_t s = 0;
   while (s < n && a[s] != ':') ++s;
   if (s + 2 >= n || a[s + 1] != '/' || a[s + 2] != '/') return false;
-  bool http = s == 4 && low(a[0]) == 'h' && low(a[1]) == 't' && low(a[2]) == 't' &&
-              low(a[3]) == 'p';
+  bool http =
+      s == 4 && low(a[0]) == 'h' && low(a[1]) == 't' && low(a[2]) == 't' && low(a[3]) == 'p';
   bool https = s == 5 && low(a[0]) == 'h' && low(a[1]) == 't' && low(a[2]) == 't' &&
                low(a[3]) == 'p' && low(a[4]) == 's';
   if (!http && !https) return false;

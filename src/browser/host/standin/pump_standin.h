@@ -21,7 +21,7 @@ struct HttpClient;
 namespace node {
 struct Document;
 struct Node;
-}
+}  // namespace node
 namespace tavrel_app {
 struct PageContext;
 }
@@ -34,13 +34,13 @@ struct MedInfoRec;
 // states, Media Source messages and appended segments.
 struct PageHost {
   uint32_t media_off;
-  mem::MemBuf cmd_queue;   // entries: 56-byte header, then the URL bytes
+  mem::MemBuf cmd_queue;  // entries: 56-byte header, then the URL bytes
   uint64_t cmd_pos;
   mem::MemBuf mse_msgs;    // "id text\n" lines
   mem::MemBuf blob_queue;  // entries: u64 LE length, then the bytes
   uint64_t blob_pos;
-  uint64_t reports;        // reports accepted
-  int64_t last_id;         // element id of the last report
+  uint64_t reports;  // reports accepted
+  int64_t last_id;   // element id of the last report
   int32_t last_kind;
   int32_t last_flags;
   int32_t last_detail;
@@ -50,7 +50,7 @@ struct PageHost {
   uint64_t info_nodes[16];  // nodes (as addresses) with media information
   MedInfoRec* info[16];
   uint64_t info_n;
-  uint64_t ui_actions;      // host_med_ui calls taken
+  uint64_t ui_actions;  // host_med_ui calls taken
   uint32_t last_action;
   double last_value;
 };
@@ -94,8 +94,8 @@ struct MedInfoRec {
 bool host_med_cmd_next(PageHost* h, MedCmd* out);
 uint64_t host_med_count(PageHost* h);
 bool host_med_info(PageHost* h, node::Node* n, MedInfo* out);
-void host_med_scan(uint64_t* out, PageHost* h, uint64_t realm, node::Node* document,
-                   uint32_t depth, uint32_t budget);
+void host_med_scan(uint64_t* out, PageHost* h, uint64_t realm, node::Node* document, uint32_t depth,
+                   uint32_t budget);
 bool host_med_ui(PageHost* h, uint64_t realm, node::Node* n, uint32_t action, double value);
 bool host_med_update(PageHost* h, uint64_t realm, const MedReport* r);
 bool host_mse_blob_next(PageHost* h, const uint8_t** out, uint64_t* out_len);
@@ -117,7 +117,7 @@ void host_free(PageHost* h);
 namespace script {
 
 struct ScriptMachine {
-  uint64_t realm;         // 0: no realm
+  uint64_t realm;            // 0: no realm
   node::Document* document;  // null: no document (never set by this stand-in)
   uint32_t attached;
   domjs::PageHost host;

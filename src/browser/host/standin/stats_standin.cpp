@@ -20,7 +20,8 @@ void put(char* line, uint64_t* n, const char* bytes, uint64_t len) {
 void put_num(char* line, uint64_t* n, int64_t v) {
   char digits[24];
   uint64_t k = 0;
-  uint64_t u = v < 0 ? static_cast<uint64_t>(0) - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  uint64_t u =
+      v < 0 ? static_cast<uint64_t>(0) - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
   do {
     digits[k++] = static_cast<char>('0' + u % 10);
     u /= 10;
@@ -71,8 +72,9 @@ void zt(const char* tag8) {
   put(line, &n, "ZT ", 3);
   put(line, &n, tag8, 8);
   put(line, &n, " ", 1);
-  put_num(line, &n,
-          static_cast<int64_t>(vclock::vclock_mono_us()) - static_cast<int64_t>(app.first_load_start));
+  put_num(
+      line, &n,
+      static_cast<int64_t>(vclock::vclock_mono_us()) - static_cast<int64_t>(app.first_load_start));
   line[n++] = '\n';
   write_all(line, n);
 }
