@@ -463,6 +463,15 @@ uint64_t page_paint(Box* root, FontSet* fonts, painter::Painter* p, uint32_t bac
 uint64_t page_paint_band(Box* root, FontSet* fonts, painter::Painter* p, uint32_t background,
                          double width, double height, double top, double bottom);
 rt::GcVec* page_paint_ops(Box* root);
+// The painter's eight running time counters (rectangles, text, borders,
+// shadows, images, gradients, clips, layers).
+void painter_times(uint64_t out[8]);
+// The end of a paint slice: a proposed end inside a backdrop range (rows of
+// the band) is pushed to the range's bottom, at most to the height.
+double slice_end(double end, double height, const double* tops, const double* bottoms, uint64_t n);
+// Ten stall notes of a slice that took more than 80 ms: the growth of the
+// painter's time counters since `before`, the build time and the slice time.
+void slow_slice_notes(const uint64_t before[8], uint64_t build_us, uint64_t slice_us);
 uint64_t page_paint_slice(Box* root, rt::GcVec* ops, FontSet* fonts, painter::Painter* p,
                           uint32_t background, bool first, double width, double height, double top,
                           double bottom, double origin, uint64_t* build_us, uint64_t* paint_us);

@@ -13,6 +13,12 @@ namespace page {
 
 namespace {
 
+uint64_t run_list(painter::Painter* p, display::DisplayList* list) {
+  return list == nullptr ? 0 : painter::painter_run(p, list);
+}
+
+}  // namespace
+
 void painter_times(uint64_t out[8]) {
   out[0] = painter::painter_t_rect();
   out[1] = painter::painter_t_text();
@@ -24,11 +30,26 @@ void painter_times(uint64_t out[8]) {
   out[7] = painter::painter_t_layer();
 }
 
-uint64_t run_list(painter::Painter* p, display::DisplayList* list) {
-  return list == nullptr ? 0 : painter::painter_run(p, list);
+double slice_end(double end, double height, const double* tops, const double* bottoms, uint64_t n) {
+  for (uint64_t i = 0; i < n;) {
+    if (tops[i] < end && bottoms[i] > end && end < height) {
+      end = bottoms[i] < height ? bottoms[i] : height;
+      i = 0;
+      continue;
+    }
+    ++i;
+  }
+  return end;
 }
 
-}  // namespace
+void slow_slice_notes(const uint64_t before[8], uint64_t build_us, uint64_t slice_us) {
+  if (slice_us <= 80000) return;
+  uint64_t after[8];
+  painter_times(after);
+  for (uint32_t k = 0; k < 8; ++k) vorrang::vorrang_notiz(1, k + 1, after[k] - before[k]);
+  vorrang::vorrang_notiz(1, 9, build_us);
+  vorrang::vorrang_notiz(1, 0, slice_us);
+}
 
 uint64_t page_paint_band(Box* root, FontSet* fonts, painter::Painter* p, uint32_t background,
                          double width, double height, double top, double bottom) {
@@ -106,15 +127,8 @@ uint64_t page_paint_core(Box* root, FontSet* fonts, painter::Painter* p, uint32_
   uint64_t total = 0;
   bool first = true;
   while (offset < total_h) {
-    double end = offset + slice_h < total_h ? offset + slice_h : total_h;
-    for (uint64_t i = 0; i < nb;) {
-      if (bd_top[i] < end && bd_bottom[i] > end && end < total_h) {
-        end = bd_bottom[i] < total_h ? bd_bottom[i] : total_h;
-        i = 0;
-        continue;
-      }
-      ++i;
-    }
+    double end = slice_end(offset + slice_h < total_h ? offset + slice_h : total_h, total_h, bd_top,
+                           bd_bottom, nb);
     uint64_t ts = now_us();
     uint64_t before[8];
     painter_times(before);
@@ -127,13 +141,7 @@ uint64_t page_paint_core(Box* root, FontSet* fonts, painter::Painter* p, uint32_
     uint64_t build = now_us() - ts;
     if (l.status == 0) total += run_list(p, l.value);
     uint64_t dt = now_us() - ts;
-    if (dt > 80000) {
-      uint64_t after[8];
-      painter_times(after);
-      for (uint32_t k = 0; k < 8; ++k) vorrang::vorrang_notiz(1, k + 1, after[k] - before[k]);
-      vorrang::vorrang_notiz(1, 9, build);
-      vorrang::vorrang_notiz(1, 0, dt);
-    }
+    slow_slice_notes(before, build, dt);
     trace_line('H', now_us(), kPhasePaint, static_cast<uint64_t>(slice_h));
     if (dt > state.slice_budget_us && slice_h > 16) {
       double half = static_cast<double>(static_cast<uint64_t>(slice_h / 2));

@@ -328,11 +328,16 @@ bool attr_value(const uint8_t* b, uint64_t start, uint64_t end, const char* name
 
 }  // namespace
 
-uint64_t link_scan(const uint8_t* bytes, uint64_t length, uint64_t* offsets, uint64_t* lengths,
-                   uint64_t capacity) {
-  uint64_t count = 0;
+namespace {
+
+// Calls visit(href offset, href length) for each <link> tag outside
+// comments whose rel value contains `word`, until visit returns false.
+template <typename Visit>
+void each_link(const uint8_t* bytes, uint64_t length, const char* word, Visit visit) {
+  uint64_t wl = 0;
+  while (word[wl] != 0) ++wl;
   uint64_t i = 0;
-  while (i < length && count < capacity) {
+  while (i < length) {
     if (at(bytes, length, i, "<!--")) {
       uint64_t j = i + 4;
       while (j < length && !at(bytes, length, j, "-->")) ++j;
@@ -346,21 +351,40 @@ uint64_t link_scan(const uint8_t* bytes, uint64_t length, uint64_t* offsets, uin
       uint64_t ro = 0, rl = 0, ho = 0, hl = 0;
       if (attr_value(bytes, i + 4, end, "rel", &ro, &rl) &&
           attr_value(bytes, i + 4, end, "href", &ho, &hl)) {
-        bool sheet = false;
-        for (uint64_t k = ro; k + 10 <= ro + rl; ++k)
-          sheet = sheet || at(bytes, ro + rl, k, "stylesheet");
-        if (sheet) {
-          offsets[count] = ho;
-          lengths[count] = hl;
-          ++count;
-        }
+        bool hit = false;
+        for (uint64_t k = ro; k + wl <= ro + rl && !hit; ++k) hit = at(bytes, ro + rl, k, word);
+        if (hit && !visit(ho, hl)) return;
       }
       i = end;
       continue;
     }
     ++i;
   }
+}
+
+}  // namespace
+
+uint64_t link_scan(const uint8_t* bytes, uint64_t length, uint64_t* offsets, uint64_t* lengths,
+                   uint64_t capacity) {
+  uint64_t count = 0;
+  if (capacity == 0) return 0;
+  each_link(bytes, length, "stylesheet", [&](uint64_t off, uint64_t len) {
+    offsets[count] = off;
+    lengths[count] = len;
+    return ++count < capacity;
+  });
   return count;
+}
+
+bool icon_scan(const uint8_t* bytes, uint64_t length, uint64_t* offset, uint64_t* href_length) {
+  bool found = false;
+  each_link(bytes, length, "icon", [&](uint64_t off, uint64_t len) {
+    *offset = off;
+    *href_length = len;
+    found = true;
+    return false;
+  });
+  return found;
 }
 
 uint64_t ent_entschaerfen(const uint8_t* bytes, uint64_t length, uint8_t* out, uint64_t capacity,

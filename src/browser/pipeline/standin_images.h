@@ -5,7 +5,7 @@
 // decode: no decoder exists yet), the set of addresses refused for lack of
 // room, data: addresses, image attachment and pending-image collection with
 // their slice budget and between-callback, the media view size for srcset
-// and picture, the styles-map slot, the raw link scan and the attribute
+// and picture, the styles-map slot, the raw link and icon scans and the attribute
 // decoder, and the breath hooks of the PNG and JPEG decoders. The
 // page-resource and image-decoder modules replace this file under the same
 // names.
@@ -86,6 +86,9 @@ namespace linkscan {
 // tags outside comments, in document order; returns the count.
 uint64_t link_scan(const uint8_t* bytes, uint64_t length, uint64_t* offsets, uint64_t* lengths,
                    uint64_t capacity);
+// The href value of the first <link> outside comments whose rel names an
+// icon.
+bool icon_scan(const uint8_t* bytes, uint64_t length, uint64_t* offset, uint64_t* href_length);
 // Copies the value (character references are left as written).
 uint64_t ent_entschaerfen(const uint8_t* bytes, uint64_t length, uint8_t* out, uint64_t capacity,
                           uint64_t* count);

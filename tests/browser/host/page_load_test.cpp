@@ -256,9 +256,10 @@ TEST(InternalPages, KindsRedirectsAndTheNewTabPage) {
   // The search address is fetched (and fails here): the address names it.
   EXPECT_EQ(h.text(h.pc->address), "https://html.suchen.example/html/?q=zwei+worte");
   // An exception address not coming from the certificate error page.
+  uint64_t accepted = tavrel_app::exc_mirror_count();
   ASSERT_TRUE(h.load("tavrel://ausnahme?u=https://x.example/"));
   EXPECT_EQ(h.text(h.pc->address), "tavrel://neu");
-  EXPECT_EQ(tavrel_app::exc_mirror_count(), 0u);
+  EXPECT_EQ(tavrel_app::exc_mirror_count(), accepted);
   // The about page gets the update section.
   ASSERT_TRUE(h.load("tavrel://ueber"));
   EXPECT_TRUE(has(h.text(h.pc->body), "Aktualisierung"));

@@ -49,26 +49,27 @@ inline void start_site(httptest::Child* child, std::vector<std::string> extra = 
   if (httptest::program_present("/usr/bin/python3")) child->start(argv);
 }
 
+// Starts the server into the child once; null when it could not start.
+inline httptest::Child* started(httptest::Child* child, bool* tried) {
+  if (!*tried) {
+    *tried = true;
+    start_site(child);
+  }
+  return child->port > 0 ? child : nullptr;
+}
+
 // The site server, started once per test program.
 inline httptest::Child* site() {
   static httptest::Child child;
   static bool tried = false;
-  if (!tried) {
-    tried = true;
-    start_site(&child);
-  }
-  return child.port > 0 ? &child : nullptr;
+  return started(&child, &tried);
 }
 
 // A second server on another port: another origin with the same files.
 inline httptest::Child* site2() {
   static httptest::Child child;
   static bool tried = false;
-  if (!tried) {
-    tried = true;
-    start_site(&child);
-  }
-  return child.port > 0 ? &child : nullptr;
+  return started(&child, &tried);
 }
 
 inline std::string at(const std::string& path) {

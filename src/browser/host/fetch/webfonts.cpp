@@ -20,6 +20,24 @@ namespace tavrel_app {
 
 namespace {
 
+// The face's address resolved against the page and written into *w (the
+// caller frees it), with its hash; false when it does not resolve.
+bool font_address(const url::Url* base, const mem::MemBuf* src, rt::RtBuf* w, uint32_t* hash) {
+  url::Url u;
+  url::url_new(&u);
+  if (!url::url_parse_rel(base, src->data, src->len, &u)) return false;
+  url::url_write(&u, w);
+  *hash = font_hash(w->data, w->len);
+  return true;
+}
+
+// True when the hash is in the page font cache.
+bool cached(uint32_t hash) {
+  const uint8_t* kb = nullptr;
+  uint64_t kl = 0;
+  return page::page_font_cache_find(hash, &kb, &kl);
+}
+
 bool is_data(const mem::MemBuf* a) {
   return a->len > 5 && (a->data[0] == 'd' || a->data[0] == 'D') && a->data[4] == ':';
 }
@@ -76,15 +94,10 @@ uint64_t fonts_nachladen(metrics::FontSet* fonts, bool fetch_allowed) {
       if (!page::page_face_wanted(i)) continue;
       ++wanted;
       if (!page::page_face_url(i, &src) || is_data(&src)) continue;
-      url::Url u;
-      url::url_new(&u);
-      if (!url::url_parse_rel(&base, src.data, src.len, &u)) continue;
       rt::RtBuf w{};
-      url::url_write(&u, &w);
-      uint32_t h = font_hash(w.data, w.len);
-      const uint8_t* kb = nullptr;
-      uint64_t kl = 0;
-      if (!page::page_font_cache_find(h, &kb, &kl) && !page::page_font_bad_find(h)) {
+      uint32_t h = 0;
+      if (!font_address(&base, &src, &w, &h)) continue;
+      if (!cached(h) && !page::page_font_bad_find(h)) {
         bool cors = webfont::wf_cors_needed(page_addr->data, page_addr->len, w.data, w.len);
         prefetch::pf_enqueue(c, w.data, w.len, nullptr, 0, cors ? header.data : nullptr,
                              cors ? header.len : 0);
@@ -109,15 +122,10 @@ uint64_t fonts_nachladen(metrics::FontSet* fonts, bool fetch_allowed) {
       mem::buf_free(&data);  // the face table keeps its own converted copy
     } else {
       mem::buf_free(&data);
-      url::Url u;
-      url::url_new(&u);
-      if (!url::url_parse_rel(&base, src.data, src.len, &u)) continue;
       rt::RtBuf w{};
-      url::url_write(&u, &w);
-      uint32_t h = font_hash(w.data, w.len);
-      const uint8_t* kb = nullptr;
-      uint64_t kl = 0;
-      if (page::page_font_cache_find(h, &kb, &kl)) {
+      uint32_t h = 0;
+      if (!font_address(&base, &src, &w, &h)) continue;
+      if (cached(h)) {
         installed = page::page_face_install(i, nullptr, 0, h, fonts);
         tried = true;
       } else if (page::page_font_bad_find(h)) {

@@ -43,6 +43,14 @@ void player_release(player::Player* p) {
   rt::heap_free(p, player_bytes());
 }
 
+// Puts the player into the slot for the element.
+void slot_fill(int64_t slot, player::Player* p, int64_t elem_id) {
+  app.media_players[slot] = p;
+  app.media_elem_ids[slot] = elem_id;
+  app.media_seek_pending[slot] = 0;
+  app.media_last_frames[slot] = 0;
+}
+
 void send(script::ScriptMachine* m, const domjs::MedReport* r) {
   if (has_doc(m)) domjs::host_med_update(&m->host, m->realm, r);
 }
@@ -396,10 +404,7 @@ void media_command(script::ScriptMachine* m, http::HttpClient* c, const mem::Mem
       player_mse::pl_open_mse(p);
       player::pl_set_volume(p, cmd->volume);
       player::pl_set_muted(p, cmd->muted);
-      app.media_players[slot] = p;
-      app.media_elem_ids[slot] = cmd->elem_id;
-      app.media_seek_pending[slot] = 0;
-      app.media_last_frames[slot] = 0;
+      slot_fill(slot, p, cmd->elem_id);
       app.media_mse_state[slot] = 1;
       mem::MemBuf t;
       mem::buf_new(&t);
@@ -439,10 +444,7 @@ void media_command(script::ScriptMachine* m, http::HttpClient* c, const mem::Mem
     }
     player::pl_set_volume(p, cmd->volume);
     player::pl_set_muted(p, cmd->muted);
-    app.media_players[slot] = p;
-    app.media_elem_ids[slot] = cmd->elem_id;
-    app.media_seek_pending[slot] = 0;
-    app.media_last_frames[slot] = 0;
+    slot_fill(slot, p, cmd->elem_id);
     report_loaded(m, cmd->elem_id, p, 0);
     if ((cmd->arg & 1) != 0) player::pl_play(p);
     return;

@@ -23,17 +23,6 @@ namespace {
 
 constexpr uint64_t kEnvBlock = 8192;
 
-void painter_times(uint64_t out[8]) {
-  out[0] = painter::painter_t_rect();
-  out[1] = painter::painter_t_text();
-  out[2] = painter::painter_t_bord();
-  out[3] = painter::painter_t_shad();
-  out[4] = painter::painter_t_img();
-  out[5] = painter::painter_t_grad();
-  out[6] = painter::painter_t_clip();
-  out[7] = painter::painter_t_layer();
-}
-
 uint64_t one_piece(painter::Painter* p, box::Box* root, uint32_t bg, double width, double height,
                    double top) {
   display::Result<display::DisplayList> l =
@@ -132,31 +121,18 @@ uint64_t paint_band_w6(painter::Painter* p, box::Box* root, uint32_t background,
   bool first = true;
   uint64_t total = 0;
   while (offset < height) {
-    double end = offset + slice_h < height ? offset + slice_h : height;
-    for (uint64_t i = 0; i < nb;) {
-      if (bd_top[i] < end && bd_bottom[i] > end && end < height) {
-        end = bd_bottom[i] < height ? bd_bottom[i] : height;
-        i = 0;
-        continue;
-      }
-      ++i;
-    }
+    double end = page::slice_end(offset + slice_h < height ? offset + slice_h : height, height,
+                                 bd_top, bd_bottom, nb);
     uint64_t t0 = micros();
     uint64_t before[8];
-    painter_times(before);
+    page::painter_times(before);
     display::Result<display::DisplayList> l = display::build_display_list_slice(
         root, ops, bg, first, width, height, top + offset, top + end, top, 0.0);
     vorrang::vorrang_atem();
     uint64_t build_us = micros() - t0;
     if (l.status == 0 && l.value != nullptr) total += painter::painter_run(p, l.value);
     uint64_t dt = micros() - t0;
-    if (dt > 80000) {
-      uint64_t after[8];
-      painter_times(after);
-      for (uint32_t k = 0; k < 8; ++k) vorrang::vorrang_notiz(1, k + 1, after[k] - before[k]);
-      vorrang::vorrang_notiz(1, 9, build_us);
-      vorrang::vorrang_notiz(1, 0, dt);
-    }
+    page::slow_slice_notes(before, build_us, dt);
     if (dt > budget && slice_h > 16) {
       double half = static_cast<double>(static_cast<uint64_t>(slice_h / 2));
       slice_h = half < 16 ? 16 : half;

@@ -19,38 +19,6 @@ bool at(const uint8_t* b, uint64_t n, uint64_t i, const char* w) {
   return true;
 }
 
-bool space(uint8_t c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-bool attr_value(const uint8_t* b, uint64_t start, uint64_t end, const char* name, uint64_t* off,
-                uint64_t* len) {
-  uint64_t nl = std::strlen(name);
-  for (uint64_t i = start; i + nl < end; ++i) {
-    if (!space(b[i]) || !at(b, end, i + 1, name)) continue;
-    uint64_t j = i + 1 + nl;
-    while (j < end && space(b[j])) ++j;
-    if (j >= end || b[j] != '=') continue;
-    ++j;
-    while (j < end && space(b[j])) ++j;
-    if (j >= end) return false;
-    uint8_t q = b[j];
-    if (q == '"' || q == '\'') {
-      uint64_t k = j + 1;
-      while (k < end && b[k] != q) ++k;
-      *off = j + 1;
-      *len = k - (j + 1);
-      return true;
-    }
-    uint64_t k = j;
-    while (k < end && !space(b[k]) && b[k] != '>') ++k;
-    *off = j;
-    *len = k - j;
-    return true;
-  }
-  return false;
-}
-
 // True when the bytes are well-formed UTF-8 (RFC 3629: no overlong forms,
 // no surrogates, nothing past U+10FFFF).
 bool valid_utf8(const uint8_t* b, uint64_t n) {
@@ -141,41 +109,6 @@ uint64_t prescan_run(http::HttpClient*, const mem::MemBuf*, const mem::MemBuf*) 
   return 0;
 }
 }  // namespace prescan
-
-namespace linkscan {
-
-bool icon_scan(const uint8_t* b, uint64_t n, uint64_t* offset, uint64_t* length) {
-  uint64_t i = 0;
-  while (i < n) {
-    if (at(b, n, i, "<!--")) {
-      uint64_t j = i + 4;
-      while (j < n && !at(b, n, j, "-->")) ++j;
-      i = j + 3;
-      continue;
-    }
-    if (at(b, n, i, "<link") && i + 5 < n && (space(b[i + 5]) || b[i + 5] == '/')) {
-      uint64_t end = i + 5;
-      while (end < n && b[end] != '>') ++end;
-      uint64_t ro = 0, rl = 0, ho = 0, hl = 0;
-      if (attr_value(b, i + 4, end, "rel", &ro, &rl) &&
-          attr_value(b, i + 4, end, "href", &ho, &hl)) {
-        for (uint64_t k = ro; k + 4 <= ro + rl; ++k) {
-          if (at(b, ro + rl, k, "icon")) {
-            *offset = ho;
-            *length = hl;
-            return true;
-          }
-        }
-      }
-      i = end;
-      continue;
-    }
-    ++i;
-  }
-  return false;
-}
-
-}  // namespace linkscan
 
 namespace ico {
 bool ico_sniff(const uint8_t* b, uint64_t n) {

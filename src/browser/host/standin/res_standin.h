@@ -1,9 +1,8 @@
 // STAND-IN for the page resources and image decoders as far as the page
 // host calls them beyond the image store: the body's encoding decision and
 // transcoding to UTF-8 (byte-order mark, HTTP charset, meta prescan, UTF-8
-// check, windows-1252), the preload scanner (queues nothing), the icon link
-// scan, and the favicon decoders (ICO, BMP, WebP, AVIF, SVG), which
-// recognise their formats but decode nothing. The page-resource and
+// check, windows-1252), the preload scanner (queues nothing) and the favicon decoders (ICO, BMP,
+// WebP, AVIF, SVG), which recognise their formats but decode nothing. The page-resource and
 // image-decoder subsystems replace this file under the same names.
 #pragma once
 
@@ -25,11 +24,6 @@ uint32_t transcode_k(mem::MemBuf* body, const mem::MemBuf* content_type);
 namespace prescan {
 uint64_t prescan_run(http::HttpClient* c, const mem::MemBuf* page_address, const mem::MemBuf* body);
 }  // namespace prescan
-
-namespace linkscan {
-// The href value of the first <link> whose rel names an icon.
-bool icon_scan(const uint8_t* body, uint64_t n, uint64_t* offset, uint64_t* length);
-}  // namespace linkscan
 
 namespace ico {
 bool ico_sniff(const uint8_t* b, uint64_t n);
