@@ -7,6 +7,7 @@ namespace tavrel_app {
 
 LoadTimes load_times;
 AppState app;
+uint32_t place_word = 0;
 gc::Global<node::Document> last_rendered_doc;
 
 namespace {

@@ -254,6 +254,10 @@ struct AppState {
 };
 extern AppState app;
 
+// The page host's place word: which step of page work runs now (every step
+// of the page pipeline writes its place code here).
+extern uint32_t place_word;
+
 // The document of the last render (rooted).
 extern gc::Global<node::Document> last_rendered_doc;
 

@@ -1,6 +1,7 @@
 // The page state record and its accessors, the page's breath, slice mode,
 // the environment switches, the page trace file and the per-load sums.
 #include "breath/breath.h"
+#include "browser/app/app_state.h"
 #include "browser/pipeline/page.h"
 #include "browser/pipeline/standin_images.h"
 #include "browser/pipeline/standin_services.h"

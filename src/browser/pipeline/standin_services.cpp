@@ -1,4 +1,4 @@
-// Stand-in web-font containers and host place word (see the header).
+// Stand-in web-font containers (see the header).
 #include "browser/pipeline/standin_services.h"
 
 #include <cstring>
@@ -21,7 +21,3 @@ int64_t woff_to_sfnt(uint8_t*, const uint8_t* in, uint64_t in_length, uint8_t* o
 }
 
 }  // namespace woff
-
-namespace tavrel_app {
-uint32_t place_word = 0;
-}

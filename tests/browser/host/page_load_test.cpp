@@ -101,23 +101,22 @@ TEST(PageLoad, ScrollingEqualsAFreshBandAtTheOffset) {
 TEST(PageLoad, SlicedBuildAndBandsEqualUnsliced) {
   NEED_SITE();
   std::string sliced, whole;
-  {
-    page::page_slice_budget(1);
-    tavrel_app::app.slice_us = 1;
+  uint64_t boxes[2] = {0, 0};
+  double height[2] = {0, 0};
+  for (int pass = 0; pass < 2; ++pass) {
+    page::page_slice_budget(pass == 0 ? 1 : 0);
+    tavrel_app::app.slice_us = pass == 0 ? 1 : 0;
     tavrel_app::app.slice_us_read = 1;
     Host h;
     ASSERT_TRUE(h.load(hosttest::at("/page.html")));
-    sliced = h.band();
-  }
-  {
-    page::page_slice_budget(0);
-    tavrel_app::app.slice_us = 0;
-    Host h;
-    ASSERT_TRUE(h.load(hosttest::at("/page.html")));
-    whole = h.band();
+    (pass == 0 ? sliced : whole) = h.band();
+    boxes[pass] = page::count_boxes(h.pc->root);
+    height[pass] = h.pc->page_height;
   }
   page::page_slice_budget(100000);
   tavrel_app::app.slice_us_read = 0;
+  EXPECT_EQ(boxes[0], boxes[1]);
+  EXPECT_EQ(height[0], height[1]);
   EXPECT_TRUE(sliced == whole);
   hosttest::golden("page_800x640", whole, 800, 600);
 }
