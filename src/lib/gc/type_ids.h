@@ -130,7 +130,7 @@ enum TypeId : uint32_t {
   // TLS and the HTTP client: 470..489.
   kTypeRangeTlsHttp = 470,
 
-  kTypeRangeTest = 500,     // 500..511 records made only by tests
+  kTypeRangeTest = 500,  // 500..511 records made only by tests
 
   kTypeLimit = 512,
 };
