@@ -122,6 +122,10 @@ uint64_t fm_epoch() {
   return counters.clears - counters.skipped_clears;
 }
 
+uint64_t fm_clears() {
+  return counters.clears;
+}
+
 void fm_epoch_skip(uint64_t clear_count) {
   if (counters.clears > clear_count) counters.skipped_clears += counters.clears - clear_count;
 }

@@ -125,6 +125,8 @@ uint64_t fontset_sig(const FontSet* set);
 // The font epoch: pick clears minus the clears made not to count.
 uint64_t fm_epoch();
 void fm_epoch_skip(uint64_t clear_count);
+// The pick clears so far (the clear count that fm_epoch_skip takes).
+uint64_t fm_clears();
 
 // Variable web fonts: the face to draw with for a weight and a size.
 uint32_t vf_instance(FontSet* set, uint64_t index, uint32_t weight, uint32_t size);

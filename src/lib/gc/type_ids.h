@@ -112,6 +112,8 @@ enum TypeId : uint32_t {
 
   // Page pipeline: 370..389.
   kTypeRangePipeline = 370,
+  kTypeKeySetStandin = 370,  // stand-in keyframe set (browser/pipeline)
+  kTypeEngineStandin = 371,  // stand-in animation engine (browser/pipeline)
 
   // Page host: 390..409.
   kTypeRangeHost = 390,

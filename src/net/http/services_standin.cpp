@@ -119,17 +119,3 @@ uint32_t inflate_into(const uint8_t* data, uint64_t n, rt::RtBuf* out) {
 }
 
 }  // namespace infl
-
-namespace prof {
-
-ProfState prof_state{};
-
-void prof_phase_begin(uint32_t phase) {
-  if (prof_state.on && phase < 8) prof_state.phase_depth[phase].fetch_add(1);
-}
-
-void prof_phase_end(uint32_t phase) {
-  if (prof_state.on && phase < 8) prof_state.phase_depth[phase].fetch_sub(1);
-}
-
-}  // namespace prof

@@ -1,7 +1,7 @@
 // STAND-IN for neighbouring services of the HTTP client that are built
 // elsewhere and do not exist yet: the wait layer that breathes while sockets
 // wait, the published Accept-Language value, the slice-wise decompressors
-// and the profiler's net phase and network totals. Each offers the least
+// and (from prof/standin) the profiler's net phase and network totals. Each offers the least
 // the HTTP client calls, under the names the real modules will carry.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "lib/gc/rt.h"
+#include "prof/standin/prof_standin.h"
 
 namespace atem {
 
@@ -63,22 +64,3 @@ uint32_t zlib_slice(const uint8_t* data, uint64_t n, rt::RtBuf* out);
 uint32_t inflate_into(const uint8_t* data, uint64_t n, rt::RtBuf* out);
 
 }  // namespace infl
-
-namespace prof {
-
-struct ProfState {
-  uint8_t on;
-  uint64_t (*thread_filter)();  // the current thread's id; null = every thread
-  uint64_t thread_id;           // the profiled thread while a filter is set
-  std::atomic<uint64_t> net_requests;
-  std::atomic<uint64_t> net_bytes;
-  std::atomic<uint64_t> net_us;
-  std::atomic<uint64_t> phase_depth[8];
-};
-extern ProfState prof_state;
-
-// Phase 1 is "net". Both do nothing while the profiler is off.
-void prof_phase_begin(uint32_t phase);
-void prof_phase_end(uint32_t phase);
-
-}  // namespace prof

@@ -58,7 +58,7 @@ uint32_t emit_form_text(DisplayList* list, Box* b, const BoxRect& r) {
   run->start = 0;
   run->end = static_cast<int32_t>(len);
 
-  const box::FontSet* set = box::box_font_set(b);
+  box::FontSet* set = box::box_font_set(b);
   box::FontReq req = box::font_req(s);
   double width = 0;
   node::ChainReader rd;

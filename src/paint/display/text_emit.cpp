@@ -39,7 +39,7 @@ node::Text* text_node_of(const Box* b) {
 Result<TextRun> ellipsis_from(const TextRun* run, node::Text* text, double limit) {
   Style* s = run->style;
   const Box* rb = run->box;
-  const box::FontSet* set = box::box_font_set(rb);
+  box::FontSet* set = box::box_font_set(rb);
   box::FontReq req = box::font_req(s);
   double fs = s == nullptr ? 0 : s->font_size;
   double e = box::font_advance_rq(set, &req, s, kEllipsis, fs);

@@ -1,7 +1,6 @@
 // Stand-ins for the window area setup's neighbours (see shell_standin.h).
 #include "browser/area/standin/shell_standin.h"
 
-#include <cmath>
 #include <cstdlib>
 
 #include "window/window.h"
@@ -41,20 +40,6 @@ void path_free(Path* p) {
 }
 }  // namespace path
 
-namespace chrome {
-static double g_scale = 1.0;
-void ui_scale_set(uint64_t percent) {
-  double s = std::floor(static_cast<double>(percent) / 5.0 + 0.5) / 20.0;
-  if (s >= 0.93 && s <= 1.07) s = 1.0;
-  if (s < 1.0) s = 1.0;
-  if (s > 4.0) s = 4.0;
-  g_scale = s;
-}
-double ui_scale() {
-  return g_scale;
-}
-}  // namespace chrome
-
 namespace sym {
 static uint64_t g_builds = 0;
 void sym_init() {
@@ -67,14 +52,6 @@ uint64_t sym_builds() {
 
 namespace tavrel_app {
 static uint64_t g_relayouts = 0;
-// The stand-in page area: no side tab strip; the top area is the bar.
-uint64_t view_w(uint64_t w) {
-  return w < 16 ? 16 : w;
-}
-uint64_t view_h(uint64_t h) {
-  uint64_t bar = static_cast<uint64_t>(40 * chrome::ui_scale() + 0.5);
-  return h > bar + 16 ? h - bar : 16;
-}
 void neu_umbrechen_w6(void*, painter::Painter*, uint64_t, uint64_t) {
   ++g_relayouts;
 }
@@ -100,11 +77,4 @@ uint64_t number_from(const char* t) {
   return v;
 }
 
-uint64_t ui_percent(window::Surface* s) {
-  uint64_t dpi = s->dpi_override > 0 ? s->dpi_override : s->dpi_copy;
-  uint64_t t = dpi * 1000 / 96;
-  if (t == 0) return 100;
-  uint64_t p = (t + 5) / 10;
-  return p < 50 ? 50 : p;
-}
 }  // namespace tavrel_app

@@ -1,12 +1,14 @@
 // Stand-ins for what the window area setup uses of the UI toolkit (the chrome's UI painter), the
-// SVG subsystem (the path record), the browser chrome (its UI scale), the shell aids (the icon
-// set), the page host (page area and relayout) and the rest of the application shell (its
-// command-line helpers). Each holds only what its callers touch; the real subsystems replace this
-// file without changing callers.
+// SVG subsystem (the path record), the shell aids (the icon set), the page host (relayout of the
+// shell's page) and the rest of the application shell (its command-line helpers). The page area and
+// the UI scale come from the page host (browser/host). Each holds only what its callers touch; the
+// real subsystems replace this file without changing callers.
 #pragma once
 
 #include <cstdint>
 
+#include "browser/host/base/area.h"
+#include "browser/host/standin/chrome_standin.h"
 #include "paint/canvas/canvas.h"
 #include "paint/painter/painter.h"
 
@@ -44,8 +46,6 @@ struct UiDraw {
   uint64_t height;
   uint8_t ready;
 };
-void ui_scale_set(uint64_t percent);
-double ui_scale();
 }  // namespace chrome
 
 namespace sym {
@@ -59,14 +59,11 @@ struct Args {
   uint64_t n;
   const char* const* v;
 };
-uint64_t view_w(uint64_t window_w);
-uint64_t view_h(uint64_t window_h);
 // Relayout and repaint of the current page (page is the page host's state).
 void neu_umbrechen_w6(void* page, painter::Painter* p, uint64_t w, uint64_t h);
 uint64_t relayouts();  // how often the stand-in relayout ran
 const char* stellung(const Args* args, uint64_t n);
 uint64_t number_from(const char* text);
-uint64_t ui_percent(window::Surface* s);
 }  // namespace tavrel_app
 
 namespace standin {

@@ -1,10 +1,14 @@
-// Stand-ins for the profiler's drag trace and phases and for the page
-// pipeline's input-precedence report, as the window backend calls them.
-// Each keeps only the counters its callers and tests look at; the real
-// profiler and page pipeline replace this file without changing callers.
+// Stand-ins for the profiler's drag trace as the window backend calls it
+// (its phases come from prof/standin, the input-precedence report from the
+// input precedence module browser/vorrang). Each keeps only the counters
+// its callers and tests look at; the real profiler replaces this file
+// without changing callers.
 #pragma once
 
 #include <cstdint>
+
+#include "browser/vorrang/vorrang.h"
+#include "prof/standin/prof_standin.h"
 
 namespace dragtrace {
 
@@ -35,27 +39,3 @@ extern uint64_t dt_pump_prev_us;
 extern uint64_t dt_pump_gap_us;
 
 }  // namespace dragtrace
-
-namespace prof {
-
-void prof_phase_begin(uint32_t phase);
-void prof_phase_end(uint32_t phase);
-// The phase opened last and not closed, 0 when none.
-uint32_t prof_phase_current();
-
-}  // namespace prof
-
-namespace vorrang {
-
-// Notes that user input arrived.
-void priority_input_report();
-void vorrang_sub_set(uint32_t place);
-uint32_t vorrang_sub();
-// Input-waiting flag, input counter, time of the first waiting input (us).
-uint32_t input_waiting();
-uint64_t input_count();
-uint64_t input_first_us();
-// The input has been served: the flag and the first time are cleared.
-void input_served();
-
-}  // namespace vorrang
