@@ -21,8 +21,12 @@ BetweenFn between_fn = nullptr;
 
 }  // namespace
 
-void drv_slice_budget(uint64_t microseconds) { slice_budget = microseconds; }
-void drv_between_fn(BetweenFn fn) { between_fn = fn; }
+void drv_slice_budget(uint64_t microseconds) {
+  slice_budget = microseconds;
+}
+void drv_between_fn(BetweenFn fn) {
+  between_fn = fn;
+}
 
 namespace {
 
@@ -83,7 +87,9 @@ names::Names* run_names(ParseRun* run) {
   return run->shared_names != nullptr ? run->shared_names : &run->names;
 }
 
-void run_set_names(ParseRun* run, names::Names* table) { run->shared_names = table; }
+void run_set_names(ParseRun* run, names::Names* table) {
+  run->shared_names = table;
+}
 
 namespace {
 
@@ -212,15 +218,16 @@ uint32_t context_state(uint32_t name, uint32_t ns, bool scripting) {
   }
 }
 
-node::Node* run_root(ParseRun* run) { return tree::tree_root(&run->tree); }
+node::Node* run_root(ParseRun* run) {
+  return tree::tree_root(&run->tree);
+}
 
 uint32_t run_document_build(ParseRun* run) {
   tree::TreeBuilder* tb = &run->tree;
   names::Names* table = run_names(run);
-  bool ok = run->context_name != 0
-                ? tree::tree_fragment_init(tb, table, &run->reader, run->context_name,
-                                           run->context_ns)
-                : tree::tree_init(tb, table, &run->reader);
+  bool ok = run->context_name != 0 ? tree::tree_fragment_init(tb, table, &run->reader,
+                                                              run->context_name, run->context_ns)
+                                   : tree::tree_init(tb, table, &run->reader);
   if (!ok) return kBuildSetupFailed;
   tree::tree_scripting_set(tb, run->scripting != 0);
   run->saved_switch_tag.len = 0;

@@ -179,16 +179,14 @@ const uint32_t* string_ptr(const TokenStream* r, uint64_t off, uint64_t n) {
 uint32_t intern_string(TreeBuilder* tb, uint64_t off) {
   const TokenStream* r = tb->reader;
   uint64_t n = string_len(r, off);
+  // A whole string is interned straight from the record.
+  if (const uint32_t* p = string_ptr(r, off, n)) return names::names_of_cps(tb->names, p, n);
   tb->scratch.len = 0;
   if (n > tb->scratch.cap) {
     mem::cp_grow(&tb->scratch, n);
     if (tb->scratch.cap < n) return 0;
   }
-  if (const uint32_t* p = string_ptr(r, off, n)) {
-    if (n != 0) std::memcpy(tb->scratch.data, p, n * 4);
-  } else {
-    for (uint64_t i = 0; i < n; ++i) tb->scratch.data[i] = token_stream::chain_cp(r, off, i);
-  }
+  for (uint64_t i = 0; i < n; ++i) tb->scratch.data[i] = token_stream::chain_cp(r, off, i);
   tb->scratch.len = n;
   return names_of_cp(tb->names, &tb->scratch);
 }

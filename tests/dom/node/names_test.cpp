@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "lib/gc/rt.h"
 
@@ -11,13 +12,16 @@ using names::Names;
 
 namespace {
 
-uint32_t intern(Names* t, const std::string& s) { return names::names_of_bytes(t, s.data(), s.size()); }
+uint32_t intern(Names* t, const std::string& s) {
+  return names::names_of_bytes(t, s.data(), s.size());
+}
 uint32_t find(const Names* t, const std::string& s) {
   return names::names_find_bytes(t, s.data(), s.size());
 }
 std::string name_of(const Names* t, uint32_t id) {
   const uint8_t* p = names::names_ptr(t, id);
-  return p == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(p), names::names_length(t, id));
+  return p == nullptr ? std::string()
+                      : std::string(reinterpret_cast<const char*>(p), names::names_length(t, id));
 }
 
 struct Table {
@@ -35,8 +39,8 @@ struct NoNewMappings {
   uint64_t saved[2] = {0, 0};
   bool active = false;
   NoNewMappings() {
-    if (rt::sys_failed(rt::win_syscall(rt::SYS_getrlimit, kRlimitAs,
-                                       reinterpret_cast<uint64_t>(saved))))
+    if (rt::sys_failed(
+            rt::win_syscall(rt::SYS_getrlimit, kRlimitAs, reinterpret_cast<uint64_t>(saved))))
       return;
     uint64_t shut[2] = {0, saved[1]};
     active = !rt::sys_failed(
@@ -57,10 +61,14 @@ TEST(Names, InitInternsThePredefinedNamesInOrder) {
   struct {
     const char* word;
     uint32_t id;
-  } cases[] = {{"html", names::kAtomHtml},       {"p", names::kAtomP},
-               {"ruby", names::kAtomRuby},       {"foreignObject", names::kAtomForeignObject},
-               {"annotation-xml", 112},          {"div", 25},
-               {"select", 98},                   {"id", 117}};
+  } cases[] = {{"html", names::kAtomHtml},
+               {"p", names::kAtomP},
+               {"ruby", names::kAtomRuby},
+               {"foreignObject", names::kAtomForeignObject},
+               {"annotation-xml", 112},
+               {"div", 25},
+               {"select", 98},
+               {"id", 117}};
   for (const auto& c : cases) EXPECT_EQ(find(&tb.t, c.word), c.id) << c.word;
   // No case folding: lower-case foreignobject and capital DIV are other names.
   EXPECT_EQ(find(&tb.t, "foreignobject"), 0u);
@@ -145,6 +153,33 @@ TEST(Names, Wtf8EncodingAndDecoding) {
     mem::cp_free(&back);
     mem::buf_free(&out);
   }
+}
+
+// Interning code points must hand out exactly the ids that interning their
+// UTF-8 bytes does, whether the name is predefined, new, non-ASCII, or has a
+// code point whose low byte alone would read as an ASCII letter.
+TEST(Names, CodePointsAndBytesInternAlike) {
+  const std::u32string cases[] = {U"div",       U"svg",       U"foreignObject", U"x-widget",   U"",
+                                  U"caf\u00e9", U"\u0161pan", U"\u0170",        U"a\U0001F600"};
+  Table by_cp;
+  Table by_bytes;
+  for (int round = 0; round < 2; ++round) {  // the second round finds them all
+    for (const std::u32string& c : cases) {
+      std::vector<uint32_t> cps(c.begin(), c.end());
+      mem::CpBuf view{cps.data(), cps.size(), cps.size()};
+      mem::MemBuf utf8{};
+      names::cp_after_wtf8(&view, &utf8);
+      uint32_t want = names::names_of_bytes(&by_bytes.t, utf8.data, utf8.len);
+      EXPECT_EQ(names::names_of_cps(&by_cp.t, cps.data(), cps.size()), want);
+      EXPECT_EQ(names::names_of_cp(&by_cp.t, &view), want);
+      mem::buf_free(&utf8);
+    }
+  }
+  // U+0170 has the low byte 0x70 ("p"): it must not be taken for "p".
+  uint32_t p = 'p';
+  uint32_t wide = 0x170;
+  EXPECT_NE(names::names_of_cps(&by_cp.t, &p, 1), names::names_of_cps(&by_cp.t, &wide, 1));
+  EXPECT_EQ(names::names_count(&by_cp.t), names::names_count(&by_bytes.t));
 }
 
 TEST(Names, InternThatCannotStoreItsBytesHandsOutNoId) {
