@@ -3,6 +3,8 @@
 // text-layout side records.
 #include "dom/node/node.h"
 
+#include <cstring>
+
 namespace node {
 
 // ---------------------------------------------------------------------------
@@ -21,8 +23,8 @@ static_assert(offsetof(Text, data) == 56 && offsetof(Text, width_cache) == 72);
 static_assert(offsetof(Doctype, public_present) == 80 && offsetof(Fragment, shadow_scope) == 56);
 static_assert(offsetof(Pi, data) == 64 && offsetof(Comment, data) == 56);
 
-#define NODE_LINKS                                                                           \
-  offsetof(Node, parent), offsetof(Node, first_child), offsetof(Node, last_child),         \
+#define NODE_LINKS                                                                 \
+  offsetof(Node, parent), offsetof(Node, first_child), offsetof(Node, last_child), \
       offsetof(Node, previous_sibling), offsetof(Node, next_sibling)
 
 static gc::TypeReg<Chain> reg_chain(gc::kTypeChain, "Chain", 0,
@@ -55,8 +57,7 @@ static gc::TypeReg<Attr> reg_attr(gc::kTypeAttr, "Attr", 0,
 static gc::TypeReg<WTok> reg_wtok(gc::kTypeWTok, "WTok", 0);
 static gc::TypeReg<WCache> reg_wcache(gc::kTypeWCache, "WCache", 0,
                                       {offsetof(WCache, text), offsetof(WCache, tokens)});
-static gc::TypeReg<TwCache> reg_twcache(gc::kTypeTwCache, "TwCache", 0,
-                                        {offsetof(TwCache, text)});
+static gc::TypeReg<TwCache> reg_twcache(gc::kTypeTwCache, "TwCache", 0, {offsetof(TwCache, text)});
 
 #undef NODE_LINKS
 #pragma GCC diagnostic pop
@@ -113,7 +114,7 @@ uint32_t chain_push_raw(Chain* c, const uint32_t* cps, uint64_t count) {
     Strand* s = c->last;
     uint64_t room = kStrandPoints - s->used;
     uint64_t take = count - i < room ? count - i : room;
-    for (uint64_t k = 0; k < take; ++k) s->points[s->used + k] = cps[i + k];
+    std::memcpy(s->points + s->used, cps + i, take * 4);
     s->used += static_cast<uint32_t>(take);
     c->length += take;
     i += take;
@@ -236,11 +237,19 @@ Result<T> make_node(uint32_t type, int32_t kind) {
 
 }  // namespace
 
-uint64_t dom_gen() { return dom_gen_counter; }
-uint64_t tree_gen() { return tree_gen_counter; }
-void dom_gen_bump() { ++dom_gen_counter; }
+uint64_t dom_gen() {
+  return dom_gen_counter;
+}
+uint64_t tree_gen() {
+  return tree_gen_counter;
+}
+void dom_gen_bump() {
+  ++dom_gen_counter;
+}
 
-Result<Document> document_new() { return make_node<Document>(gc::kTypeDocument, kDocument); }
+Result<Document> document_new() {
+  return make_node<Document>(gc::kTypeDocument, kDocument);
+}
 
 Result<Fragment> fragment_new(uint32_t owner_mark) {
   Result<Fragment> r = make_node<Fragment>(gc::kTypeFragment, kFragment);
@@ -467,8 +476,12 @@ void node_mark_up(Node* n, uint32_t bits) {
   }
 }
 
-uint64_t anc_marks() { return style_tally; }
-void anc_marks_reset() { style_tally = 0; }
+uint64_t anc_marks() {
+  return style_tally;
+}
+void anc_marks_reset() {
+  style_tally = 0;
+}
 
 // ---------------------------------------------------------------------------
 // Dynamic-sheet and static-link tables

@@ -80,6 +80,7 @@ namespace tokenizer {
     m.state = kEnd;
   } else {
     cp_put(name, small(c));
+    m.rp = name_run_of(m.input, r.next, name, false);
   }
 }
 
@@ -117,7 +118,9 @@ namespace tokenizer {
     err(m, r, ec::kUnexpectedCharacterInAttributeName);
     tokens::tok_attr_name_push(m.sink, c);
   } else {
-    tokens::tok_attr_name_push(m.sink, small(c));
+    tokens::AttrSlot* a = tokens::attr_current(m.sink);
+    if (a) cp_put(&a->name, small(c));
+    m.rp = name_run_of(m.input, r.next, a ? &a->name : nullptr, true);
   }
 }
 

@@ -1,12 +1,12 @@
 #include "dom/parser/tree.h"
-#include "dom/parser/tree_internal.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "dom/parser/driver.h"
 #include "dom/node/write.h"
+#include "dom/parser/driver.h"
+#include "dom/parser/tree_internal.h"
 #include "lib/gc/heap.h"
 #include "support/dom_support.h"
 
@@ -142,7 +142,7 @@ TEST(Tree, StackOperationsKeepOrder) {
   stack_insert_over(&d.tb, a, x);  // a x b c
   EXPECT_EQ(stack_at(&d.tb, 1), x);
   stack_replace(&d.tb, x, c);
-  EXPECT_EQ(stack_index(&d.tb, c), 3u);  // topmost entry
+  EXPECT_EQ(stack_index(&d.tb, c), 3u);       // topmost entry
   stack_pop_to_name(&d.tb, names::kAtomSvg);  // not on the stack: nothing
   EXPECT_EQ(tree_open_number(&d.tb), 4u);
   stack_pop_to(&d.tb, b);
@@ -238,12 +238,11 @@ TEST(Tree, DocumentsBuildTheExpectedTrees) {
       {"<div><svg></div>x", body({"<div>", "  <svg svg>", "\"x\""})},
       {"<svg><circle/>x<div/>y",
        body({"<svg svg>", "  <svg circle>", "  \"x\"", "<div>", "  \"y\""})},
-      {"<svg><foreignObject>x<b>", body({"<svg svg>", "  <svg foreignObject>", "    \"x\"",
-                                         "    <b>"})},
+      {"<svg><foreignObject>x<b>",
+       body({"<svg svg>", "  <svg foreignObject>", "    \"x\"", "    <b>"})},
       {"<svg><g>x<b>", body({"<svg svg>", "  <svg g>", "    \"x\"", "<b>"})},
       {"<math><annotation-xml encoding=TEXT/HTML><div>",
-       body({"<math math>", "  <math annotation-xml>", "    encoding=\"TEXT/HTML\"",
-             "    <div>"})},
+       body({"<math math>", "  <math annotation-xml>", "    encoding=\"TEXT/HTML\"", "    <div>"})},
       // A title holds raw text up to its end tag.
       {"<title>a<b>c</title>d",
        dump({"<html>", "  <head>", "    <title>", "      \"a<b>c\"", "  <body>", "    \"d\""})},
@@ -320,9 +319,9 @@ TEST(Tree, EndOfParseFillsSelectedcontentWithTheChosenOption) {
       "<select><button><selectedcontent></selectedcontent></button>"
       "<option>One<option selected><b>Two</b></select>";
   const std::initializer_list<const char*> tree = {
-      "<select>",        "  <button>",   "    <selectedcontent>", "      <b>",
-      "        \"Two\"", "  <option>",   "    \"One\"",           "  <option>",
-      "    selected=\"\"", "    <b>", "      \"Two\""};
+      "<select>",          "  <button>", "    <selectedcontent>", "      <b>",
+      "        \"Two\"",   "  <option>", "    \"One\"",           "  <option>",
+      "    selected=\"\"", "    <b>",    "      \"Two\""};
   Parsed p = parse(html);
   EXPECT_EQ(p.code, 0u);
   EXPECT_EQ(p.dump, body(tree));
@@ -333,8 +332,8 @@ TEST(Tree, EndOfParseFillsSelectedcontentWithTheChosenOption) {
 
 TEST(Tree, FragmentWithTemplateContextStartsInTemplate) {
   Direct d;
-  ASSERT_TRUE(tree_fragment_init(&d.tb, d.tb.names, &d.reader, names::kAtomTemplate,
-                                 node::kNsHtml));
+  ASSERT_TRUE(
+      tree_fragment_init(&d.tb, d.tb.names, &d.reader, names::kAtomTemplate, node::kNsHtml));
   EXPECT_EQ(d.tb.template_count, 1u);
   EXPECT_EQ(template_mode_top(&d.tb), kInTemplate);
   EXPECT_EQ(tree_mode(&d.tb), kInTemplate);
@@ -375,8 +374,8 @@ TEST(Tree, NoahsArkKeepsThreeEqualEntries) {
 
 TEST(Tree, AdoptionAgencyRepairsMisnesting) {
   Parsed p = parse("<a><b>1<div>2</a>");
-  EXPECT_EQ(p.dump, body({"<a>", "  <b>", "    \"1\"", "<b>", "  <div>", "    <a>",
-                          "      \"2\""}));
+  EXPECT_EQ(p.dump,
+            body({"<a>", "  <b>", "    \"1\"", "<b>", "  <div>", "    <a>", "      \"2\""}));
   // One parse error for the misnested end tag, one for the missing doctype.
   EXPECT_EQ(p.errors, 2u);
   p = parse("<a>x<a>y");
@@ -569,8 +568,7 @@ TEST(Tree, HeadAndBodyRules) {
     bool scripting;
     std::string expected;
   } cases[] = {
-      {"<!--a--><html><!--b-->",
-       false,
+      {"<!--a--><html><!--b-->", false,
        dump({"<!-- a -->", "<html>", "  <!-- b -->", "  <head>", "  <body>"})},
       {"<noscript><link></noscript>", false,
        dump({"<html>", "  <head>", "    <noscript>", "      <link>", "  <body>"})},
@@ -582,6 +580,10 @@ TEST(Tree, HeadAndBodyRules) {
        dump({"<html>", "  <head>", "    <script>", "  <body>"})},
       {"<div><frameset>", false, dump({"<html>", "  <head>", "  <frameset>"})},
       {"x<frameset>", false, body({"\"x\""})},
+      // Long runs of whitespace (a CR from a reference among them) keep the
+      // frameset-ok flag; one letter late in a run clears it.
+      {"<div>\n   &#13;        <frameset>", false, dump({"<html>", "  <head>", "  <frameset>"})},
+      {"<div>            x<frameset>", false, body({"<div>", "  \"            x\""})},
       {"<html><body><html lang=en id=x>", false,
        dump({"<html>", "  id=\"x\"", "  lang=\"en\"", "  <head>", "  <body>"})},
       {"<image src=a>", false, body({"<img>", "  src=\"a\""})},
@@ -601,13 +603,11 @@ TEST(Tree, HeadAndBodyRules) {
       {"<dd><dt>", false, body({"<dd>", "<dt>"})},
       {"<svg/>x", false, body({"<svg svg>", "\"x\""})},
       {"<template><tr>", false,
-       dump({"<html>", "  <head>", "    <template>", "      content", "        <tr>",
-             "  <body>"})},
+       dump({"<html>", "  <head>", "    <template>", "      content", "        <tr>", "  <body>"})},
       {"<frameset><frame></frameset><div>", false,
        dump({"<html>", "  <head>", "  <frameset>", "    <frame>"})},
       {"</body><!--x-->", false, dump({"<html>", "  <head>", "  <body>", "  <!-- x -->"})},
-      {"</body></html><!--x-->", false,
-       dump({"<html>", "  <head>", "  <body>", "<!-- x -->"})},
+      {"</body></html><!--x-->", false, dump({"<html>", "  <head>", "  <body>", "<!-- x -->"})},
   };
   for (const Case& c : cases) {
     Parsed p = parse(c.html, "", c.scripting);
