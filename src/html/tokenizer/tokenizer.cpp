@@ -161,27 +161,6 @@ inline uint64_t run_budget(const CpBuf* input, uint64_t from) {
 
 }  // namespace
 
-uint64_t name_run_of(const CpBuf* input, uint64_t from, CpBuf* dst, bool attribute) {
-  uint64_t k = run_budget(input, from);
-  if (k == 0) return from;
-  if (dst && dst->cap - dst->len < k) {
-    mem::cp_grow(dst, dst->len + k);
-    if (dst->cap - dst->len < k) return from;
-  }
-  const uint32_t* d = input->data;
-  uint64_t j = from, end = from + k;
-  for (; j < end; ++j) {
-    uint32_t c = d[j];
-    // Printable ASCII only: anything else (spaces, controls, NUL, non-ASCII)
-    // goes back to the state, which also makes the input checks.
-    if (c <= 0x20 || c >= 0x7F || c == '/' || c == '>') break;
-    if (attribute && (c == '=' || c == '"' || c == '\'' || c == '<')) break;
-    if (dst) dst->data[dst->len++] = small(c);
-  }
-  iteration_counter += static_cast<uint32_t>(j - from);
-  return j;
-}
-
 uint64_t run_of(const CpBuf* input, uint64_t from, CpBuf* dst, uint32_t stop1, uint32_t stop2,
                 Sink* sink, uint64_t* mark) {
   uint64_t k = run_budget(input, from);

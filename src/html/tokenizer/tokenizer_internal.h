@@ -272,13 +272,6 @@ inline void char_ref(Machine& m, const Read& r, uint8_t flag) {
 uint64_t run_of(const CpBuf* input, uint64_t from, CpBuf* dst, uint32_t stop1, uint32_t stop2,
                 tokens::Sink* sink, uint64_t* mark);
 
-// Fast path of the tag name and attribute name states, in the same way: the
-// following printable ASCII code points that the state would append
-// lowercased (all but "/" and ">", and for an attribute name "=", quotes
-// and "<") are appended lowercased in one pass. Printable ASCII needs no
-// input check. A null `dst` drops them (a refused attribute).
-uint64_t name_run_of(const CpBuf* input, uint64_t from, CpBuf* dst, bool attribute);
-
 // run_of for a state of the machine: appends the run after the code point
 // just read and moves the read position past it.
 inline void take_run(Machine& m, const Read& r, CpBuf* dst, uint32_t stop1, uint32_t stop2) {

@@ -80,7 +80,6 @@ namespace tokenizer {
     m.state = kEnd;
   } else {
     cp_put(name, small(c));
-    m.rp = name_run_of(m.input, r.next, name, false);
   }
 }
 
@@ -118,9 +117,7 @@ namespace tokenizer {
     err(m, r, ec::kUnexpectedCharacterInAttributeName);
     tokens::tok_attr_name_push(m.sink, c);
   } else {
-    tokens::AttrSlot* a = tokens::attr_current(m.sink);
-    if (a) cp_put(&a->name, small(c));
-    m.rp = name_run_of(m.input, r.next, a ? &a->name : nullptr, true);
+    tokens::tok_attr_name_push(m.sink, small(c));
   }
 }
 
