@@ -45,7 +45,9 @@ uint32_t build(const std::string& html, const std::string& context = "") {
 }
 
 int g_turns = 0;
-void count_turn() { ++g_turns; }
+void count_turn() {
+  ++g_turns;
+}
 
 }  // namespace
 
@@ -57,15 +59,48 @@ TEST(Driver, DecodesUtf8WithoutValidation) {
       {"a\r\nb\rc", {'a', 0x0A, 'b', 0x0A, 'c'}},
       {"\r\r\n", {0x0A, 0x0A}},
       {"\x80", {0x80}},
-      {"\xC3", {0xC0}},              // the missing byte reads as 0
+      {"\xC3", {0xC0}},  // the missing byte reads as 0
       {"\xC3\xA9", {0xE9}},
       {"\xE2\x82\xAC!", {0x20AC, '!'}},
       {"\xF0\x9F\x98\x80", {0x1F600}},
-      {"\xED\xA0\x80", {0xD800}},    // surrogates pass as decoded
-      {"\xC0\x80", {0}},             // so do overlong forms
+      {"\xED\xA0\x80", {0xD800}},  // surrogates pass as decoded
+      {"\xC0\x80", {0}},           // so do overlong forms
       {"", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(decoded(c.bytes), c.cps) << c.bytes;
+}
+
+// The decoder takes plain ASCII in blocks; it must give exactly what the
+// sequence-by-sequence rules give wherever a CR, a CR LF, a multi-byte
+// sequence, a stray byte or a cut-off sequence falls relative to a block.
+TEST(Driver, DecodesEveryBlockPositionAlike) {
+  auto reference = [](const std::string& s) {
+    std::vector<uint32_t> out;
+    const auto* b = reinterpret_cast<const uint8_t*>(s.data());
+    uint64_t n = s.size();
+    for (uint64_t i = 0; i < n;) {
+      uint32_t c;
+      i += names::wtf8_read(b, n, i, &c);
+      if (c == 0x0D) {
+        c = 0x0A;
+        if (i < n && b[i] == 0x0A) ++i;
+      }
+      out.push_back(c);
+    }
+    return out;
+  };
+  const std::string pieces[] = {
+      "\r", "\r\n", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\x80", "\x7F\x01\x00", "\xC3"};
+  for (const std::string& piece : pieces) {
+    for (size_t at = 0; at < 40; ++at) {
+      std::string s(at, 'a');
+      s += piece;
+      s += std::string(37, 'b');
+      EXPECT_EQ(decoded(s), reference(s)) << at;
+      std::string cut = std::string(at, 'c') + piece;  // the piece at the very end
+      EXPECT_EQ(decoded(cut), reference(cut)) << at;
+    }
+  }
 }
 
 TEST(Driver, SniffsTheEncoding) {
@@ -93,18 +128,16 @@ TEST(Driver, ContextForms) {
     uint32_t ns;
     const char* name;
   } cases[] = {
-      {"td", node::kNsHtml, "td"},
-      {"svg path", node::kNsSvg, "path"},
-      {"math mi", node::kNsMathml, "mi"},
-      {"foo bar", node::kNsHtml, "bar"},
+      {"td", node::kNsHtml, "td"},        {"svg path", node::kNsSvg, "path"},
+      {"math mi", node::kNsMathml, "mi"}, {"foo bar", node::kNsHtml, "bar"},
       {"sss x", node::kNsSvg, "x"},  // only the length and first byte are looked at
   };
   for (const Case& c : cases) {
     std::string b = c.bytes;
     run_context_out_bytes(r, reinterpret_cast<const uint8_t*>(b.data()), b.size());
     EXPECT_EQ(r->context_ns, c.ns) << c.bytes;
-    EXPECT_TRUE(names::names_equal_ascii(run_names(r), r->context_name, c.name,
-                                         std::string(c.name).size()))
+    EXPECT_TRUE(
+        names::names_equal_ascii(run_names(r), r->context_name, c.name, std::string(c.name).size()))
         << c.bytes;
   }
   run_context_out_bytes(r, nullptr, 0);
