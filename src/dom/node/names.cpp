@@ -185,9 +185,35 @@ bool cp_after_wtf8(const mem::CpBuf* in, mem::MemBuf* out) {
   return true;
 }
 
-uint32_t names_of_cp(Names* t, const mem::CpBuf* cps) {
-  if (!cp_after_wtf8(cps, &t->key_buffer)) return 0;
+uint32_t names_of_cps(Names* t, const uint32_t* cps, uint64_t n) {
+  // Names are nearly always ASCII, whose UTF-8 bytes are the code points
+  // themselves: hash and compare the code points as those bytes, with the
+  // same probe sequence as names_find_bytes, and skip the encoding.
+  uint64_t h = kFnvOffset;
+  uint32_t any = 0;
+  for (uint64_t i = 0; i < n; ++i) {
+    any |= cps[i];
+    h = (h ^ cps[i]) * kFnvPrime;
+  }
+  if (any < 0x80 && t->slot_count != 0) {
+    uint64_t mask = t->slot_count - 1;
+    for (uint64_t i = h & mask;; i = (i + 1) & mask) {
+      uint32_t k = t->slots[i];
+      if (k == 0) break;  // a new name: interned below
+      if (t->lengths[k] != n) continue;
+      const uint8_t* b = t->name_bytes.data + t->offsets[k];
+      uint64_t j = 0;
+      while (j < n && b[j] == cps[j]) ++j;
+      if (j == n) return k;
+    }
+  }
+  mem::CpBuf view{const_cast<uint32_t*>(cps), n, n};
+  if (!cp_after_wtf8(&view, &t->key_buffer)) return 0;
   return names_of_bytes(t, t->key_buffer.data, t->key_buffer.len);
+}
+
+uint32_t names_of_cp(Names* t, const mem::CpBuf* cps) {
+  return names_of_cps(t, cps->data, cps->len);
 }
 
 void names_after_cpbuf(const Names* t, uint32_t id, mem::CpBuf* out) {

@@ -45,6 +45,9 @@ uint32_t names_find_bytes(const Names* t, const void* bytes, uint64_t n);
 // Encodes the code points into the key buffer and interns those bytes; 0
 // when the key buffer cannot hold them all or the table could not grow.
 uint32_t names_of_cp(Names* t, const mem::CpBuf* cps);
+// The same for n code points at cps (which may lie anywhere but in the key
+// buffer). An ASCII name that is already interned is found without encoding.
+uint32_t names_of_cps(Names* t, const uint32_t* cps, uint64_t n);
 // Replaces out's contents with the UTF-8 form of the code points, each code
 // point encoded by itself. False, with out left empty, when out cannot grow
 // to hold every byte.

@@ -3,6 +3,8 @@
 // text-layout side records.
 #include "dom/node/node.h"
 
+#include <cstring>
+
 namespace node {
 
 // ---------------------------------------------------------------------------
@@ -112,7 +114,7 @@ uint32_t chain_push_raw(Chain* c, const uint32_t* cps, uint64_t count) {
     Strand* s = c->last;
     uint64_t room = kStrandPoints - s->used;
     uint64_t take = count - i < room ? count - i : room;
-    for (uint64_t k = 0; k < take; ++k) s->points[s->used + k] = cps[i + k];
+    std::memcpy(s->points + s->used, cps + i, take * 4);
     s->used += static_cast<uint32_t>(take);
     c->length += take;
     i += take;

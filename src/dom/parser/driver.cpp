@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "html/encoding/encoding.h"
 #include "html/tokenizer/tokenizer.h"
 #include "vclock/vclock.h"
@@ -87,6 +91,36 @@ void run_set_names(ParseRun* run, names::Names* table) {
   run->shared_names = table;
 }
 
+namespace {
+
+// How many of the 16 bytes at p, from the first, are plain ASCII other than
+// CR: those are their own code points. With SSE2 (the x86-64 baseline) the
+// 16 are also written to out as code points, whatever the count; the caller
+// keeps only that many.
+inline uint32_t plain_prefix16(const uint8_t* p, uint32_t* out) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  // High bit of a lane set for a byte >= 0x80 or a CR.
+  const __m128i stop = _mm_or_si128(v, _mm_cmpeq_epi8(v, _mm_set1_epi8(0x0D)));
+  const uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(stop));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lo = _mm_unpacklo_epi8(v, zero);
+  const __m128i hi = _mm_unpackhi_epi8(v, zero);
+  auto* o = reinterpret_cast<__m128i*>(out);
+  _mm_storeu_si128(o + 0, _mm_unpacklo_epi16(lo, zero));
+  _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(lo, zero));
+  _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(hi, zero));
+  _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(hi, zero));
+  return mask == 0 ? 16 : static_cast<uint32_t>(__builtin_ctz(mask));
+#else
+  uint32_t k = 0;
+  while (k < 16 && p[k] < 0x80 && p[k] != 0x0D) out[k] = p[k], ++k;
+  return k;
+#endif
+}
+
+}  // namespace
+
 void run_text_out_bytes(ParseRun* run, const uint8_t* bytes, uint64_t n) {
   mem::CpBuf* in = &run->input;
   in->len = 0;
@@ -96,9 +130,20 @@ void run_text_out_bytes(ParseRun* run, const uint8_t* bytes, uint64_t n) {
   // fits is kept.
   uint64_t room = in->cap;
   uint64_t start = vclock::vclock_mono_us();
-  uint32_t count = 0;
+  uint32_t count = 0;  // code points decoded; the slice clock is read at multiples of 16,384
   uint64_t i = 0;
   while (i < n && in->len < room) {
+    // Most pages are mostly ASCII: 16 bytes at a time become code points
+    // by widening, up to the first byte that needs the decoder below.
+    if (n - i >= 16 && room - in->len >= 16) {
+      uint32_t k = plain_prefix16(bytes + i, in->data + in->len);
+      i += k;
+      in->len += k;
+      uint32_t before = count;
+      count += k;
+      if (((before ^ count) >> 14) != 0) start = breathe(start);
+      if (k == 16 || in->len >= room) continue;
+    }
     ++count;
     if ((count & 0x3FFF) == 0) start = breathe(start);
     uint32_t c;

@@ -21,11 +21,19 @@ void stream_set(TokenStream* r, const uint8_t* buffer, uint64_t length) {
   r->count = 0;
 }
 
-uint32_t u32_at(const TokenStream* r, uint64_t offset) {
-  if (offset > r->length || r->length - offset < 4) return 0;
-  const uint8_t* p = r->buffer + offset;
+namespace {
+
+// The little-endian word at p (one load on a little-endian machine).
+inline uint32_t load_le32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+}  // namespace
+
+uint32_t u32_at(const TokenStream* r, uint64_t offset) {
+  if (offset > r->length || r->length - offset < 4) return 0;
+  return load_le32(r->buffer + offset);
 }
 
 uint32_t chain_cp(const TokenStream* r, uint64_t offset, uint64_t i) {
@@ -47,10 +55,12 @@ bool stream_next(TokenStream* r) {
   if (r->position > r->length || r->length - r->position < 16) return false;
   uint64_t at = r->position;
   r->record_start = at;
-  r->kind = u32_at(r, at);
-  r->flags = u32_at(r, at + 4);
-  r->input_pos = u32_at(r, at + 8);
-  r->count = u32_at(r, at + 12);
+  // The 16 header bytes are in the buffer (tested above).
+  const uint8_t* head = r->buffer + at;
+  r->kind = load_le32(head);
+  r->flags = load_le32(head + 4);
+  r->input_pos = load_le32(head + 8);
+  r->count = load_le32(head + 12);
   uint64_t strings;
   if (r->kind == kStartTag) {
     strings = 1 + 2 * static_cast<uint64_t>(r->count);
@@ -69,7 +79,10 @@ bool stream_next(TokenStream* r) {
       off = off > UINT64_MAX - rest ? UINT64_MAX : off + rest;
       break;
     }
-    off = chain_end(r, off);
+    // A whole length word: the string ends 4 + 4 n bytes on (n < 2^32, and
+    // off is below the length, so nothing wraps).
+    off = r->length - off >= 4 ? off + 4 + 4 * uint64_t{load_le32(r->buffer + off)}
+                               : chain_end(r, off);
     --strings;
   }
   r->position = off;

@@ -6,6 +6,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "dom/node/clone.h"
 #include "dom/parser/tree_internal.h"
 
@@ -179,16 +183,14 @@ const uint32_t* string_ptr(const TokenStream* r, uint64_t off, uint64_t n) {
 uint32_t intern_string(TreeBuilder* tb, uint64_t off) {
   const TokenStream* r = tb->reader;
   uint64_t n = string_len(r, off);
+  // A whole string is interned straight from the record.
+  if (const uint32_t* p = string_ptr(r, off, n)) return names::names_of_cps(tb->names, p, n);
   tb->scratch.len = 0;
   if (n > tb->scratch.cap) {
     mem::cp_grow(&tb->scratch, n);
     if (tb->scratch.cap < n) return 0;
   }
-  if (const uint32_t* p = string_ptr(r, off, n)) {
-    if (n != 0) std::memcpy(tb->scratch.data, p, n * 4);
-  } else {
-    for (uint64_t i = 0; i < n; ++i) tb->scratch.data[i] = token_stream::chain_cp(r, off, i);
-  }
+  for (uint64_t i = 0; i < n; ++i) tb->scratch.data[i] = token_stream::chain_cp(r, off, i);
   tb->scratch.len = n;
   return names_of_cp(tb->names, &tb->scratch);
 }
@@ -422,6 +424,27 @@ uint64_t char_run(TreeBuilder* tb, const uint32_t* p, uint64_t count, bool* fail
   if (data == nullptr) return 0;
   uint64_t k = 0;
   bool non_ws = false;
+#if defined(__SSE2__)
+  // Four code points at a time up to a group holding a NUL; the group's
+  // non-whitespace is noted on the way.
+  {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i ws_all = _mm_set1_epi32(-1);
+    for (; count - k >= 4; k += 4) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(v, zero)) != 0) break;
+      // is_whitespace: TAB, LF, FF, CR or space.
+      const __m128i ws =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(v, _mm_set1_epi32(0x09)),
+                                    _mm_cmpeq_epi32(v, _mm_set1_epi32(0x0A))),
+                       _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(v, _mm_set1_epi32(0x0C)),
+                                                 _mm_cmpeq_epi32(v, _mm_set1_epi32(0x0D))),
+                                    _mm_cmpeq_epi32(v, _mm_set1_epi32(0x20))));
+      ws_all = _mm_and_si128(ws_all, ws);
+    }
+    non_ws = _mm_movemask_epi8(ws_all) != 0xFFFF;
+  }
+#endif
   while (k < count && p[k] != 0) {
     if (!is_whitespace(p[k])) non_ws = true;
     ++k;

@@ -304,8 +304,9 @@ uint64_t string_len(const token_stream::TokenStream* r, uint64_t off);
 // Pointer to the code points of the string at the offset when all of them
 // lie in the buffer and are aligned; null otherwise.
 const uint32_t* string_ptr(const token_stream::TokenStream* r, uint64_t off, uint64_t n);
-// Interns the string at the offset through the scratch buffer; 0 when the
-// names table (or the scratch buffer) cannot grow.
+// Interns the string at the offset (one cut off by the end of the buffer
+// through the scratch buffer); 0 when the names table (or the scratch
+// buffer) cannot grow.
 uint32_t intern_string(TreeBuilder* tb, uint64_t off);
 // Whether the string at the offset is exactly these ASCII bytes.
 bool string_is(const token_stream::TokenStream* r, uint64_t off, const char* s, uint64_t n);

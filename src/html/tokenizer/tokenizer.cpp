@@ -5,6 +5,10 @@
 // tokenizer_internal.h.
 #include "html/tokenizer/tokenizer.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "html/tokenizer/entities.h"
 #include "html/tokenizer/tokenizer_cdata_internal.h"
 #include "html/tokenizer/tokenizer_comments_internal.h"
@@ -144,12 +148,22 @@ uint64_t ref_process(const CpBuf* input, uint64_t position, uint8_t flag, Sink* 
 // Fast path of the text, attribute-value and comment states
 // ---------------------------------------------------------------------------
 
-uint64_t run_of(const CpBuf* input, uint64_t from, CpBuf* dst, uint32_t stop1, uint32_t stop2,
-                Sink* sink, uint64_t* mark) {
-  uint64_t n = input->len;
+namespace {
+
+// How many code points from `from` a fast path may take: up to the end of
+// the input, and short of the iteration at which the loop tests the slice
+// clock.
+inline uint64_t run_budget(const CpBuf* input, uint64_t from) {
   uint32_t r = (iteration_counter + 1) & 0xFFF;
   uint64_t k = r == 0 ? 0 : 0x1000 - r;
-  if (k > n - from) k = n - from;
+  return k < input->len - from ? k : input->len - from;
+}
+
+}  // namespace
+
+uint64_t run_of(const CpBuf* input, uint64_t from, CpBuf* dst, uint32_t stop1, uint32_t stop2,
+                Sink* sink, uint64_t* mark) {
+  uint64_t k = run_budget(input, from);
   if (k == 0) return from;
   uint32_t* out = nullptr;
   if (dst) {
@@ -162,6 +176,30 @@ uint64_t run_of(const CpBuf* input, uint64_t from, CpBuf* dst, uint32_t stop1, u
   const uint32_t* d = input->data;
   uint64_t j = from, end = from + k;
   while (j < end) {
+#if defined(__SSE2__)
+    // Four code points at a time while all are printable ASCII (so they
+    // need no input check and none is NUL) and none is a stop: the common
+    // case of text, attribute values and comments.
+    const __m128i bias = _mm_set1_epi32(static_cast<int>(0x80000000u));
+    const __m128i s1 = _mm_set1_epi32(static_cast<int>(stop1));
+    const __m128i s2 = _mm_set1_epi32(static_cast<int>(stop2));
+    // c - 0x20 below 0x5F (unsigned), tested as a signed compare of the
+    // values with the top bit flipped.
+    const __m128i limit = _mm_xor_si128(_mm_set1_epi32(0x5F), bias);
+    while (end - j >= 4) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j));
+      const __m128i printable =
+          _mm_cmplt_epi32(_mm_xor_si128(_mm_sub_epi32(v, _mm_set1_epi32(0x20)), bias), limit);
+      const __m128i stop = _mm_or_si128(_mm_cmpeq_epi32(v, s1), _mm_cmpeq_epi32(v, s2));
+      if (_mm_movemask_epi8(_mm_andnot_si128(stop, printable)) != 0xFFFF) break;
+      if (out) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+        out += 4;
+      }
+      j += 4;
+    }
+    if (j >= end) break;
+#endif
     uint32_t c = d[j];
     if (c == stop1 || c == stop2 || c == 0) break;
     if ((c < 0x20 || c >= 0x7F) && j >= *mark) input_check(sink, input, j, c);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "lib/gc/rt.h"
 
@@ -152,6 +153,32 @@ TEST(Names, Wtf8EncodingAndDecoding) {
     mem::cp_free(&back);
     mem::buf_free(&out);
   }
+}
+
+// Interning code points must hand out exactly the ids that interning their
+// UTF-8 bytes does, whether the name is predefined, new, non-ASCII, or has a
+// code point whose low byte alone would read as an ASCII letter.
+TEST(Names, CodePointsAndBytesInternAlike) {
+  const std::u32string cases[] = {U"div",       U"svg",       U"foreignObject", U"x-widget",   U"",
+                                  U"caf\u00e9", U"\u0161pan", U"\u0170",        U"a\U0001F600"};
+  Table by_cp;
+  Table by_bytes;
+  for (int round = 0; round < 2; ++round) {  // the second round finds them all
+    for (const std::u32string& c : cases) {
+      std::vector<uint32_t> cps(c.begin(), c.end());
+      mem::CpBuf view{cps.data(), cps.size(), cps.size()};
+      mem::MemBuf utf8{};
+      names::cp_after_wtf8(&view, &utf8);
+      uint32_t want = names::names_of_bytes(&by_bytes.t, utf8.data, utf8.len);
+      EXPECT_EQ(names::names_of_cps(&by_cp.t, cps.data(), cps.size()), want);
+      EXPECT_EQ(names::names_of_cp(&by_cp.t, &view), want);
+      mem::buf_free(&utf8);
+    }
+  }
+  // U+0170 has the low byte 0x70 ("p"): it must not be taken for "p".
+  uint32_t p = 'p';
+  uint32_t wide = 0x170;
+  EXPECT_NE(names::names_of_cps(&by_cp.t, &p, 1), names::names_of_cps(&by_cp.t, &wide, 1));
 }
 
 TEST(Names, InternThatCannotStoreItsBytesHandsOutNoId) {

@@ -70,6 +70,39 @@ TEST(Driver, DecodesUtf8WithoutValidation) {
   for (const Case& c : cases) EXPECT_EQ(decoded(c.bytes), c.cps) << c.bytes;
 }
 
+// The decoder takes plain ASCII in blocks; it must give exactly what the
+// sequence-by-sequence rules give wherever a CR, a CR LF, a multi-byte
+// sequence, a stray byte or a cut-off sequence falls relative to a block.
+TEST(Driver, DecodesEveryBlockPositionAlike) {
+  auto reference = [](const std::string& s) {
+    std::vector<uint32_t> out;
+    const auto* b = reinterpret_cast<const uint8_t*>(s.data());
+    uint64_t n = s.size();
+    for (uint64_t i = 0; i < n;) {
+      uint32_t c;
+      i += names::wtf8_read(b, n, i, &c);
+      if (c == 0x0D) {
+        c = 0x0A;
+        if (i < n && b[i] == 0x0A) ++i;
+      }
+      out.push_back(c);
+    }
+    return out;
+  };
+  const std::string pieces[] = {
+      "\r", "\r\n", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\x80", "\x7F\x01\x00", "\xC3"};
+  for (const std::string& piece : pieces) {
+    for (size_t at = 0; at < 40; ++at) {
+      std::string s(at, 'a');
+      s += piece;
+      s += std::string(37, 'b');
+      EXPECT_EQ(decoded(s), reference(s)) << at;
+      std::string cut = std::string(at, 'c') + piece;  // the piece at the very end
+      EXPECT_EQ(decoded(cut), reference(cut)) << at;
+    }
+  }
+}
+
 TEST(Driver, SniffsTheEncoding) {
   ParseRun* r = run();
   const uint8_t bom[] = {0xEF, 0xBB, 0xBF, 'a'};

@@ -580,6 +580,10 @@ TEST(Tree, HeadAndBodyRules) {
        dump({"<html>", "  <head>", "    <script>", "  <body>"})},
       {"<div><frameset>", false, dump({"<html>", "  <head>", "  <frameset>"})},
       {"x<frameset>", false, body({"\"x\""})},
+      // Long runs of whitespace (a CR from a reference among them) keep the
+      // frameset-ok flag; one letter late in a run clears it.
+      {"<div>\n   &#13;        <frameset>", false, dump({"<html>", "  <head>", "  <frameset>"})},
+      {"<div>            x<frameset>", false, body({"<div>", "  \"            x\""})},
       {"<html><body><html lang=en id=x>", false,
        dump({"<html>", "  id=\"x\"", "  lang=\"en\"", "  <head>", "  <body>"})},
       {"<image src=a>", false, body({"<img>", "  src=\"a\""})},
