@@ -1,12 +1,11 @@
 // The static render of one HTML document, shared by the page-render test
 // driver, its fuzz target and its benchmark: parse (UTF-8), cascade with
 // the user-agent sheet, the document's <style> sheets and style attributes,
-// box-tree construction, layout, stamps, the whole-page display list, and
-// the painter into a canvas of the viewport size.
-//
-// Layout is a temporary step (layout_page_pending): the layout entry of the
-// document is not part of this build yet, so every box keeps the empty
-// geometry construction gives it and only the canvas background paints.
+// box-tree construction, layout at the viewport width, stamps, the
+// whole-page display list, and the painter into a canvas of the viewport
+// size, on the page font set the browser builds: the UI face, the script
+// fallback fonts and the system faces, with Ahem installed as a page font of
+// family "Ahem" when the shared test data is present.
 #pragma once
 
 #include <cstdint>
@@ -27,8 +26,12 @@
 #include "css/syntax/tokenizer.h"
 #include "dom/node/names.h"
 #include "dom/parser/driver.h"
+#include "font/select/fallback.h"
+#include "font/select/metrics.h"
 #include "layout/box/stamp.h"
 #include "layout/build/build.h"
+#include "layout/flow/flow.h"
+#include "page_render_standin_place.h"
 #include "paint/display/display.h"
 #include "paint/painter/painter.h"
 #include "std/text/mem.h"
@@ -38,32 +41,46 @@ namespace page_render {
 inline constexpr uint32_t kPageWhite = 0xFFFFFFFFu;
 inline constexpr uint64_t kMaxInput = 64ull << 20;
 
-// The pinned faces: DejaVu Sans, Serif and Sans Mono from the system, and
-// Ahem from the shared test data when present.
+inline constexpr const char* kUiFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+inline constexpr const char* kAhemFace = TAVREL_SHARED_DATA "/fonts/ahem/Ahem.ttf";
+
+// The page font set, built in the order the browser builds it: the UI face
+// as face 0, every script fallback font as a fallback face, then the system
+// faces (DejaVu, Liberation and Noto Sans Mono from their Debian packages).
+// Ahem follows as a page font. The font bytes stay mapped for the process.
 struct Fonts {
-  std::vector<std::vector<uint8_t>> files;
-  std::unique_ptr<painter::FontSet> set{new painter::FontSet};
+  std::unique_ptr<metrics::FontSet> set{new metrics::FontSet};
   Fonts() {
-    painter::fontset_new(set.get());
-    static const char* const kPaths[] = {
-        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-        "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf",
-        "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
-        TAVREL_SHARED_DATA "/fonts/ahem/Ahem.ttf",
-    };
-    files.reserve(4);
-    for (const char* path : kPaths) {
-      std::vector<uint8_t> b;
-      if (FILE* f = std::fopen(path, "rb")) {
-        uint8_t buf[65536];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) b.insert(b.end(), buf, buf + n);
-        std::fclose(f);
-      }
-      if (b.empty()) continue;
-      files.push_back(std::move(b));
-      painter::fontset_add(set.get(), files.back().data(), files.back().size());
+    fallback::sysfaces_init();
+    fallback::fallback_init(nullptr);
+    metrics::fontset_new(set.get());
+    uint8_t* bytes = nullptr;
+    uint64_t n = 0;
+    if (fallback::fb_read(kUiFace, &bytes, &n) && metrics::fontset_load(set.get(), bytes, n)) {
+      fallback::fallback_add_all(set.get());
+      fallback::sysfaces_add_all(set.get());
     }
+    if (fallback::fb_read(kAhemFace, &bytes, &n)) {
+      metrics::fontset_add_var(set.get(), bytes, n, metrics::family_hash_ascii("ahem", 4),
+                               metrics::kGenNone, 400, 400, 0, 0, 0, 16);
+    }
+  }
+  // A hash of every face's bytes and description: pictures are comparable
+  // between runs only when it is the same.
+  uint64_t fingerprint() const {
+    uint64_t h = 0xCBF29CE484222325ull;
+    auto mix = [&h](uint64_t v) {
+      for (int i = 0; i < 8; ++i) h = (h ^ ((v >> (8 * i)) & 255)) * 0x100000001B3ull;
+    };
+    uint64_t count = metrics::fontset_count(set.get());
+    mix(count);
+    for (uint64_t i = 0; i < count; ++i) {
+      const metrics::FontFace* f = metrics::fontset_face(set.get(), i);
+      mix(f->family), mix(static_cast<uint32_t>(f->generic)), mix(f->weight);
+      mix(static_cast<uint32_t>(f->italic)), mix(f->font.length);
+      for (uint64_t j = 0; j < f->font.length; ++j) h = (h ^ f->font.data[j]) * 0x100000001B3ull;
+    }
+    return h;
   }
 };
 
@@ -161,13 +178,22 @@ inline bool style_tree(Page* pg, node::Node* n, cascade::Style* parent, cascade:
   return true;
 }
 
-// Temporary layout step: the document's layout entry is not in this build,
-// so this lays out nothing and every box keeps its empty geometry.
-inline void layout_page_pending(box::Box*, double, double) {}
+// Lays the document out at the viewport size: the root box as a block of
+// the viewport width with a definite containing height, then placed in
+// page coordinates.
+inline uint32_t layout_page(box::Box* root, double width, double height) {
+  box::FloatCtx floats = box::floatctx_new();
+  uint32_t st = flow::layout_block(root, true, &floats, width, height);
+  if (st != 0) return st;
+  root->x = root->margin_left;
+  root->y = root->margin_top;
+  standin_place(root, 0, 0, 0);
+  return 0;
+}
 
 // Renders the document into the painter (already sized to the viewport);
 // false when the document could not be parsed or styled.
-inline bool render(const uint8_t* html, uint64_t n, painter::Painter* p, painter::FontSet* fonts,
+inline bool render(const uint8_t* html, uint64_t n, painter::Painter* p, metrics::FontSet* fonts,
                    uint64_t* commands = nullptr) {
   double width = static_cast<double>(p->canvas.width);
   double height = static_cast<double>(p->canvas.height);
@@ -207,13 +233,14 @@ inline bool render(const uint8_t* html, uint64_t n, painter::Painter* p, painter
     driver::run_free(run);
     return false;
   }
-  layout_page_pending(root, width, height);
+  box::box_stamp_font(root, reinterpret_cast<uint64_t>(fonts));
   box::box_stamp_alpha(root, 1.0);
+  layout_page(root, width, height);
   box::box_stamp_transform(root, box::kIdentity);
-  box::box_stamp_clip(root, -1e9, -1e9, 1e9, 1e9);
+  box::box_stamp_clip2(root, box::kNoClipRect, box::kNoClipRect, box::kNoClipRect);
   display::Result<display::DisplayList> list =
       display::build_display_list(root, kPageWhite, width, height);
-  p->fonts = fonts;
+  painter::painter_set_font(p, fonts);
   uint64_t ran = list.status == 0 ? painter::painter_run(p, list.value) : 0;
   if (commands != nullptr) *commands = ran;
   driver::run_free(run);
