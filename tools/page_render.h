@@ -191,6 +191,54 @@ inline uint32_t layout_page(box::Box* root, double width, double height) {
   return 0;
 }
 
+// Parses, styles, builds and lays out the document at the viewport size on
+// the font set, with the stamps painting needs; the root box, or null when
+// the document could not be parsed or styled. The caller keeps the root in
+// a local (the box tree is collected) and the page until it is done with
+// the tree, then calls page_free.
+inline box::Box* build_page(Page* pg, const uint8_t* html, uint64_t n, metrics::FontSet* fonts,
+                            double width, double height) {
+  driver::ParseRun* run = driver::run_new(&pg->run);
+  if (!driver::run_init(run)) return nullptr;
+  driver::run_text_out_bytes(run, html, n);
+  bool ok = driver::run_document_build(run) == driver::kBuildOk;
+  node::Document* doc = ok ? driver::run_document(run) : nullptr;
+  if (doc == nullptr) return nullptr;
+  pg->names = driver::run_names(run);
+  pg->style_atom = names::names_of_bytes(pg->names, "style", 5);
+  pg->id_style = pg->style_atom;
+  cascade::layer_reset();
+  uint32_t next = 0;
+  cascade::Rule* head = nullptr;
+  cascade::Rule* tail = nullptr;
+  cascade::append_chain(&head, &tail, collect(pg, ua_sheet(), 0, 0, &next, width, height));
+  std::u32string author;
+  style_sheets(pg, doc, 0, &author);
+  cascade::append_chain(&head, &tail, collect(pg, author, 2, next, &next, width, height));
+  rt::GcMap* map = rt::gcmap_new(false, true).map;
+  if (map == nullptr) return nullptr;
+  sel::MatchCtx ctx;
+  sel::ctx_new(&ctx, pg->names);
+  sel::ctx_init(&ctx);
+  std::unique_ptr<cascade::WinnerTable> t(new cascade::WinnerTable);
+  cascade::winner_new(t.get());
+  bool styled = style_tree(pg, doc, cascade::style_root().value, head, &ctx, t.get(), map, 0);
+  sel::ctx_free(&ctx);
+  if (!styled) return nullptr;
+  box::Box* root = build::build_document(doc, map, cascade::style_root().value, pg->names).value;
+  if (root == nullptr) return nullptr;
+  box::box_stamp_font(root, reinterpret_cast<uint64_t>(fonts));
+  box::box_stamp_alpha(root, 1.0);
+  layout_page(root, width, height);
+  box::box_stamp_transform(root, box::kIdentity);
+  box::box_stamp_clip2(root, box::kNoClipRect, box::kNoClipRect, box::kNoClipRect);
+  return root;
+}
+
+inline void page_free(Page* pg) {
+  driver::run_free(&pg->run);
+}
+
 // Renders the document into the painter (already sized to the viewport);
 // false when the document could not be parsed or styled.
 inline bool render(const uint8_t* html, uint64_t n, painter::Painter* p, metrics::FontSet* fonts,
@@ -198,52 +246,18 @@ inline bool render(const uint8_t* html, uint64_t n, painter::Painter* p, metrics
   double width = static_cast<double>(p->canvas.width);
   double height = static_cast<double>(p->canvas.height);
   std::unique_ptr<Page> pg(new Page);
-  driver::ParseRun* run = driver::run_new(&pg->run);
-  if (!driver::run_init(run)) return false;
-  driver::run_text_out_bytes(run, html, n);
-  bool ok = driver::run_document_build(run) == driver::kBuildOk;
-  node::Document* doc = ok ? driver::run_document(run) : nullptr;
-  pg->names = driver::run_names(run);
-  pg->style_atom = names::names_of_bytes(pg->names, "style", 5);
-  pg->id_style = pg->style_atom;
-  box::Box* root = nullptr;
-  if (doc != nullptr) {
-    cascade::layer_reset();
-    uint32_t next = 0;
-    cascade::Rule* head = nullptr;
-    cascade::Rule* tail = nullptr;
-    cascade::append_chain(&head, &tail, collect(pg.get(), ua_sheet(), 0, 0, &next, width, height));
-    std::u32string author;
-    style_sheets(pg.get(), doc, 0, &author);
-    cascade::append_chain(&head, &tail, collect(pg.get(), author, 2, next, &next, width, height));
-    rt::GcMap* map = rt::gcmap_new(false, true).map;
-    sel::MatchCtx ctx;
-    sel::ctx_new(&ctx, pg->names);
-    sel::ctx_init(&ctx);
-    std::unique_ptr<cascade::WinnerTable> t(new cascade::WinnerTable);
-    cascade::winner_new(t.get());
-    bool styled = map != nullptr && style_tree(pg.get(), doc, cascade::style_root().value, head,
-                                               &ctx, t.get(), map, 0);
-    sel::ctx_free(&ctx);
-    if (styled)
-      root = build::build_document(doc, map, cascade::style_root().value, pg->names).value;
-  }
+  box::Box* root = build_page(pg.get(), html, n, fonts, width, height);
   canvas::canvas_clear(&p->canvas, kPageWhite);
   if (root == nullptr) {
-    driver::run_free(run);
+    page_free(pg.get());
     return false;
   }
-  box::box_stamp_font(root, reinterpret_cast<uint64_t>(fonts));
-  box::box_stamp_alpha(root, 1.0);
-  layout_page(root, width, height);
-  box::box_stamp_transform(root, box::kIdentity);
-  box::box_stamp_clip2(root, box::kNoClipRect, box::kNoClipRect, box::kNoClipRect);
   display::Result<display::DisplayList> list =
       display::build_display_list(root, kPageWhite, width, height);
   painter::painter_set_font(p, fonts);
   uint64_t ran = list.status == 0 ? painter::painter_run(p, list.value) : 0;
   if (commands != nullptr) *commands = ran;
-  driver::run_free(run);
+  page_free(pg.get());
   return true;
 }
 
