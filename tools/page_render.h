@@ -253,7 +253,7 @@ inline bool render(const uint8_t* html, uint64_t n, painter::Painter* p, metrics
     return false;
   }
   display::Result<display::DisplayList> list =
-      display::build_display_list(root, kPageWhite, width, height);
+      display::build_display_list_band(root, kPageWhite, width, height, 0, height);
   painter::painter_set_font(p, fonts);
   uint64_t ran = list.status == 0 ? painter::painter_run(p, list.value) : 0;
   if (commands != nullptr) *commands = ran;
