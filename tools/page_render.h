@@ -31,6 +31,7 @@
 #include "layout/box/stamp.h"
 #include "layout/build/build.h"
 #include "layout/flow/flow.h"
+#include "lib/gc/heap.h"
 #include "page_render_standin_place.h"
 #include "paint/display/display.h"
 #include "paint/painter/painter.h"
@@ -127,18 +128,53 @@ struct Page {
   uint32_t style_atom = 0, id_style = 0;
 };
 
-inline cascade::Rule* collect(Page* pg, const std::u32string& css, int32_t origin, uint32_t order,
+inline cascade::Rule* collect(names::Names* names, cv::Cv* sheet, int32_t origin, uint32_t order,
                               uint32_t* next, double width, double height) {
-  cv::Cv* sheet = parse_css(css, cv::parse_stylesheet);
   if (sheet == nullptr) return nullptr;
   mem::CpBuf scratch;
   mem::cp_init(&scratch);
   cascade::Media m;
   cascade::media_new(&m, width, height);
   cascade::Result<cascade::Rule> r =
-      cascade::collect_rules_media(sheet, origin, order, pg->names, &scratch, next, &m);
+      cascade::collect_rules_media(sheet, origin, order, names, &scratch, next, &m);
   mem::cp_free(&scratch);
   return r.status == 0 ? r.value : nullptr;
+}
+
+// The rules of the user-agent sheet, parsed and collected once per process
+// over a names table that every page shares, as the browser keeps them; made
+// again when the viewport size changes or the shared table has grown large.
+struct UaRules {
+  names::Names names;
+  gc::Global<cascade::Rule> head, tail;
+  uint32_t next = 0;
+  double width = -1, height = -1;
+  bool ready = false;
+};
+inline constexpr uint64_t kSharedNamesLimit = 65536;
+
+inline UaRules* ua_rules(double width, double height) {
+  static UaRules ua;
+  if (ua.ready && ua.width == width && ua.height == height &&
+      names::names_count(&ua.names) <= kSharedNamesLimit) {
+    return &ua;
+  }
+  if (ua.ready) names::names_free(&ua.names);
+  ua.ready = false;
+  names::names_new(&ua.names);
+  if (!names::names_init(&ua.names)) return nullptr;
+  uint32_t next = 0;
+  cascade::Rule* head =
+      collect(&ua.names, parse_css(ua_sheet(), cv::parse_stylesheet), 0, 0, &next, width, height);
+  cascade::Rule* tail = head;
+  while (tail != nullptr && tail->next.get() != nullptr) tail = tail->next;
+  ua.head = head;
+  ua.tail = tail;
+  ua.next = next;
+  ua.width = width;
+  ua.height = height;
+  ua.ready = true;
+  return &ua;
 }
 
 // The text of every <style> element, in document order.
@@ -198,8 +234,10 @@ inline uint32_t layout_page(box::Box* root, double width, double height) {
 // the tree, then calls page_free.
 inline box::Box* build_page(Page* pg, const uint8_t* html, uint64_t n, metrics::FontSet* fonts,
                             double width, double height) {
+  UaRules* ua = ua_rules(width, height);
   driver::ParseRun* run = driver::run_new(&pg->run);
-  if (!driver::run_init(run)) return nullptr;
+  if (ua == nullptr || !driver::run_init(run)) return nullptr;
+  driver::run_set_names(run, &ua->names);
   driver::run_text_out_bytes(run, html, n);
   bool ok = driver::run_document_build(run) == driver::kBuildOk;
   node::Document* doc = ok ? driver::run_document(run) : nullptr;
@@ -208,13 +246,16 @@ inline box::Box* build_page(Page* pg, const uint8_t* html, uint64_t n, metrics::
   pg->style_atom = names::names_of_bytes(pg->names, "style", 5);
   pg->id_style = pg->style_atom;
   cascade::layer_reset();
-  uint32_t next = 0;
-  cascade::Rule* head = nullptr;
-  cascade::Rule* tail = nullptr;
-  cascade::append_chain(&head, &tail, collect(pg, ua_sheet(), 0, 0, &next, width, height));
+  // The page's own rules follow the user-agent rules, cut from the last page's.
+  uint32_t next = ua->next;
+  cascade::Rule* head = ua->head;
+  cascade::Rule* tail = ua->tail;
+  if (tail != nullptr) tail->next = nullptr;
   std::u32string author;
   style_sheets(pg, doc, 0, &author);
-  cascade::append_chain(&head, &tail, collect(pg, author, 2, next, &next, width, height));
+  cascade::append_chain(
+      &head, &tail,
+      collect(pg->names, parse_css(author, cv::parse_stylesheet), 2, next, &next, width, height));
   rt::GcMap* map = rt::gcmap_new(false, true).map;
   if (map == nullptr) return nullptr;
   sel::MatchCtx ctx;

@@ -107,19 +107,23 @@ TEST(Goldens, PicturesMatch) {
                  << h.fonts << "): install fonts-dejavu-core, fonts-dejavu-extra, "
                  << "fonts-liberation2 and fonts-noto-mono and the shared data's Ahem";
   }
-  for (const auto& [name, g] : h.pages) {
-    SCOPED_TRACE(name);
-    std::string pic = render_page(kDir + "/pages/" + name + ".html", g.width, g.height);
-    ASSERT_FALSE(pic.empty());
-    uint8_t digest[32];
-    sha256::sha256(reinterpret_cast<const uint8_t*>(pic.data()), pic.size(), digest);
-    std::string got = hex(digest, 32);
-    if (got != g.hash) {
-      std::string out = "golden_" + name + ".actual.ppm";
-      std::ofstream(out, std::ios::binary) << pic;
-      ADD_FAILURE() << name << ": picture differs from its golden; written to "
-                    << std::filesystem::absolute(out).string() << " (golden " << kDir << "/" << name
-                    << ".ppm.gz)";
+  // Two passes: the second renders every page after all others, on rules
+  // and names kept from them.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const auto& [name, g] : h.pages) {
+      SCOPED_TRACE(name + (pass == 0 ? "" : " (again)"));
+      std::string pic = render_page(kDir + "/pages/" + name + ".html", g.width, g.height);
+      ASSERT_FALSE(pic.empty());
+      uint8_t digest[32];
+      sha256::sha256(reinterpret_cast<const uint8_t*>(pic.data()), pic.size(), digest);
+      std::string got = hex(digest, 32);
+      if (got != g.hash) {
+        std::string out = "golden_" + name + ".actual.ppm";
+        std::ofstream(out, std::ios::binary) << pic;
+        ADD_FAILURE() << name << ": picture differs from its golden; written to "
+                      << std::filesystem::absolute(out).string() << " (golden " << kDir << "/"
+                      << name << ".ppm.gz)";
+      }
     }
   }
 }
