@@ -1,9 +1,9 @@
 // The static render of one HTML document, shared by the page-render test
 // driver, its fuzz target and its benchmark: parse (UTF-8), cascade with
 // the user-agent sheet, the document's <style> sheets and style attributes,
-// box-tree construction, layout at the viewport width, stamps, the
-// whole-page display list, and the painter into a canvas of the viewport
-// size, on the page font set the browser builds: the UI face, the script
+// box-tree construction, document layout at the viewport size, stamps, the
+// display list of the viewport band, and the painter into a canvas of the
+// viewport size, on the page font set the browser builds: the UI face, the script
 // fallback fonts and the system faces, with Ahem installed as a page font of
 // family "Ahem" when the shared test data is present.
 #pragma once
@@ -30,9 +30,8 @@
 #include "font/select/metrics.h"
 #include "layout/box/stamp.h"
 #include "layout/build/build.h"
-#include "layout/flow/flow.h"
+#include "layout/flow/document.h"
 #include "lib/gc/heap.h"
-#include "page_render_standin_place.h"
 #include "paint/display/display.h"
 #include "paint/painter/painter.h"
 #include "std/text/mem.h"
@@ -214,19 +213,6 @@ inline bool style_tree(Page* pg, node::Node* n, cascade::Style* parent, cascade:
   return true;
 }
 
-// Lays the document out at the viewport size: the root box as a block of
-// the viewport width with a definite containing height, then placed in
-// page coordinates.
-inline uint32_t layout_page(box::Box* root, double width, double height) {
-  box::FloatCtx floats = box::floatctx_new();
-  uint32_t st = flow::layout_block(root, true, &floats, width, height);
-  if (st != 0) return st;
-  root->x = root->margin_left;
-  root->y = root->margin_top;
-  standin_place(root, 0, 0, 0);
-  return 0;
-}
-
 // Parses, styles, builds and lays out the document at the viewport size on
 // the font set, with the stamps painting needs; the root box, or null when
 // the document could not be parsed or styled. The caller keeps the root in
@@ -270,7 +256,7 @@ inline box::Box* build_page(Page* pg, const uint8_t* html, uint64_t n, metrics::
   if (root == nullptr) return nullptr;
   box::box_stamp_font(root, reinterpret_cast<uint64_t>(fonts));
   box::box_stamp_alpha(root, 1.0);
-  layout_page(root, width, height);
+  flow::layout_document(root, width, height);
   box::box_stamp_transform(root, box::kIdentity);
   box::box_stamp_clip2(root, box::kNoClipRect, box::kNoClipRect, box::kNoClipRect);
   return root;
