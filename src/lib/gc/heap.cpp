@@ -394,6 +394,10 @@ void* gc_alloc_raw(uint32_t type, uint64_t size) {
     panic("allocation of an unregistered record type");
   if (g_collecting) panic("allocation during collection");
   if (size > kMaxPayload || size > g_limit) return nullptr;
+  if (gc_state.fail_countdown != 0) {
+    if (gc_state.fail_countdown == 1) return nullptr;
+    --gc_state.fail_countdown;
+  }
   // A record shorter than its traced fields would have the collector read
   // past its block.
   if (size < g_traced_end[type]) size = g_traced_end[type];
@@ -707,6 +711,24 @@ void sweep(uint64_t* live_bytes, uint64_t* live_objects) {
   }
 }
 
+// The bytes that may be allocated before the next cycle: twice the
+// survivors, at least 1 MiB and at most 256 MiB, but never less than the
+// survivors themselves. A fixed cap alone would make a heap of several GB
+// collect every 256 MiB, each pause marking the whole heap, so that the
+// collection work grew with the square of the heap; with the trigger
+// following the survivors it stays proportional to the allocation. Near the
+// limit the trigger shrinks to the room left, so that a cycle runs before
+// the heap reaches it.
+uint64_t next_trigger(uint64_t survivors) {
+  uint64_t trig = 2 * survivors;
+  if (trig > 256 * kMiB) trig = 256 * kMiB;
+  if (trig < survivors) trig = survivors;
+  uint64_t room = g_limit > gc_state.heap_bytes ? g_limit - gc_state.heap_bytes : 0;
+  if (trig > room) trig = room;
+  if (trig < kMiB) trig = kMiB;
+  return trig;
+}
+
 __attribute__((noinline)) void collect_now() {
   if (g_collecting) return;
   g_collecting = true;
@@ -735,10 +757,7 @@ __attribute__((noinline)) void collect_now() {
   gc_state.live_bytes = live_bytes;
   gc_state.live_objects = live_objects;
   gc_state.survivors = live_bytes;
-  uint64_t trig = 2 * live_bytes;
-  if (trig < kMiB) trig = kMiB;
-  if (trig > 256 * kMiB) trig = 256 * kMiB;
-  gc_state.trigger = trig;
+  gc_state.trigger = next_trigger(live_bytes);
   gc_state.bytes_since_cycle = 0;
   uint64_t pause = now_ns() - t0;
   gc_state.pause_ns_last = pause;
@@ -760,6 +779,10 @@ void gc_barrier_slow(void* slot, const void* value) {
 uint64_t gc_limit() { return g_limit; }
 
 void gc_set_limit(uint64_t bytes) { g_limit = bytes; }
+
+void gc_fail_after(uint64_t n) {
+  gc_state.fail_countdown = n;
+}
 
 void gc_collect() {
   if (!g_started) gc_init();

@@ -95,7 +95,8 @@ struct GcState {
   uint64_t pause_ns_last;
   uint64_t stress_every;        // collect every N allocations (0 = off)
   uint64_t stress_countdown;
-  uint64_t reserved0[2];
+  uint64_t fail_countdown;      // gc_fail_after: allocations until the heap fails (0 = off)
+  uint64_t reserved0[1];
   uint64_t store_count;         // at byte 0x90: barrier stores
   uint64_t reserved1[21];
   uint64_t marking;             // at byte 0x140: non-zero while marking
@@ -137,6 +138,12 @@ void gc_pause_reset();
 // after a collection gets null. Tests lower it to exercise exhaustion.
 uint64_t gc_limit();
 void gc_set_limit(uint64_t bytes);
+// Test use only: a countdown to a simulated exhausted heap. After
+// gc_fail_after(n) with n >= 1, n - 1 more collected allocations succeed;
+// the n-th and every one after it answer null (without collecting) until
+// gc_fail_after(0) clears the countdown. Lets a test make exactly one
+// chosen allocation fail, whatever the heap and the stack hold.
+void gc_fail_after(uint64_t n);
 // Whether a word points into a live (allocated) record, interior pointers
 // included; the payload start of that record, else null.
 void* gc_find_record(const void* word);

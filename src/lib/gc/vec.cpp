@@ -163,6 +163,8 @@ namespace {
 
 constexpr uint64_t kEmpty = 0;
 constexpr uint64_t kDeleted = 1;
+// The second-key tag of a traced map key (see the collector's mark_traced).
+constexpr uint64_t kBit62 = uint64_t{1} << 62;
 
 // Row of `key`, or cap when absent. Probing stops at an empty row or after
 // visiting every row once.
@@ -227,10 +229,15 @@ uint32_t gcmap_grow(GcMap* m, uint64_t n) {
 SetResult gcmap_set(GcMap* m, uint64_t key, uint64_t value) {
   if (m == nullptr) panic("store into a null map");
   if (key == kEmpty || key == kDeleted) return SetResult{0, false};
-  if (m->slots.ptr == nullptr && gcmap_grow(m, kFirstCap) != 0) return SetResult{1, false};
-  GcSlots* s = m->slots.ptr;
   bool kt = (m->desc & 0x100) != 0;
   bool vt = (m->desc & 0x200) != 0;
+  // A traced key or value may reach this call only in a form that the stack
+  // scan does not take for a reference (a key with bit 62 set). Growing the
+  // table allocates, so may collect: the plain addresses stay in this frame
+  // until both words are stored.
+  const volatile uint64_t held[2] = {kt ? key & ~kBit62 : 0, vt ? value & ~kBit62 : 0};
+  if (m->slots.ptr == nullptr && gcmap_grow(m, kFirstCap) != 0) return SetResult{1, false};
+  GcSlots* s = m->slots.ptr;
   uint64_t row = map_find(s, key);
   if (row < s->cap) {
     slot_store(&s->words[2 * row + 1], value, vt);
@@ -250,6 +257,7 @@ SetResult gcmap_set(GcMap* m, uint64_t key, uint64_t value) {
   slot_store(&s->words[2 * row], key, kt);
   slot_store(&s->words[2 * row + 1], value, vt);
   ++m->live;
+  (void)held[0];
   return SetResult{0, true};
 }
 

@@ -1018,7 +1018,13 @@ static char16_t default_char(const QEntry& e) {
 
 BOOL WINAPI TranslateMessage(const MSG* msg) {
   if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
-  if (!g_last_key_valid || memcmp(&g_last_key.msg, msg, sizeof(MSG)) != 0) return FALSE;
+  // Field by field: a byte comparison would also compare the padding after
+  // `message`, which a copy need not carry.
+  const MSG& k = g_last_key.msg;
+  if (!g_last_key_valid || k.hwnd != msg->hwnd || k.message != msg->message ||
+      k.wParam != msg->wParam || k.lParam != msg->lParam || k.time != msg->time ||
+      k.pt.x != msg->pt.x || k.pt.y != msg->pt.y || k.lPrivate != msg->lPrivate)
+    return FALSE;
   g_last_key_valid = false;
   if (!default_char(g_last_key)) return FALSE;
   UINT cm = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;

@@ -68,33 +68,143 @@ int64_t write_loop(int64_t fd, const uint8_t* data, uint64_t n) {
 
 int64_t mkdir_raw(const CPath& c) { return win_syscall(rt::SYS_mkdir, c.a(), 0755); }
 
-// Reads a directory's entries into `list` as NUL-terminated child paths
-// (path + "/" + name). Kept out of remove_tree so that the iterator's
-// buffer is not on the stack during the recursion. The directory is opened
-// without following a symbolic link: a directory swapped for a link after
-// the lstat must not lead the removal outside the tree.
-bool list_children(const uint8_t* path, uint64_t n, RtBuf* list) {
-  dir::DirIter it{};
+// ---------------------------------------------------------------------------
+// The tree walk of remove_tree
+// ---------------------------------------------------------------------------
+
+constexpr uint64_t kAtEmptyPath = 0x1000;
+constexpr uint64_t kStatxIno = 0x100;
+constexpr int64_t kELOOP = 40;
+constexpr uint8_t kDtDir = 4, kDtUnknown = 0;
+
+// A directory's identity.
+struct DirId {
+  uint64_t dev;
+  uint64_t ino;
+  bool operator==(const DirId& o) const { return dev == o.dev && ino == o.ino; }
+};
+
+bool dir_id(int64_t fd, DirId* out) {
+  alignas(8) uint8_t sx[256] = {};
+  int64_t r = win_syscall(rt::SYS_statx, static_cast<uint64_t>(fd), addr(""), kAtEmptyPath,
+                          kStatxIno, addr(sx));
+  if (r < 0) return false;
+  uint32_t major, minor;
+  __builtin_memcpy(&out->ino, sx + 32, 8);  // stx_ino
+  __builtin_memcpy(&major, sx + 136, 4);    // stx_dev_major
+  __builtin_memcpy(&minor, sx + 140, 4);    // stx_dev_minor
+  out->dev = (uint64_t{major} << 32) | minor;
+  return true;
+}
+
+// Opens the directory `name` inside the open directory `at` without
+// following a symbolic link: the descriptor, or a negative error number.
+int64_t open_dir_at(int64_t at, const char* name) {
+  return win_syscall(rt::SYS_openat, static_cast<uint64_t>(at), addr(name),
+                     kORead | kODirectory | kONofollow, 0);
+}
+
+// One directory of the walk below the tree's root: its identity and its name
+// in its parent.
+struct Level {
+  DirId id;
+  char name[256];
+};
+
+// Removes everything inside the directory at `path`. Every call is made
+// relative to the directory being emptied, so neither the depth nor the
+// length of the paths inside is a limit, and only that one directory is
+// held open: the walk goes down into a subdirectory by name and back up
+// through "..", checking that ".." is still the directory it came from (a
+// tree moved during the walk stops it rather than lead it outside). No
+// symbolic link is followed. Stops at the first entry it cannot remove, with
+// that call's error; entries that vanish meanwhile are passed over.
+FsStatus empty_tree(const uint8_t* path, uint64_t n) {
+  int64_t fd;
   {
     CPath c(path, n);
-    if (c.error != FsError::None) return false;
-    int64_t fd = win_syscall(rt::SYS_open, c.a(), kORead | kODirectory | kONofollow, 0);
-    if (fd < 0) return false;
+    if (c.error != FsError::None) return fail(c.error);
+    fd = open_dir_at(kAtFdcwd, reinterpret_cast<const char*>(c.buf.data));
+  }
+  if (fd < 0) return fail(fs_error(fd));
+  DirId root;
+  if (!dir_id(fd, &root)) {
+    close_fd(fd);
+    return fail(FsError::Other);
+  }
+  RtBuf levels;  // Level records, the deepest last
+  rt::buf_new(&levels);
+  auto depth = [&] { return levels.len / sizeof(Level); };
+  auto level = [&](uint64_t i) { return reinterpret_cast<Level*>(levels.data) + i; };
+  FsStatus result = ok();
+  for (;;) {
+    // Remove the entries of the open directory up to its first
+    // subdirectory, which the walk then enters.
+    dir::DirIter it{};
     it.fd = fd;
+    int64_t child = -1;
+    Level next{};
+    while (result.error == FsError::None && dir::next(&it)) {
+      if (it.name.len >= sizeof next.name) {
+        result = fail(FsError::NameTooLong);
+        break;
+      }
+      __builtin_memcpy(next.name, it.name.ptr, it.name.len);
+      next.name[it.name.len] = 0;
+      if (it.kind == kDtDir || it.kind == kDtUnknown) {
+        int64_t r = open_dir_at(fd, next.name);
+        if (r >= 0) {
+          child = r;
+          break;
+        }
+        if (r == -kENOENT) continue;
+        // Anything that is not a directory (any longer) is unlinked below.
+        if (r != -kENOTDIR && r != -kELOOP) {
+          result = fail(fs_error(r));
+          break;
+        }
+      }
+      int64_t r = win_syscall(rt::SYS_unlinkat, static_cast<uint64_t>(fd), addr(next.name), 0);
+      if (r < 0 && r != -kENOENT) result = fail(fs_error(r));
+    }
+    if (child >= 0) {
+      close_fd(fd);
+      fd = child;
+      if (!dir_id(fd, &next.id)) {
+        result = fail(FsError::Other);
+      } else if (!rt::buf_push_bytes(&levels, &next, sizeof next)) {
+        result = fail(FsError::NoSpace);
+      }
+      if (result.error != FsError::None) break;
+      continue;
+    }
+    if (result.error != FsError::None || depth() == 0) break;
+    // The directory is empty: back to its parent, which must still be the
+    // directory the walk came from, to remove it there.
+    int64_t parent = open_dir_at(fd, "..");
+    if (parent < 0) {
+      result = fail(fs_error(parent));
+      break;
+    }
+    close_fd(fd);
+    fd = parent;
+    DirId want = depth() >= 2 ? level(depth() - 2)->id : root;
+    DirId got;
+    if (!dir_id(fd, &got) || !(got == want)) {
+      result = fail(FsError::Other);
+      break;
+    }
+    levels.len -= sizeof(Level);
+    int64_t r = win_syscall(rt::SYS_unlinkat, static_cast<uint64_t>(fd), addr(level(depth())->name),
+                            kAtRemovedir);
+    if (r < 0 && r != -kENOENT) {
+      result = fail(fs_error(r));
+      break;
+    }
   }
-  while (dir::next(&it)) {
-    uint64_t need = n + 1 + it.name.len + 1;
-    uint64_t start = list->len;
-    if (list->cap - list->len < need) rt::buf_grow(list, list->len + need);
-    if (list->cap - list->len < need) continue;  // left out: the rmdir then fails
-    rt::buf_push_bytes(list, path, n);
-    rt::buf_push(list, '/');
-    rt::buf_push_bytes(list, it.name.ptr, it.name.len);
-    rt::buf_push(list, 0);
-    if (list->len != start + need) list->len = start;
-  }
-  dir::close(&it);
-  return true;
+  close_fd(fd);
+  rt::buf_free(&levels);
+  return result;
 }
 
 }  // namespace
@@ -205,29 +315,8 @@ FsStatus remove_tree(const uint8_t* path, uint64_t n) {
   FileStat s = lstat(path, n);
   if (s.error != FsError::None) return fail(s.error);
   if (s.kind != FileKind::Directory) return remove(path, n);
-  RtBuf list;
-  rt::buf_new(&list);
-  if (!list_children(path, n, &list)) {
-    rt::buf_free(&list);
-    return fail(FsError::PermissionDenied);
-  }
-  FsStatus stopped = ok();
-  bool walk_ok = true;
-  for (uint64_t i = 0; i < list.len;) {
-    uint64_t j = i;
-    while (j < list.len && list.data[j] != 0) ++j;
-    FsStatus e = remove_tree(list.data + i, j - i);
-    i = j + 1;
-    if ((e.error == FsError::None && e.done == 1) || e.error == FsError::NotFound) continue;
-    // The child's own error: for a failed system call it is the error of
-    // last_errno; for a code made without one (a subdirectory that did not
-    // open) last_errno would name an older, unrelated failure.
-    stopped = e;
-    walk_ok = false;
-    break;
-  }
-  rt::buf_free(&list);
-  if (!walk_ok) return fail(stopped.error);
+  FsStatus e = empty_tree(path, n);
+  if (e.error != FsError::None) return e;
   return remove(path, n);
 }
 

@@ -200,6 +200,10 @@ ConnResult connect_tcp(uint32_t address, uint16_t port) {
 
 ConnResult connect_unix(const uint8_t* path, uint64_t n) {
   if (n == 0 || n >= kUnixPathMax) return conn_fail(7);
+  // A NUL would end the path early (or, first, name an abstract socket):
+  // refused like the file functions refuse it.
+  for (uint64_t i = 0; i < n; ++i)
+    if (path[i] == 0) return conn_fail(7);
   int64_t fd = win_syscall(rt::SYS_socket, kAfUnix, kSockStream | kSockCloexec, 0);
   if (failed(fd)) return conn_fail(1);
   struct {

@@ -87,7 +87,7 @@ ConnResult accept_err(NetListener* l, uint64_t* err_slot);
 ConnResult accept(NetListener* l);
 ConnResult connect_tcp_err(uint32_t address, uint16_t port, uint64_t* err_slot);
 ConnResult connect_tcp(uint32_t address, uint16_t port);
-// path: 1..107 bytes.
+// path: 1..107 bytes without a NUL (status 7 otherwise).
 ConnResult connect_unix(const uint8_t* path, uint64_t n);
 
 // Transfers. read and write move up to n bytes in one call (n = 0 makes no

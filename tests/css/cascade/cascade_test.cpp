@@ -10,6 +10,7 @@
 #include "css/cascade/rules.h"
 #include "css/cascade/element.h"
 #include "css/cascade/layers.h"
+#include "support/alloc_fail.h"
 #include "support/cascade_support.h"
 #include "css/cascade/var.h"
 #include "css/cascade/winner.h"
@@ -369,71 +370,30 @@ TEST(Cascade, ContainerRulesNeedTheirCondition) {
 }
 
 TEST(Cascade, OutOfMemoryLeavesTheElementUnstyled) {
-  std::string html;
-  for (int i = 0; i < 300; ++i) html += "<p class=v>t</p>";
-  node::Document* doc = castest::build(html);
+  node::Document* doc = castest::build("<p class=v>t</p><p class=v>t</p>");
   Rule* chain = chain_of(".v { --a: 1px; --b: var(--a); width: var(--b); margin: var(--a) } p::before { content: 'x' }");
   Node* body = doc->first_child;
   while (!node::node_is_elem(body)) body = body->next_sibling;
   body = body->last_child;
+  Node* p = body->first_child;
   Ctx ctx;
   Table t;
   Style* root = root_style();
-  uint32_t failed = 0;
-  // The styles are kept so that the heap fills up.
-  rt::VecResult keep = rt::gcvec_new();
-  ASSERT_EQ(rt::gcvec_slot(keep.vec, 400), 0u);
-  uint64_t old = rt::gc_limit();
-  rt::gc_collect();
-  rt::gc_set_limit(rt::gc_heap_bytes() + (64 << 10));
-  for (Node* p = body->first_child; p != nullptr; p = p->next_sibling) {
+  ASSERT_EQ(cascade_elem(chain, p, root, &ctx, t).status, 0u);
+  uint64_t n =
+      allocfail::count([&] { ASSERT_EQ(cascade_elem(chain, p, root, &ctx, t).status, 0u); });
+  allocfail::each_point(n, [&](uint64_t k) {
     Result<Style> s = cascade_elem(chain, p, root, &ctx, t);
-    if (s.status == 0) rt::gcvec_append_raw(keep.vec, reinterpret_cast<uint64_t>(s.value));
-    if (s.status != 0) {
-      ++failed;
-      EXPECT_EQ(s.value, nullptr);
-    }
-  }
-  rt::gc_set_limit(old);
-  EXPECT_GT(failed, 0u);
-  // The scratch map is free again and the next cascade works.
-  EXPECT_EQ(vs_active, 0u);
-  Result<Style> s = cascade_elem(chain, body->first_child, root, &ctx, t);
+    EXPECT_EQ(s.status, 1u) << "allocation " << k << " of " << n;
+    EXPECT_EQ(s.value, nullptr) << "allocation " << k << " of " << n;
+    // The scratch map is free again.
+    EXPECT_EQ(vs_active, 0u) << "allocation " << k << " of " << n;
+  });
+  // The next cascade works.
+  Result<Style> s = cascade_elem(chain, p->next_sibling, root, &ctx, t);
   ASSERT_EQ(s.status, 0u);
   EXPECT_EQ(s.value->lengths[12], 1);
   EXPECT_NE(s.value->before_style.get(), nullptr);
-}
-
-// Filler records that take up every free block of the heap, chained so
-// that they stay reachable (tests own record ids 500-511).
-struct Filler {
-  gc::Field<Filler> next;
-};
-constexpr uint32_t kTypeFiller = gc::kTypeRangeTest + 0;
-gc::TypeReg<Filler> reg_filler(kTypeFiller, "TestFiller", 0, {offsetof(Filler, next)});
-
-// Holds the heap at the chunks it has now and fills every free block of
-// every size class, largest first; returns the chain that keeps them. The
-// next collected allocation fails until the limit is restored and the
-// chain dropped.
-Filler* fill_heap() {
-  rt::gc_collect();
-  rt::gc_set_limit(rt::gc_heap_bytes());
-  // Block sizes with their 16-byte header: steps of 16 up to 128, then four
-  // steps per doubling up to 32 KiB.
-  std::vector<uint64_t> blocks;
-  for (uint64_t b = 32; b <= 128; b += 16) blocks.push_back(b);
-  for (uint64_t base = 128; base < 32768; base *= 2) {
-    for (uint64_t k = 1; k <= 4; ++k) blocks.push_back(base + k * base / 4);
-  }
-  Filler* head = nullptr;
-  for (auto b = blocks.rbegin(); b != blocks.rend(); ++b) {
-    while (auto* f = static_cast<Filler*>(rt::gc_alloc_raw(kTypeFiller, *b - 16))) {
-      f->next = head;
-      head = f;
-    }
-  }
-  return head;
 }
 
 TEST(Cascade, OutOfMemoryWhileHoldingTheScratchMapFreesIt) {
@@ -454,19 +414,16 @@ TEST(Cascade, OutOfMemoryWhileHoldingTheScratchMapFreesIt) {
   Ctx ctx;
   Table t;
   Style* root = root_style();
-  uint64_t old = rt::gc_limit();
   for (const auto& r : runs) {
     // A first run leaves the scratch map with room for the entries, so that
-    // the run below allocates nothing before the deferred list.
+    // the first allocation of the run below is the deferred list.
     Result<Style> ok = cascade_elem_inline(r.chain, p, root, &ctx, t, r.inline_decls);
     ASSERT_EQ(ok.status, 0u) << r.path;
     ASSERT_EQ(vs_active, 0u) << r.path;
 
-    Filler* keep = fill_heap();
+    rt::gc_fail_after(1);
     Result<Style> s = cascade_elem_inline(r.chain, p, root, &ctx, t, r.inline_decls);
-    __asm__ volatile("" : : "r"(keep) : "memory");
-    rt::gc_set_limit(old);
-    keep = nullptr;
+    rt::gc_fail_after(0);
     EXPECT_EQ(s.status, 1u) << r.path;
     EXPECT_EQ(vs_active, 0u) << r.path;
 

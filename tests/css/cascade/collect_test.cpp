@@ -6,6 +6,7 @@
 #include "css/cascade/rules.h"
 #include "css/cascade/layers.h"
 #include "css/cascade/restyle.h"
+#include "support/alloc_fail.h"
 #include "support/cascade_support.h"
 #include "css/queries/container.h"
 #include "css/selectors/selector.h"
@@ -270,12 +271,9 @@ TEST(ScopedRules, SplittingTheBlock) {
   EXPECT_EQ(castest::show(rules.value), " p { } @layer x; ; q{}");
 }
 
-// Keeps an array of records visibly in use until this point.
-void keep_alive(Rule* const* rules) { __asm__ volatile("" : : "r"(rules) : "memory"); }
-
 TEST(RuleCollection, OutOfMemoryRestoresTheContext) {
   std::string css;
-  for (int k = 0; k < 400; ++k) {
+  for (int k = 0; k < 20; ++k) {
     css += "@layer l" + std::to_string(k % 5) + " { @container c (width > 1px) { @scope (.s) { a.b" +
            std::to_string(k) + " { color: red; --x: 1 } color: blue } } } ";
   }
@@ -286,26 +284,22 @@ TEST(RuleCollection, OutOfMemoryRestoresTheContext) {
   media_new(&m, 800, 600);
   layer_reset();
   uint32_t out = 12345;
-  // Collections are repeated, and their chains kept, until the heap is full.
-  Rule* kept[64] = {};  // read by the collector only
-  Result<Rule> r{0, nullptr};
-  uint64_t old = rt::gc_limit();
-  rt::gc_collect();
-  rt::gc_set_limit(rt::gc_heap_bytes() + (64 << 10));
-  for (int i = 0; i < 64 && r.status == 0; ++i) {
+  auto run = [&] {
     out = 12345;
-    r = collect_rules_media(s, 2, 0, castest::names(), &scratch, &out, &m);
-    kept[i] = r.value;
-  }
-  rt::gc_set_limit(old);
+    return collect_rules_media(s, 2, 0, castest::names(), &scratch, &out, &m);
+  };
+  ASSERT_EQ(run().status, 0u);
+  uint64_t n = allocfail::count([&] { ASSERT_EQ(run().status, 0u); });
+  allocfail::each_point(n, [&](uint64_t k) {
+    Result<Rule> r = run();
+    EXPECT_EQ(r.status, 1u) << "allocation " << k << " of " << n;
+    EXPECT_EQ(out, 12345u);  // the order counter is not written
+    EXPECT_EQ(layer_reg.layer_current, 0u);
+    EXPECT_EQ(layer_reg.layer_path_len, 0u);
+    EXPECT_EQ(container::cq_cur_get(), nullptr);
+    EXPECT_EQ(scope_cur_get(), nullptr);
+  });
   mem::cp_free(&scratch);
-  keep_alive(kept);
-  EXPECT_EQ(r.status, 1u);
-  EXPECT_EQ(out, 12345u);  // the order counter is not written
-  EXPECT_EQ(layer_reg.layer_current, 0u);
-  EXPECT_EQ(layer_reg.layer_path_len, 0u);
-  EXPECT_EQ(container::cq_cur_get(), nullptr);
-  EXPECT_EQ(scope_cur_get(), nullptr);
 }
 
 // ---- Media results ----

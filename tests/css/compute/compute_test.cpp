@@ -16,6 +16,7 @@
 #include "css/values/track.h"
 #include "lib/gc/heap.h"
 #include "lib/gc/vec.h"
+#include "support/alloc_fail.h"
 #include "support/css_text.h"
 #include "css/style/containers.h"
 #include "css/style/decl.h"
@@ -1106,24 +1107,13 @@ TEST(ComputeStyle, OutOfMemoryIsAStatus) {
   put(&t, {98, "spin"}, 1);
   put(&t, {107, "radial-gradient(red, blue)"}, 2);
   put(&t, {130, "linear-gradient(red, blue) 3"}, 3);
-  uint64_t old = rt::gc_limit();
-  rt::gc_collect();
-  rt::gc_set_limit(rt::gc_heap_bytes() + (256 << 10));
-  // Every style made stays alive, chained through a reference field, until
-  // the heap runs out.
-  Style* chain = nullptr;
-  Result<Style> r = {0, nullptr};
-  for (int i = 0; i < 1000000 && r.status == 0; ++i) {
-    r = compute_style(&t, root);
-    if (r.status == 0) {
-      r.value->anon_parent = chain;
-      chain = r.value;
-    }
-  }
-  rt::gc_set_limit(old);
-  EXPECT_EQ(r.status, 1u);
-  EXPECT_EQ(r.value, nullptr);
-  chain = nullptr;
+  ASSERT_EQ(compute_style(&t, root).status, 0u);
+  uint64_t n = allocfail::count([&] { ASSERT_EQ(compute_style(&t, root).status, 0u); });
+  allocfail::each_point(n, [&](uint64_t k) {
+    Result<Style> r = compute_style(&t, root);
+    EXPECT_EQ(r.status, 1u) << "allocation " << k << " of " << n;
+    EXPECT_EQ(r.value, nullptr) << "allocation " << k << " of " << n;
+  });
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "css/selectors/sel_support.h"
+#include "support/expectations.h"
 #include "support/shared_data.h"
 
 namespace {
@@ -216,8 +217,9 @@ TEST(AnbConformance, CssParsingTests) {
   r.ws();
   ASSERT_EQ(text[r.i], '[');
   ++r.i;
-  int passed = 0, failed = 0;
-  for (;;) {
+  // Known failures are listed in expected/css-parsing.txt.
+  expectations::Suite suite("css/syntax/expected/css-parsing.txt", "An+B.json:", "An+B.json");
+  for (int number = 1;; ++number) {
     std::u32string input;
     if (!r.string(&input)) break;
     ASSERT_TRUE(r.comma_or_end());
@@ -228,16 +230,12 @@ TEST(AnbConformance, CssParsingTests) {
     anb::AnB got;
     bool ok = anb::anb_parse(&s.t, &got);
     bool same = ok == valid && (!ok || (got.a == a && got.b == b));
-    if (same) {
-      ++passed;
-    } else {
-      ++failed;
-      ADD_FAILURE() << "case " << passed + failed << " expected " << (valid ? "valid" : "null");
-    }
+    suite.check("An+B.json:" + std::to_string(number), same,
+                valid ? "expected valid" : "expected null");
     if (!r.comma_or_end()) break;
   }
-  std::printf("%d passed, %d failed\n", passed, failed);
-  EXPECT_GT(passed, 100);
+  suite.finish();
+  EXPECT_GT(suite.passed(), 100);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "css/syntax/tokenizer.h"
 #include "html/encoding/charset.h"
 #include "std/text/mem.h"
+#include "support/expectations.h"
 #include "support/json_reader.h"
 #include "support/shared_data.h"
 
@@ -30,7 +31,9 @@ Json jstr(const std::u32string& s) {
   j.str = json::utf16(s);
   return j;
 }
-Json jstr(const char* s) { return jstr(std::u32string(s, s + std::char_traits<char>::length(s))); }
+Json jstr(const char* s) {
+  return jstr(std::u32string(s, s + std::char_traits<char>::length(s)));
+}
 Json jnum(double v) {
   Json j;
   j.kind = Json::Number;
@@ -52,8 +55,10 @@ Json jarr(std::initializer_list<Json> items = {}) {
 
 std::string show(const Json& j) {
   switch (j.kind) {
-    case Json::Null: return "null";
-    case Json::Bool: return j.b ? "true" : "false";
+    case Json::Null:
+      return "null";
+    case Json::Bool:
+      return j.b ? "true" : "false";
     case Json::Number: {
       char buf[40];
       snprintf(buf, sizeof buf, "%.17g", j.num);
@@ -78,7 +83,8 @@ std::string show(const Json& j) {
       for (size_t k = 0; k < j.items.size(); ++k) out += (k ? ", " : "") + show(j.items[k]);
       return out + "]";
     }
-    case Json::Object: return "{...}";
+    case Json::Object:
+      return "{...}";
   }
   return "?";
 }
@@ -86,16 +92,21 @@ std::string show(const Json& j) {
 bool same(const Json& a, const Json& b) {
   if (a.kind != b.kind) return false;
   switch (a.kind) {
-    case Json::Null: return true;
-    case Json::Bool: return a.b == b.b;
-    case Json::Number: return a.num == b.num || std::fabs(a.num - b.num) <= 1e-9 * std::fmax(1.0, std::fabs(b.num));
-    case Json::String: return a.str == b.str;
+    case Json::Null:
+      return true;
+    case Json::Bool:
+      return a.b == b.b;
+    case Json::Number:
+      return a.num == b.num || std::fabs(a.num - b.num) <= 1e-9 * std::fmax(1.0, std::fabs(b.num));
+    case Json::String:
+      return a.str == b.str;
     case Json::Array:
       if (a.items.size() != b.items.size()) return false;
       for (size_t k = 0; k < a.items.size(); ++k)
         if (!same(a.items[k], b.items[k])) return false;
       return true;
-    case Json::Object: return false;
+    case Json::Object:
+      return false;
   }
   return false;
 }
@@ -104,7 +115,8 @@ bool same(const Json& a, const Json& b) {
 
 std::u32string chain_text(const node::Chain* c) {
   std::u32string out;
-  for (uint64_t k = 0; k < node::chain_len(c); ++k) out += static_cast<char32_t>(node::chain_at(c, k));
+  for (uint64_t k = 0; k < node::chain_len(c); ++k)
+    out += static_cast<char32_t>(node::chain_at(c, k));
   return out;
 }
 
@@ -122,43 +134,66 @@ double number_value(const node::Chain* text) {
 Json to_json(const cv::Cv* n);
 
 Json vec_json(const rt::GcVec* v, Json head = jarr()) {
-  for (uint64_t k = 0; k < rt::gcvec_length(v); ++k) head.items.push_back(to_json(rt::gcvec_read<cv::Cv>(v, k)));
+  for (uint64_t k = 0; k < rt::gcvec_length(v); ++k)
+    head.items.push_back(to_json(rt::gcvec_read<cv::Cv>(v, k)));
   return head;
 }
 
 Json to_json(const cv::Cv* n) {
   if (n == nullptr) return jstr("<null>");
-  static const char* plain[] = {"~=", "|=", "^=", "$=", "*=", "||", " ", "<!--", "-->", ":", ";", ","};
-  static const char* errors[] = {"?",       "invalid", "empty", "extra-input", "bad-string", "eof-in-string",
-                                 "bad-url", "eof-in-url", "}", "]", ")"};
+  static const char* plain[] = {"~=", "|=",   "^=",  "$=", "*=", "||",
+                                " ",  "<!--", "-->", ":",  ";",  ","};
+  static const char* errors[] = {
+      "?",       "invalid",    "empty", "extra-input", "bad-string", "eof-in-string",
+      "bad-url", "eof-in-url", "}",     "]",           ")"};
   Json text = jstr(chain_text(n->text));
   const char* type = (n->flags & tok::kFlagInteger) != 0 ? "integer" : "number";
   switch (n->kind) {
-    case tok::kIdent: return jarr({jstr("ident"), text});
-    case tok::kAtKeyword: return jarr({jstr("at-keyword"), text});
-    case tok::kHash: return jarr({jstr("hash"), text, jstr((n->flags & tok::kFlagId) != 0 ? "id" : "unrestricted")});
-    case tok::kString: return jarr({jstr("string"), text});
-    case tok::kUrl: return jarr({jstr("url"), text});
-    case tok::kDelim: return text;
-    case tok::kNumber: return jarr({jstr("number"), text, jnum(number_value(n->text)), jstr(type)});
-    case tok::kPercentage: return jarr({jstr("percentage"), text, jnum(number_value(n->text)), jstr(type)});
+    case tok::kIdent:
+      return jarr({jstr("ident"), text});
+    case tok::kAtKeyword:
+      return jarr({jstr("at-keyword"), text});
+    case tok::kHash:
+      return jarr(
+          {jstr("hash"), text, jstr((n->flags & tok::kFlagId) != 0 ? "id" : "unrestricted")});
+    case tok::kString:
+      return jarr({jstr("string"), text});
+    case tok::kUrl:
+      return jarr({jstr("url"), text});
+    case tok::kDelim:
+      return text;
+    case tok::kNumber:
+      return jarr({jstr("number"), text, jnum(number_value(n->text)), jstr(type)});
+    case tok::kPercentage:
+      return jarr({jstr("percentage"), text, jnum(number_value(n->text)), jstr(type)});
     case tok::kDimension:
-      return jarr({jstr("dimension"), text, jnum(number_value(n->text)), jstr(type), jstr(chain_text(n->unit))});
-    case tok::kUnicodeRange: return jarr({jstr("unicode-range"), jnum(n->num_a), jnum(n->num_b)});
-    case cv::kCurlyBlock: return vec_json(n->kids, jarr({jstr("{}")}));
-    case cv::kSquareBlock: return vec_json(n->kids, jarr({jstr("[]")}));
-    case cv::kParenBlock: return vec_json(n->kids, jarr({jstr("()")}));
-    case cv::kFunction: return vec_json(n->kids, jarr({jstr("function"), text}));
+      return jarr({jstr("dimension"), text, jnum(number_value(n->text)), jstr(type),
+                   jstr(chain_text(n->unit))});
+    case tok::kUnicodeRange:
+      return jarr({jstr("unicode-range"), jnum(n->num_a), jnum(n->num_b)});
+    case cv::kCurlyBlock:
+      return vec_json(n->kids, jarr({jstr("{}")}));
+    case cv::kSquareBlock:
+      return vec_json(n->kids, jarr({jstr("[]")}));
+    case cv::kParenBlock:
+      return vec_json(n->kids, jarr({jstr("()")}));
+    case cv::kFunction:
+      return vec_json(n->kids, jarr({jstr("function"), text}));
     case cv::kAtRule:
       return jarr({jstr("at-rule"), text, vec_json(n->kids),
                    (n->flags & cv::kFlagHasBlock) != 0 ? vec_json(n->extra) : Json()});
-    case cv::kQualifiedRule: return jarr({jstr("qualified rule"), vec_json(n->kids), vec_json(n->extra)});
+    case cv::kQualifiedRule:
+      return jarr({jstr("qualified rule"), vec_json(n->kids), vec_json(n->extra)});
     case cv::kDeclaration:
-      return jarr({jstr("declaration"), text, vec_json(n->kids), jbool((n->flags & cv::kFlagImportant) != 0)});
-    case cv::kError: return jarr({jstr("error"), jstr(n->num_a <= 10 ? errors[n->num_a] : "?")});
-    case cv::kList: return vec_json(n->kids);
+      return jarr({jstr("declaration"), text, vec_json(n->kids),
+                   jbool((n->flags & cv::kFlagImportant) != 0)});
+    case cv::kError:
+      return jarr({jstr("error"), jstr(n->num_a <= 10 ? errors[n->num_a] : "?")});
+    case cv::kList:
+      return vec_json(n->kids);
     default:
-      if (n->kind >= tok::kIncludeMatch && n->kind <= tok::kComma) return jstr(plain[n->kind - tok::kIncludeMatch]);
+      if (n->kind >= tok::kIncludeMatch && n->kind <= tok::kComma)
+        return jstr(plain[n->kind - tok::kIncludeMatch]);
       return jstr(("<kind " + std::to_string(n->kind) + ">").c_str());
   }
 }
@@ -187,32 +222,32 @@ bool load(const std::string& name, Json* out) {
   return json::parse(ss.str(), out) && out->kind == Json::Array;
 }
 
+// Known failures are listed in expected/css-parsing.txt; a case id is the
+// file name and the case's 1-based number in it.
 struct Tally {
-  int passed = 0;
-  int failed = 0;
+  std::string name;
+  expectations::Suite suite;
+  int number = 0;
+  explicit Tally(const std::string& name)
+      : name(name), suite("css/syntax/expected/css-parsing.txt", name + ":", name) {}
   void add(bool ok, const std::string& what) {
-    if (ok) {
-      ++passed;
-    } else {
-      ++failed;
-      ADD_FAILURE() << what;
-    }
+    suite.check(name + ":" + std::to_string(++number), ok, what);
   }
-  void report(const char* name) { printf("%s: %d passed, %d failed\n", name, passed, failed); }
+  void report() { suite.finish(); }
 };
 
 void run_file(const char* name, Entry entry) {
   Json cases;
   ASSERT_TRUE(load(name, &cases)) << name;
-  Tally tally;
+  Tally tally(name);
   for (size_t k = 0; k + 1 < cases.items.size(); k += 2) {
     const Json& input = cases.items[k];
     const Json& expected = cases.items[k + 1];
     Json got = parse_with(entry, json::utf32(input.str));
-    tally.add(same(got, expected), std::string(name) + " input " + show(input) + "\n  expected " + show(expected) +
+    tally.add(same(got, expected), "input " + show(input) + "\n  expected " + show(expected) +
                                        "\n  got      " + show(got));
   }
-  tally.report(name);
+  tally.report();
 }
 
 // ---- Stylesheet bytes: the standard's choice of the fallback encoding ----
@@ -221,7 +256,8 @@ uint32_t label_id(const Json* label) {
   if (label == nullptr || label->kind != Json::String) return 0;
   std::string bytes;
   for (char32_t c : label->str) bytes += static_cast<char>(c);
-  return charset::encoding_from_label(reinterpret_cast<const uint8_t*>(bytes.data()), 0, bytes.size());
+  return charset::encoding_from_label(reinterpret_cast<const uint8_t*>(bytes.data()), 0,
+                                      bytes.size());
 }
 
 // The encoding an @charset rule at the very start names (UTF-16 meaning
@@ -245,10 +281,10 @@ std::u32string name_of(uint32_t id) {
 
 }  // namespace
 
-#define CSS_CONFORMANCE(test, file, entry)                     \
-  TEST(CssParsingConformance, test) {                          \
-    SKIP_WITHOUT_SHARED_DATA("css-parsing-tests/" file);       \
-    run_file(file, entry);                                     \
+#define CSS_CONFORMANCE(test, file, entry)               \
+  TEST(CssParsingConformance, test) {                    \
+    SKIP_WITHOUT_SHARED_DATA("css-parsing-tests/" file); \
+    run_file(file, entry);                               \
   }
 
 CSS_CONFORMANCE(ComponentValueList, "component_value_list.json", cv::parse_component_value_list)
@@ -264,7 +300,7 @@ TEST(CssParsingConformance, StylesheetBytes) {
   SKIP_WITHOUT_SHARED_DATA("css-parsing-tests/stylesheet_bytes.json");
   Json cases;
   ASSERT_TRUE(load("stylesheet_bytes.json", &cases));
-  Tally tally;
+  Tally tally("stylesheet_bytes.json");
   mem::CpBuf text;
   mem::cp_new(&text);
   for (size_t k = 0; k + 1 < cases.items.size(); k += 2) {
@@ -276,9 +312,12 @@ TEST(CssParsingConformance, StylesheetBytes) {
     // Byte-order mark, then the protocol label, then @charset, then the
     // environment label, then UTF-8.
     uint32_t id = 0;
-    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) id = 1;
-    else if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFE\xFF") == 0) id = 3;
-    else if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFF\xFE") == 0) id = 2;
+    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+      id = 1;
+    else if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFE\xFF") == 0)
+      id = 3;
+    else if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFF\xFE") == 0)
+      id = 2;
     if (id == 0) id = label_id(input.get("protocol_encoding"));
     if (id == 0) id = charset_rule_id(bytes);
     if (id == 0) id = label_id(input.get("environment_encoding"));
@@ -286,9 +325,9 @@ TEST(CssParsingConformance, StylesheetBytes) {
     charset::encoding_decode(id, data, bytes.size(), true, &text);
     std::u32string decoded(reinterpret_cast<const char32_t*>(text.data), text.len);
     Json got = jarr({parse_with(cv::parse_stylesheet, decoded), jstr(name_of(id))});
-    tally.add(same(got, expected),
-              "stylesheet_bytes input " + show(input) + "\n  expected " + show(expected) + "\n  got      " + show(got));
+    tally.add(same(got, expected), "input " + show(input) + "\n  expected " + show(expected) +
+                                       "\n  got      " + show(got));
   }
   mem::cp_free(&text);
-  tally.report("stylesheet_bytes.json");
+  tally.report();
 }

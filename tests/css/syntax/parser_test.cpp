@@ -8,6 +8,7 @@
 #include <string>
 
 #include "css/syntax/tokenizer.h"
+#include "support/alloc_fail.h"
 #include "support/shared_data.h"
 
 using namespace cv;
@@ -537,17 +538,24 @@ TEST(CvRuleObjectMap, EntriesAndClear) {
 
 TEST(CvParser, OutOfMemoryIsAStatus) {
   std::string s;
-  for (int k = 0; k < 2000; ++k) s += "a.b" + std::to_string(k) + " { c: d(e, [f]) !important } @m { g {} } ";
+  for (int k = 0; k < 20; ++k) s += "a.b" + std::to_string(k) + " { c: d(e, [f]) !important } @m { g {} } ";
   Store st(s);
-  uint64_t old = rt::gc_limit();
-  rt::gc_collect();
-  rt::gc_set_limit(rt::gc_heap_bytes() + (64 << 10));
-  Cursor c = st.cursor();
-  Result<Cv> whole = parse_stylesheet(&c);
-  Cursor c2 = st.cursor();
-  Result<Cv> one = parse_component_value_list(&c2);
-  rt::gc_set_limit(old);
-  EXPECT_EQ(whole.status, 1u);
-  EXPECT_EQ(whole.value, nullptr);
-  EXPECT_EQ(one.status, 1u);
+  const struct {
+    Result<Cv> (*entry)(Cursor*);
+    const char* name;
+  } entries[] = {{parse_stylesheet, "stylesheet"},
+                 {parse_component_value_list, "component value list"}};
+  for (const auto& e : entries) {
+    auto run = [&] {
+      Cursor c = st.cursor();
+      return e.entry(&c);
+    };
+    ASSERT_EQ(run().status, 0u) << e.name;
+    uint64_t n = allocfail::count([&] { ASSERT_EQ(run().status, 0u) << e.name; });
+    allocfail::each_point(n, [&](uint64_t k) {
+      Result<Cv> r = run();
+      EXPECT_EQ(r.status, 1u) << e.name << ": allocation " << k << " of " << n;
+      EXPECT_EQ(r.value, nullptr) << e.name << ": allocation " << k << " of " << n;
+    });
+  }
 }

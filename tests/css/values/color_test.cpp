@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/expectations.h"
 #include "support/shared_data.h"
 #include "support/values_support.h"
 
@@ -200,12 +201,13 @@ TEST(ColorValuesConformance, CssParsingTests) {
                          "color_hwb_4.json",      "color_lab_4.json",         "color_lch_4.json",
                          "color_oklab_4.json",    "color_oklch_4.json",       "color_function_4.json",
                          "color_functions_5.json"};
-  int total_pass = 0, total_fail = 0;
+  // Case ids: the file and the case's 1-based number in it; known failures
+  // are listed in expected/css-color.txt.
+  expectations::Suite suite("css/values/expected/css-color.txt");
   for (const char* file : files) {
     std::vector<std::pair<std::string, std::string>> pairs;
     std::vector<bool> nulls;
     ASSERT_TRUE(read_pairs(testdata::path(std::string("css-parsing-tests/") + file), &pairs, &nulls)) << file;
-    int pass = 0, fail = 0;
     for (size_t i = 0; i < pairs.size(); ++i) {
       cv::Cv* list = vt::parse(pairs[i].first);
       uint32_t got = 0;
@@ -215,13 +217,11 @@ TEST(ColorValuesConformance, CssParsingTests) {
       if (nulls[i]) good = !ok;
       else if (expected_color(pairs[i].second, &want)) good = ok && got == want;
       else good = false;  // a colour space the reader does not keep
-      good ? ++pass : ++fail;
+      suite.check(std::string(file) + ":" + std::to_string(i + 1), good,
+                  pairs[i].first + " -> " + pairs[i].second);
     }
-    std::printf("%-26s %d passed, %d failed\n", file, pass, fail);
-    total_pass += pass;
-    total_fail += fail;
   }
-  std::printf("%d passed, %d failed\n", total_pass, total_fail);
+  suite.finish();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "css/style/style.h"
+#include "support/alloc_fail.h"
 #include "support/values_support.h"
 #include "css/style/decl.h"
 
@@ -155,37 +156,21 @@ TEST(GridTracks, LimitsSlow) {
 }
 
 TEST(GridTracks, ExhaustedHeapIsReported) {
-  cv::Cv* list = vt::parse("[a] repeat(5000, [b] 1px minmax(2px, 1fr))");
+  cv::Cv* list = vt::parse("[a] repeat(50, [b] 1px minmax(2px, 1fr))");
   cv::Cv* areas = vt::parse("'a b c d e f g h' 'a b c d e f g h' 'i j k l m n o p'");
-  rt::VecResult keep = rt::gcvec_new();
-  ASSERT_EQ(rt::gcvec_slot(keep.vec, 100000), 0u);
-  uint64_t old = rt::gc_limit();
-  rt::gc_collect();
-  rt::gc_set_limit(rt::gc_heap_bytes() + (256 << 10));
-  uint32_t failed_lists = 0, failed_maps = 0;
-  // Each reader is run, keeping what it makes, until the heap is full for it.
-  for (int i = 0; i < 1000 && failed_lists == 0; ++i) {
+  // Each reader fails at its first, a middle and its last allocation.
+  uint64_t n = allocfail::count([&] { ASSERT_EQ(parse_track_list(list, 16, 16).status, 0u); });
+  allocfail::each_point(n, [&](uint64_t k) {
     Result<track::TrackList> l = parse_track_list(list, 16, 16);
-    if (l.status != 0) {
-      ++failed_lists;
-      EXPECT_EQ(l.value, nullptr);
-    } else if (rt::gcvec_append_raw(keep.vec, reinterpret_cast<uint64_t>(l.value)).status != 0) {
-      break;
-    }
-  }
-  for (int i = 0; i < 100000 && failed_maps == 0; ++i) {
+    EXPECT_NE(l.status, 0u) << "allocation " << k << " of " << n;
+    EXPECT_EQ(l.value, nullptr) << "allocation " << k << " of " << n;
+  });
+  n = allocfail::count([&] { ASSERT_EQ(parse_grid_areas(areas).status, 0u); });
+  allocfail::each_point(n, [&](uint64_t k) {
     Result<track::AreaMap> m = parse_grid_areas(areas);
-    if (m.status != 0) {
-      ++failed_maps;
-      EXPECT_EQ(m.value, nullptr);
-    } else if (rt::gcvec_append_raw(keep.vec, reinterpret_cast<uint64_t>(m.value)).status != 0) {
-      break;
-    }
-  }
-  rt::gc_set_limit(old);
-  EXPECT_GT(failed_lists, 0u);
-  EXPECT_GT(failed_maps, 0u);
-  rt::gcvec_clear(keep.vec);
+    EXPECT_NE(m.status, 0u) << "allocation " << k << " of " << n;
+    EXPECT_EQ(m.value, nullptr) << "allocation " << k << " of " << n;
+  });
   EXPECT_NE(parse_track_list(list, 16, 16).value, nullptr);
 }
 

@@ -13,6 +13,7 @@
 
 #include "dom/api/api.h"
 #include "support/dom_support.h"
+#include "support/expectations.h"
 #include "support/json_reader.h"
 #include "support/shared_data.h"
 
@@ -40,9 +41,13 @@ uint32_t ns_of(const Json* uri) {
   return kNsNone;
 }
 
-Chain* chain_of(const std::u16string& s) { return dom_support::chain_of(json::utf32(s)); }
+Chain* chain_of(const std::u16string& s) {
+  return dom_support::chain_of(json::utf32(s));
+}
 
-uint32_t atom(names::Names* t, const std::string& s) { return names::names_of_bytes(t, s.data(), s.size()); }
+uint32_t atom(names::Names* t, const std::string& s) {
+  return names::names_of_bytes(t, s.data(), s.size());
+}
 
 // Builds the tree of a token stream under `root`. Returns false when the
 // stream is no tree (an end tag that does not close the open element). The
@@ -83,19 +88,24 @@ bool build(names::Names* t, const Json& input, Node* root, std::string* closers)
     } else if (type == "Comment") {
       append_child(open.back(), comment_new(chain_of(tok.items[1].str)).value);
     } else if (type == "Doctype") {
-      auto part = [&](size_t k) { return tok.items.size() > k && tok.items[k].kind == Json::String; };
-      append_child(open.back(),
-                   doctype_new(chain_of(tok.items[1].str), part(2) ? chain_of(tok.items[2].str) : nullptr,
-                               part(3) ? chain_of(tok.items[3].str) : nullptr, part(2), part(3))
-                       .value);
+      auto part = [&](size_t k) {
+        return tok.items.size() > k && tok.items[k].kind == Json::String;
+      };
+      append_child(
+          open.back(),
+          doctype_new(chain_of(tok.items[1].str), part(2) ? chain_of(tok.items[2].str) : nullptr,
+                      part(3) ? chain_of(tok.items[3].str) : nullptr, part(2), part(3))
+              .value);
     } else {
       return false;
     }
   }
   for (size_t k = open.size(); k-- > 1;) {
     uint32_t a = elem_name(open[k]);
-    *closers += "</" + std::string(reinterpret_cast<const char*>(names::names_ptr(t, a)),
-                                   names::names_length(t, a)) + ">";
+    *closers += "</" +
+                std::string(reinterpret_cast<const char*>(names::names_ptr(t, a)),
+                            names::names_length(t, a)) +
+                ">";
   }
   return true;
 }
@@ -139,30 +149,6 @@ std::string requote(const std::string& s) {
   return out;
 }
 
-// The expected output after the serialisation's documented differences from
-// the standard: "<" and ">" unescaped in attribute values, and doctypes
-// without their public and system identifiers.
-std::string with_known_differences(const std::string& s) {
-  std::string out;
-  bool in_value = false;
-  for (size_t i = 0; i < s.size();) {
-    if (s.compare(i, 10, "<!DOCTYPE ") == 0) {
-      size_t name_end = s.find_first_of(" >", i + 10);
-      size_t close = s.find('>', i);
-      if (name_end != std::string::npos && close != std::string::npos) {
-        out += s.substr(i, name_end - i) + ">";
-        i = close + 1;
-        continue;
-      }
-    }
-    if (s[i] == '"') in_value = !in_value && i > 0 && s[i - 1] == '=';
-    if (in_value && s.compare(i, 4, "&lt;") == 0) { out += '<'; i += 4; continue; }
-    if (in_value && s.compare(i, 4, "&gt;") == 0) { out += '>'; i += 4; continue; }
-    out += s[i++];
-  }
-  return out;
-}
-
 }  // namespace
 
 // What runs: every test whose only option (if any) is the output encoding,
@@ -172,13 +158,13 @@ std::string with_known_differences(const std::string& s) {
 // optional-tag tests (this serialisation never omits a tag), and token
 // streams that do not form a tree. Expected outputs are compared after their
 // attribute values are rewritten to double quotes, with the end tags of the
-// elements the stream leaves open appended. A case whose only difference is
-// one of the serialisation's documented departures from the standard counts
-// as failed but is not reported as a fault.
+// elements the stream leaves open appended. Case ids: the test file and the
+// test's 1-based number in it; known failures are listed in
+// expected/html5lib-serializer.txt.
 TEST(SerializerConformance, Html5libSerializerTests) {
   SKIP_WITHOUT_SHARED_DATA("html5lib-tests/serializer");
   const char* files[] = {"core", "injectmeta", "optionaltags", "options", "whitespace"};
-  int passed = 0, failed = 0, departures = 0;
+  expectations::Suite suite("dom/api/expected/html5lib-serializer.txt");
   std::map<std::string, int> skipped;
   for (const char* f : files) {
     std::ifstream in(testdata::path(std::string("html5lib-tests/serializer/") + f + ".test"));
@@ -190,7 +176,9 @@ TEST(SerializerConformance, Html5libSerializerTests) {
     ASSERT_TRUE(json::parse(text, &doc)) << f;
     const Json* tests = doc.get("tests");
     ASSERT_NE(tests, nullptr) << f;
+    int number = 0;
     for (const Json& t : tests->items) {
+      ++number;
       if (std::string(f) == "optionaltags") {
         ++skipped["optional tag omission"];
         continue;
@@ -216,26 +204,13 @@ TEST(SerializerConformance, Html5libSerializerTests) {
       api::dom_inner_html(root, &tb, &out);
       std::string got = dom_support::take(&out);
       names::names_free(&tb);
-      bool ok = false, departure = false;
-      for (const Json& e : t.get("expected")->items) {
-        std::string want = requote(utf8(e.str)) + closers;
-        ok |= got == want;
-        departure |= got == with_known_differences(want);
-      }
-      std::string desc = utf8(t.get("description")->str);
-      if (ok) {
-        ++passed;
-      } else {
-        ++failed;
-        if (departure)
-          ++departures;
-        else
-          ADD_FAILURE() << f << ": " << desc << ": got " << got << ", want "
-                        << requote(utf8(t.get("expected")->items[0].str)) + closers;
-      }
+      bool ok = false;
+      for (const Json& e : t.get("expected")->items) ok |= got == requote(utf8(e.str)) + closers;
+      suite.check(std::string(f) + ":" + std::to_string(number), ok,
+                  utf8(t.get("description")->str) + ": got " + got + ", want " +
+                      requote(utf8(t.get("expected")->items[0].str)) + closers);
     }
   }
   for (const auto& s : skipped) std::printf("skipped %d: %s\n", s.second, s.first.c_str());
-  std::printf("%d of the failures are documented departures from the standard\n", departures);
-  std::printf("%d passed, %d failed\n", passed, failed);
+  suite.finish();
 }

@@ -4,10 +4,10 @@
 // both off and on and pass only when both trees match. The files under
 // scripted/ need a script to run and are counted as skipped.
 //
-// TREE_CONFORMANCE_VERBOSE=1 prints every failing case.
-#include <gtest/gtest.h>
-
+// Known failures are listed in expected/tree-construction.txt.
+// TREE_CONFORMANCE_VERBOSE=1 prints every failing case with both trees.
 #include <dirent.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,9 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "dom/parser/driver.h"
 #include "dom/node/write.h"
+#include "dom/parser/driver.h"
 #include "support/dom_support.h"
+#include "support/expectations.h"
 #include "support/shared_data.h"
 
 namespace {
@@ -131,32 +132,31 @@ TEST(TreeConformance, Html5libTreeConstruction) {
   driver::run_new(&g_run);
   ASSERT_TRUE(driver::run_init(&g_run));
 
-  int passed = 0, failed = 0, skipped = 0;
+  // Case ids: the .dat file and the case's 1-based number in it.
+  expectations::Suite suite("dom/parser/expected/tree-construction.txt");
+  int skipped = 0;
   for (const std::string& f : dat_files(dir)) {
-    int file_failed = 0;
+    int number = 0;
     for (const Case& c : parse_dat(f, read_all(dir + "/" + f))) {
+      ++number;
       std::string got;
       bool ok = true;
       if (c.script != 1) ok = run_case(c, false, &got) && ok;
       if (ok && c.script != 0) ok = run_case(c, true, &got) && ok;
-      if (ok) {
-        ++passed;
-      } else {
-        ++failed;
-        ++file_failed;
-        if (verbose) {
-          std::printf("---- %s%s%s\n%s\n-- expected\n%s-- got\n%s", f.c_str(),
-                      c.has_fragment ? " fragment " : "", c.fragment.c_str(), c.data.c_str(),
-                      c.expected.c_str(), got.c_str());
-        }
+      std::string id = f + ":" + std::to_string(number);
+      if (!ok && verbose) {
+        std::printf("---- %s%s%s\n%s\n-- expected\n%s-- got\n%s", id.c_str(),
+                    c.has_fragment ? " fragment " : "", c.fragment.c_str(), c.data.c_str(),
+                    c.expected.c_str(), got.c_str());
       }
+      suite.check(id, ok,
+                  "data " + c.data + (c.has_fragment ? " (fragment " + c.fragment + ")" : ""));
     }
-    if (verbose && file_failed != 0) std::printf("== %s: %d failed\n", f.c_str(), file_failed);
   }
   for (const std::string& f : dat_files(dir + "/scripted")) {
     skipped += static_cast<int>(parse_dat(f, read_all(dir + "/scripted/" + f)).size());
   }
   driver::run_free(&g_run);
-  std::printf("%d passed, %d failed (%d skipped: need a script to run)\n", passed, failed, skipped);
-  EXPECT_GT(passed, 0);
+  std::printf("%d skipped: need a script to run\n", skipped);
+  suite.finish();
 }

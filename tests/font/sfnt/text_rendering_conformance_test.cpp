@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "support/expectations.h"
 #include "support/shared_data.h"
 
 namespace {
@@ -322,37 +323,21 @@ TEST(TextRenderingConformance, SuiteMatchesExpectations) {
   std::vector<Case> cases = load_cases(root + "/testcases");
   ASSERT_GT(cases.size(), 700u);
 
-  std::map<std::string, std::string> expected_fail;
-  std::ifstream ex(std::string(TAVREL_SOURCE_DIR) +
-                   "/tests/font/sfnt/expected/text-rendering-tests.txt");
-  for (std::string line; std::getline(ex, line);) {
-    size_t hash = line.find('#');
-    std::string id = line.substr(0, hash);
-    id.erase(id.find_last_not_of(" \t") + 1);
-    if (!id.empty()) expected_fail[id] = hash == std::string::npos ? "" : line.substr(hash + 1);
-  }
-
+  expectations::Suite suite("font/sfnt/expected/text-rendering-tests.txt");
   std::map<std::string, std::pair<int, int>> groups;  // pass, total
-  int passed = 0, failed = 0;
   for (const Case& c : cases) {
     std::string out;
-    bool ok = render(driver, root + "/fonts", c, &out);
+    bool ran = render(driver, root + "/fonts", c, &out);
+    bool ok = ran;
     if (ok && !c.no_crash) {
       Svg want, got;
       ok = parse_svg(c.expected, &want) && parse_svg(out, &got) && similar(want, got);
     }
     std::string group = c.id.substr(0, c.id.find('-'));
     groups[group].second++;
-    if (ok) {
-      groups[group].first++;
-      passed++;
-    } else {
-      failed++;
-    }
-    bool listed = expected_fail.count(c.id) != 0;
-    if (!ok && !listed) ADD_FAILURE() << "new failure: " << c.id;
-    if (ok && listed) ADD_FAILURE() << "unexpected pass (remove it from the list): " << c.id;
+    if (ok) groups[group].first++;
+    suite.check(c.id, ok, ran ? "the drawing differs" : "the driver failed");
   }
   for (auto& [g, pt] : groups) printf("  %-7s %3d / %3d\n", g.c_str(), pt.first, pt.second);
-  printf("%d passed, %d failed\n", passed, failed);
+  suite.finish();
 }

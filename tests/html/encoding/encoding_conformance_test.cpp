@@ -1,6 +1,7 @@
 // Conformance: the html5lib encoding-detection tests through the byte-order
 // mark and the meta prescan, every label of the WHATWG Encoding Standard, and
-// every entry of every index decoded and encoded back.
+// every entry of every index decoded and encoded back. Known failures are
+// listed in expected/encoding.txt.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,11 +13,14 @@
 
 #include "html/encoding/charset.h"
 #include "html/encoding/encoding.h"
+#include "support/expectations.h"
 #include "support/shared_data.h"
 
 namespace {
 
-const uint8_t* u8(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+const uint8_t* u8(const std::string& s) {
+  return reinterpret_cast<const uint8_t*>(s.data());
+}
 
 std::string read_file(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
@@ -27,35 +31,22 @@ std::string read_file(const std::string& path) {
 
 std::string name_of(uint32_t id) {
   std::string s;
-  for (uint32_t i = 0; i < charset::encoding_name_len(id); i++) s.push_back(char(charset::encoding_name_at(id, i)));
+  for (uint32_t i = 0; i < charset::encoding_name_len(id); i++)
+    s.push_back(char(charset::encoding_name_at(id, i)));
   return s;
 }
 
-// Pass and fail counts with the first few failures shown. A failure that
-// the caller marks as known (a deliberate difference) is counted and
-// printed but does not fail the test.
+// One group of checks. Known failures are listed in expected/encoding.txt;
+// a case id is the group's scope followed by the case's key.
 struct Tally {
-  const char* what;
-  int passed = 0, failed = 0, known = 0;
-  void check(bool ok, const std::string& detail, const char* known_why = nullptr) {
-    if (ok) {
-      passed++;
-      return;
-    }
-    failed++;
-    if (known_why) {
-      known++;
-      std::printf("%s: known difference (%s): %s\n", what, known_why, detail.c_str());
-      return;
-    }
-    if (failed - known <= 10) ADD_FAILURE() << what << ": " << detail;
+  std::string scope;
+  expectations::Suite suite;
+  Tally(const std::string& scope, const std::string& what)
+      : scope(scope + ":"), suite("html/encoding/expected/encoding.txt", scope + ":", what) {}
+  void check(const std::string& key, bool ok, const std::string& detail = "") {
+    suite.check(scope + key, ok, detail);
   }
-  void report() {
-    std::printf("%s: %d passed, %d failed", what, passed, failed);
-    if (known) std::printf(" (%d of them known differences)", known);
-    std::printf("\n");
-    EXPECT_EQ(failed, known) << what;
-  }
+  void report() { suite.finish(); }
 };
 
 // ---- html5lib encoding tests ----------------------------------------------------
@@ -104,46 +95,28 @@ uint32_t transcoder_detect(const std::string& page) {
   return 22;
 }
 
-std::string lowered(std::string s) {
-  for (char& c : s) c = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return s;
-}
-
-// Why a case may fail by design: the prescan looks only at the first 1024
-// bytes, and a meta element cut off by the end of the bytes still counts
-// (the suite expects the prescan to run further, and to give up on a cut-off
-// element).
-const char* known_difference(const std::string& page) {
-  std::string low = lowered(page);
-  size_t first = low.find("<meta");
-  if (first != std::string::npos && first >= encoding::kPrescanWindow) return "meta beyond the first 1024 bytes";
-  size_t last = low.rfind("<meta");
-  if (last != std::string::npos && low.find('>', last) == std::string::npos) return "meta cut off at the end";
-  return nullptr;
-}
-
 TEST(EncodingConformance, Html5libDetection) {
   SKIP_WITHOUT_SHARED_DATA("html5lib-tests/encoding");
   // scripted/ needs a script to write the meta element: out of reach of a
   // byte-level prescan, so it is not run here.
   const char* files[] = {"tests1.dat", "tests2.dat", "test-yahoo-jp.dat"};
-  Tally full{"html5lib encoding (BOM + prescan + WHATWG labels)"};
-  Tally parser{"html5lib encoding (parser sniff, cases in the parser's eight encodings)"};
+  // Case ids: the .dat file and the case's 1-based number in it.
+  Tally full{"prescan", "html5lib encoding (BOM + prescan + WHATWG labels)"};
+  Tally parser{"sniff", "html5lib encoding (parser sniff, cases in the parser's eight encodings)"};
   for (const char* f : files) {
+    int number = 0;
     for (const DatCase& c : read_dat(testdata::path(std::string("html5lib-tests/encoding/") + f))) {
+      std::string key = std::string(f) + ":" + std::to_string(++number);
       uint32_t want = charset::encoding_from_label(u8(c.encoding), 0, c.encoding.size());
       uint32_t got = transcoder_detect(c.data);
-      const char* known = known_difference(c.data);
-      full.check(want != 0 && got == want,
-                 std::string(f) + ": want " + c.encoding + " got " + name_of(got) + " for: " + c.data.substr(0, 60),
-                 known);
+      full.check(key, want != 0 && got == want,
+                 "want " + c.encoding + " got " + name_of(got) + " for: " + c.data.substr(0, 60));
       uint32_t pwant = encoding::encoding_from_label(u8(c.encoding), 0, c.encoding.size());
       if (pwant == 0) continue;
       uint32_t pgot = encoding::encoding_sniff(u8(c.data), c.data.size(), nullptr, 0);
-      parser.check(pgot == pwant,
-                   std::string(f) + ": want " + c.encoding + " got id " + std::to_string(pgot) + " for: " +
-                       c.data.substr(0, 60),
-                   known);
+      parser.check(key, pgot == pwant,
+                   "want " + c.encoding + " got id " + std::to_string(pgot) +
+                       " for: " + c.data.substr(0, 60));
     }
   }
   full.report();
@@ -164,7 +137,7 @@ TEST(EncodingConformance, WhatwgLabels) {
     strs.push_back(json.substr(i + 1, j - i - 1));
     i = j;
   }
-  Tally t{"WHATWG labels"};
+  Tally t{"labels", "WHATWG labels"};
   int labels = 0;
   for (size_t i = 0; i < strs.size(); i++) {
     if (strs[i] != "labels") continue;
@@ -175,9 +148,12 @@ TEST(EncodingConformance, WhatwgLabels) {
     for (size_t l = i + 1; l < k; l++) {
       std::string upper = strs[l];
       for (char& ch : upper) ch = char(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
-      for (const std::string& form : {strs[l], upper, " \t" + strs[l] + "\n\f\r"}) {
-        uint32_t id = charset::encoding_from_label(u8(form), 0, form.size());
-        t.check(name_of(id) == name, "label '" + form + "' gives '" + name_of(id) + "', want " + name);
+      const std::string forms[] = {strs[l], upper, " \t" + strs[l] + "\n\f\r"};
+      const char* kinds[] = {"", " upper-case", " with white space"};
+      for (int k = 0; k < 3; ++k) {
+        uint32_t id = charset::encoding_from_label(u8(forms[k]), 0, forms[k].size());
+        t.check(strs[l] + kinds[k], name_of(id) == name,
+                "label '" + forms[k] + "' gives '" + name_of(id) + "', want " + name);
       }
       labels++;
     }
@@ -233,8 +209,8 @@ void check_decode(Tally& t, uint32_t id, const std::string& bytes, uint32_t cp) 
   bool ok = charset::encoding_decode(id, u8(bytes), bytes.size(), false, &b);
   std::vector<uint32_t> got(b.data, b.data + b.len);
   mem::cp_free(&b);
-  t.check(ok && got == std::vector<uint32_t>{cp},
-          name_of(id) + show_bytes(bytes) + " gives" + show(got) + ", want" + show({cp}));
+  t.check(name_of(id) + show_bytes(bytes), ok && got == std::vector<uint32_t>{cp},
+          "gives" + show(got) + ", want" + show({cp}));
 }
 
 void check_encode(Tally& t, uint32_t id, uint32_t cp, const std::string& want) {
@@ -243,7 +219,8 @@ void check_encode(Tally& t, uint32_t id, uint32_t cp, const std::string& want) {
   std::string got(reinterpret_cast<char*>(buf), n);
   char c[16];
   std::snprintf(c, sizeof c, "U+%04X", cp);
-  t.check(got == want, name_of(id) + " encodes " + c + " as" + show_bytes(got) + ", want" + show_bytes(want));
+  t.check(name_of(id) + " encodes " + c, got == want,
+          "as" + show_bytes(got) + ", want" + show_bytes(want));
 }
 
 std::string bytes(std::initializer_list<uint32_t> b) {
@@ -264,7 +241,7 @@ std::string big5_bytes(uint32_t p) {
 
 TEST(EncodingConformance, SingleByteIndexes) {
   SKIP_WITHOUT_SHARED_DATA("whatwg-encoding/index-windows-1252.txt");
-  Tally t{"single-byte indexes"};
+  Tally t{"single-byte", "single-byte indexes"};
   for (uint32_t id = 1; id <= charset::kEncodingCount; id++) {
     if (!charset::encoding_is_single_byte(id)) continue;
     std::string name = name_of(id);
@@ -285,7 +262,7 @@ TEST(EncodingConformance, SingleByteIndexes) {
         mem::cp_new(&b);
         std::string one = bytes({0x80 + p});
         bool ok = charset::encoding_decode(id, u8(one), 1, false, &b);
-        t.check(!ok && b.len == 1 && b.data[0] == 0xFFFD, name + " empty byte " + show_bytes(one));
+        t.check(name + " empty byte" + show_bytes(one), !ok && b.len == 1 && b.data[0] == 0xFFFD);
         mem::cp_free(&b);
         continue;
       }
@@ -300,7 +277,7 @@ TEST(EncodingConformance, Jis0208Indexes) {
   SKIP_WITHOUT_SHARED_DATA("whatwg-encoding/index-jis0208.txt");
   auto index = read_index("jis0208");
   ASSERT_EQ(index.size(), 7724u);
-  Tally t{"index jis0208 (EUC-JP, Shift_JIS, ISO-2022-JP)"};
+  Tally t{"jis0208", "index jis0208 (EUC-JP, Shift_JIS, ISO-2022-JP)"};
   for (auto [p, c] : index) {
     if (p < 8836) {
       check_decode(t, 32, bytes({0xA1 + p / 94, 0xA1 + p % 94}), c);
@@ -316,7 +293,8 @@ TEST(EncodingConformance, Jis0208Indexes) {
   EXPECT_EQ(eucjp.size(), charset::kJis0208Reverse);
   for (auto [c, p] : sjis) {
     std::string want = sjis_bytes(p);
-    if (c == 0xA5 || c == 0x203E || c == 0x80 || (c >= 0xFF61 && c <= 0xFF9F)) continue;  // single bytes first
+    if (c == 0xA5 || c == 0x203E || c == 0x80 || (c >= 0xFF61 && c <= 0xFF9F))
+      continue;  // single bytes first
     check_encode(t, 34, c, want);
     check_decode(t, 34, want, c);
   }
@@ -345,7 +323,7 @@ TEST(EncodingConformance, Jis0208Indexes) {
 TEST(EncodingConformance, Jis0212Index) {
   SKIP_WITHOUT_SHARED_DATA("whatwg-encoding/index-jis0212.txt");
   auto index = read_index("jis0212");
-  Tally t{"index jis0212 (EUC-JP)"};
+  Tally t{"jis0212", "index jis0212 (EUC-JP)"};
   for (auto [p, c] : index) check_decode(t, 32, bytes({0x8F, 0xA1 + p / 94, 0xA1 + p % 94}), c);
   for (uint32_t p = 0; p < 94 * 94; p++) {
     if (index.count(p)) continue;
@@ -353,7 +331,7 @@ TEST(EncodingConformance, Jis0212Index) {
     mem::cp_new(&b);
     std::string s = bytes({0x8F, 0xA1 + p / 94, 0xA1 + p % 94});
     bool ok = charset::encoding_decode(32, u8(s), s.size(), false, &b);
-    t.check(!ok && b.len == 1 && b.data[0] == 0xFFFD, "empty jis0212 pointer " + std::to_string(p));
+    t.check("empty pointer " + std::to_string(p), !ok && b.len == 1 && b.data[0] == 0xFFFD);
     mem::cp_free(&b);
   }
   t.report();
@@ -363,7 +341,7 @@ TEST(EncodingConformance, EucKrIndex) {
   SKIP_WITHOUT_SHARED_DATA("whatwg-encoding/index-euc-kr.txt");
   auto index = read_index("euc-kr");
   ASSERT_EQ(index.size(), 17048u);
-  Tally t{"index EUC-KR"};
+  Tally t{"euc-kr", "index EUC-KR"};
   for (auto [p, c] : index) {
     std::string b = bytes({p / 190 + 0x81, p % 190 + 0x41});
     check_decode(t, 33, b, c);
@@ -375,7 +353,7 @@ TEST(EncodingConformance, EucKrIndex) {
 TEST(EncodingConformance, Big5Index) {
   SKIP_WITHOUT_SHARED_DATA("whatwg-encoding/index-big5.txt");
   auto index = read_index("big5");
-  Tally t{"index Big5"};
+  Tally t{"big5", "index Big5"};
   for (auto [p, c] : index) check_decode(t, 31, big5_bytes(p), c);
   // The encoder uses the lowest pointer not below 5024 (also for the six
   // code points where the standard takes the highest one); code points only
@@ -398,7 +376,7 @@ TEST(EncodingConformance, Gb18030Indexes) {
   ASSERT_EQ(index.size(), 23940u);
   auto ranges = read_index("gb18030-ranges");
   ASSERT_EQ(ranges.size(), 207u);
-  Tally t{"index gb18030 and ranges (gb18030, GBK)"};
+  Tally t{"gb18030", "index gb18030 and ranges (gb18030, GBK)"};
   for (auto [p, c] : index) {
     uint32_t trail = p % 190;
     std::string b = bytes({p / 190 + 0x81, trail + (trail < 0x3F ? 0x40 : 0x41)});
@@ -421,13 +399,15 @@ TEST(EncodingConformance, Gb18030Indexes) {
     }
     check_decode(t, 37, four(p), cp);
   }
-  for (uint32_t p : {189000u, 189001u, 600000u, 1237575u}) check_decode(t, 37, four(p), 0x10000 + p - 189000);
+  for (uint32_t p : {189000u, 189001u, 600000u, 1237575u})
+    check_decode(t, 37, four(p), 0x10000 + p - 189000);
   for (uint32_t p : {39420u, 100000u, 188999u, 1237576u}) {
     mem::CpBuf b;
     mem::cp_new(&b);
     std::string s = four(p);
     bool ok = charset::encoding_decode(37, u8(s), 4, false, &b);
-    t.check(!ok && b.len == 1 && b.data[0] == 0xFFFD, "pointer " + std::to_string(p) + " has no code point");
+    t.check("pointer " + std::to_string(p), !ok && b.len == 1 && b.data[0] == 0xFFFD,
+            "has a code point");
     mem::cp_free(&b);
   }
   t.report();

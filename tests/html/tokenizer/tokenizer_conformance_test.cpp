@@ -1,8 +1,7 @@
 // The html5lib tokenizer tests, run through the sink's JSON lines: every
 // test in every initial state it names, with its last start tag, comparing
-// the tokens and the parse errors (code, line and column).
-#include "html/tokenizer/tokenizer.h"
-
+// the tokens and the parse errors (code, line and column). Known failures
+// are listed in expected/html5lib-tokenizer.txt.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "html/tokenizer/tokenizer.h"
+#include "support/expectations.h"
 #include "support/json_reader.h"
 #include "support/shared_data.h"
 #include "support/sink_support.h"
@@ -59,7 +60,8 @@ std::vector<uint32_t> code_points(const std::u16string& s) {
   std::vector<uint32_t> cps;
   for (size_t i = 0; i < s.size(); i++) {
     uint32_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+        s[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
       i++;
     }
@@ -75,10 +77,14 @@ std::vector<uint32_t> code_points(const std::u16string& s) {
 bool same(const Json& a, const Json& b) {
   if (a.kind != b.kind) return false;
   switch (a.kind) {
-    case Json::Null: return true;
-    case Json::Bool: return a.b == b.b;
-    case Json::Number: return a.num == b.num;
-    case Json::String: return a.str == b.str;
+    case Json::Null:
+      return true;
+    case Json::Bool:
+      return a.b == b.b;
+    case Json::Number:
+      return a.num == b.num;
+    case Json::String:
+      return a.str == b.str;
     case Json::Array:
       if (a.items.size() != b.items.size()) return false;
       for (size_t i = 0; i < a.items.size(); i++)
@@ -100,8 +106,8 @@ bool same(const Json& a, const Json& b) {
 
 uint32_t mode_of(const std::u16string& state) {
   static const std::map<std::u16string, uint32_t> modes = {
-      {u"Data state", 0},        {u"PLAINTEXT state", 1},   {u"RCDATA state", 2},
-      {u"RAWTEXT state", 3},     {u"Script data state", 4}, {u"CDATA section state", 5}};
+      {u"Data state", 0},    {u"PLAINTEXT state", 1},   {u"RCDATA state", 2},
+      {u"RAWTEXT state", 3}, {u"Script data state", 4}, {u"CDATA section state", 5}};
   auto it = modes.find(state);
   return it == modes.end() ? 0xFFFFFFFF : it->second;
 }
@@ -157,8 +163,9 @@ std::string run_case(const Json& test, uint32_t mode, bool xml) {
   if (const Json* errs = test.get("errors")) {
     for (const Json& e : errs->items) {
       std::string w = narrow(e.get("code")->str);
-      if (e.get("line")) w += "@" + std::to_string(static_cast<int>(e.get("line")->num)) + ":" +
-                              std::to_string(static_cast<int>(e.get("col")->num));
+      if (e.get("line"))
+        w += "@" + std::to_string(static_cast<int>(e.get("line")->num)) + ":" +
+             std::to_string(static_cast<int>(e.get("col")->num));
       want.push_back(w);
     }
   }
@@ -183,12 +190,25 @@ std::string run_case(const Json& test, uint32_t mode, bool xml) {
   return msg;
 }
 
+// Case ids: the test file, the test's 1-based number in it and, for a test
+// run in several initial states, the state.
 TEST(TokenizerConformance, Html5libTokenizerTests) {
   SKIP_WITHOUT_SHARED_DATA("html5lib-tests/tokenizer");
-  const char* files[] = {"contentModelFlags", "domjs", "entities", "escapeFlag", "namedEntities",
-                         "numericEntities", "pendingSpecChanges", "test1", "test2", "test3", "test4",
-                         "unicodeChars", "unicodeCharsProblematic", "xmlViolation"};
-  int passed = 0, failed = 0;
+  const char* files[] = {"contentModelFlags",
+                         "domjs",
+                         "entities",
+                         "escapeFlag",
+                         "namedEntities",
+                         "numericEntities",
+                         "pendingSpecChanges",
+                         "test1",
+                         "test2",
+                         "test3",
+                         "test4",
+                         "unicodeChars",
+                         "unicodeCharsProblematic",
+                         "xmlViolation"};
+  expectations::Suite suite("html/tokenizer/expected/html5lib-tokenizer.txt");
   for (const char* f : files) {
     std::ifstream in(testdata::path(std::string("html5lib-tests/tokenizer/") + f + ".test"));
     ASSERT_TRUE(in) << f;
@@ -199,25 +219,23 @@ TEST(TokenizerConformance, Html5libTokenizerTests) {
     bool xml = doc.get("xmlViolationTests") != nullptr;
     const Json* tests = xml ? doc.get("xmlViolationTests") : doc.get("tests");
     ASSERT_NE(tests, nullptr) << f;
+    int number = 0;
     for (const Json& t : tests->items) {
-      std::vector<uint32_t> modes;
-      if (const Json* states = t.get("initialStates"))
-        for (const Json& st : states->items) modes.push_back(mode_of(st.str));
-      else
-        modes.push_back(0);
-      for (uint32_t mode : modes) {
+      ++number;
+      std::vector<std::u16string> states;
+      if (const Json* st = t.get("initialStates"))
+        for (const Json& one : st->items) states.push_back(one.str);
+      for (const std::u16string& state :
+           states.empty() ? std::vector<std::u16string>{u""} : states) {
+        uint32_t mode = state.empty() ? 0 : mode_of(state);
         std::string why = mode == 0xFFFFFFFF ? "unknown initial state" : run_case(t, mode, xml);
-        if (why.empty()) {
-          passed++;
-        } else {
-          failed++;
-          ADD_FAILURE() << f << ": " << narrow(t.get("description")->str) << " (mode " << mode
-                        << "): " << why;
-        }
+        std::string id = std::string(f) + ":" + std::to_string(number);
+        if (states.size() > 1) id += ":" + narrow(state);
+        suite.check(id, why.empty(), narrow(t.get("description")->str) + ": " + why);
       }
     }
   }
-  std::printf("%d passed, %d failed\n", passed, failed);
+  suite.finish();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // records with a small tolerance.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <random>
 #include <thread>
@@ -338,16 +339,35 @@ TEST(GcCollect, MapsKeepTracedKeysAndValues) {
   }
 }
 
+// Collects at every allocation while alive.
+struct CollectEveryAllocation {
+  uint64_t every = rt::gc_state.stress_every, countdown = rt::gc_state.stress_countdown;
+  CollectEveryAllocation() { rt::gc_state.stress_every = rt::gc_state.stress_countdown = 1; }
+  ~CollectEveryAllocation() {
+    rt::gc_state.stress_every = every;
+    rt::gc_state.stress_countdown = countdown;
+  }
+};
+
+// Stores the key only in its bit-62 form, with a collection at each of the
+// map's allocations; the caller keeps nothing of the record.
+__attribute__((noinline)) void set_tagged_key(rt::GcMap* m, uint64_t value, Tracked* t) {
+  uintptr_t p = make_kept(value, 0, t) ^ (uint64_t{1} << 62);
+  CollectEveryAllocation stress;
+  rt::gcmap_set(m, p, value);
+}
+
 TEST(GcCollect, MapKeyWithBit62KeepsItsRecord) {
   rt::GcMap* m = rt::gcmap_new(true, false).map;
-  Tracked t;
-  uintptr_t p = make_kept(9, 0, &t);
-  rt::gcmap_set(m, p ^ (uint64_t{1} << 62), 3);
-  p = 0;
+  // The first key makes the table; the seventh grows it.
+  Tracked t[8];
+  for (uint64_t i = 0; i < 8; ++i) set_tagged_key(m, i + 1, &t[i]);
   churn(3000);
   collect_clean();
-  EXPECT_TRUE(alive(t));
-  EXPECT_EQ(rt::gcmap_get(m, t.addr() ^ (uint64_t{1} << 62), 0), 3u);
+  for (uint64_t i = 0; i < 8; ++i) {
+    EXPECT_TRUE(alive(t[i])) << i;
+    EXPECT_EQ(rt::gcmap_get(m, t[i].addr() ^ (uint64_t{1} << 62), 0), i + 1) << i;
+  }
 }
 
 // A long random workload: a traced vector of roots, nodes linked at random,
@@ -451,6 +471,40 @@ TEST(GcCollect, LargeRecordsAreMappedAndReturned) {
   // A stale stack word may keep one of them.
   EXPECT_LE(count_alive(large), 1);
   EXPECT_LE(rt::gc_heap_bytes(), base + 2 * (kWords * 8));
+}
+
+// The trigger after a cycle: twice the survivors within 1 MiB..256 MiB, yet
+// never below the survivors (a large heap is not collected every 256 MiB),
+// and within the room left under the limit.
+TEST(GcCollect, TriggerFollowsTheSurvivors) {
+  constexpr uint64_t kMiB = uint64_t{1} << 20;
+  auto expected = [&](uint64_t live) {
+    uint64_t t = std::min(2 * live, 256 * kMiB);
+    return std::max(std::max(t, live), kMiB);
+  };
+  collect_clean();
+  EXPECT_EQ(rt::gc_state.trigger, expected(rt::gc_live_bytes()));
+
+  // 320 MiB in large records that nobody writes (their pages stay untouched).
+  rt::GcVec* keep = rt::gcvec_new().vec;
+  ASSERT_NE(keep, nullptr);
+  for (int i = 0; i < 40; ++i) {
+    void* big = rt::gc_alloc_raw(kTBase, 8 * kMiB);
+    ASSERT_NE(big, nullptr);
+    ASSERT_EQ(rt::gcvec_append_raw(keep, reinterpret_cast<uint64_t>(big)).status, 0u);
+  }
+  collect_clean();
+  EXPECT_GT(rt::gc_live_bytes(), 320 * kMiB);
+  EXPECT_EQ(rt::gc_state.trigger, rt::gc_live_bytes());
+
+  uint64_t old = rt::gc_limit();
+  rt::gc_set_limit(rt::gc_heap_bytes() + 100 * kMiB);
+  collect_clean();
+  EXPECT_EQ(rt::gc_state.trigger, rt::gc_limit() - rt::gc_heap_bytes());
+  rt::gc_set_limit(old);
+  rt::gcvec_clear(keep);
+  collect_clean();
+  EXPECT_EQ(rt::gc_state.trigger, expected(rt::gc_live_bytes()));
 }
 
 TEST(GcCollect, PauseFigures) {
@@ -565,6 +619,57 @@ TEST(GcAlloc, ExhaustionGivesNull) {
   EXPECT_EQ(rt::gcvec_append_raw(v, 5).status, 0u);
   EXPECT_TRUE(rt::gcmap_set(m, 7, 7).stored);
   rt::gc_set_limit(old);
+}
+
+// The countdown: n - 1 allocations succeed, the n-th and every later one
+// answer null without collecting, until it is cleared.
+TEST(GcAlloc, FailAfterCountsDownToAnExhaustedHeap) {
+  uint64_t runs = rt::gc_collections();
+  rt::gc_fail_after(3);
+  EXPECT_NE(new_node(1), nullptr);
+  EXPECT_NE(new_node(2), nullptr);
+  EXPECT_EQ(new_node(3), nullptr);
+  EXPECT_EQ(new_node(4), nullptr);
+  EXPECT_EQ(rt::str_copy("abc", 3), nullptr);
+  rt::gc_fail_after(0);
+  EXPECT_NE(new_node(5), nullptr);
+  if (rt::gc_state.stress_every == 0) {
+    EXPECT_EQ(rt::gc_collections(), runs);
+  }
+
+  // Every maker reports out of memory and changes nothing.
+  rt::GcVec* v = rt::gcvec_new().vec;
+  ASSERT_NE(v, nullptr);
+  rt::GcMap* m = rt::gcmap_new(false, false).map;
+  ASSERT_NE(m, nullptr);
+  rt::gc_fail_after(1);
+  rt::AppendResult r = rt::gcvec_append_raw(v, 5);
+  EXPECT_EQ(r.status, 1u);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(rt::gcvec_length(v), 0u);
+  EXPECT_EQ(rt::gcvec_insert_front(v, 5).status, 1u);
+  EXPECT_EQ(rt::gcvec_slot(v, 100), 1u);
+  rt::SetResult sr = rt::gcmap_set(m, 7, 7);
+  EXPECT_EQ(sr.status, 1u);
+  EXPECT_FALSE(sr.stored);
+  EXPECT_EQ(m->live, 0u);
+  EXPECT_EQ(rt::str_copy("abc", 3), nullptr);
+  EXPECT_EQ(rt::str_concat("ab", 2, "c", 1), nullptr);
+  EXPECT_EQ(rt::gcslots_new(4, rt::kDescRaw).status, 1u);
+  EXPECT_EQ(rt::gcvec_new().status, 1u);
+  EXPECT_EQ(rt::gcmap_new(true, true).status, 1u);
+  rt::gc_fail_after(0);
+  EXPECT_EQ(rt::gcvec_append_raw(v, 5).status, 0u);
+  EXPECT_TRUE(rt::gcmap_set(m, 7, 7).stored);
+
+  // A map that must grow keeps its entries when the growth fails.
+  for (uint64_t k = 8; k < 13; ++k) ASSERT_TRUE(rt::gcmap_set(m, k, k).stored);
+  rt::gc_fail_after(1);
+  EXPECT_EQ(rt::gcmap_set(m, 13, 13).status, 1u);
+  rt::gc_fail_after(0);
+  EXPECT_EQ(m->live, 6u);
+  for (uint64_t k = 7; k < 13; ++k) EXPECT_EQ(rt::gcmap_get(m, k, 0), k);
+  EXPECT_FALSE(rt::gcmap_has(m, 13));
 }
 
 TEST(GcCast, FollowsParentChain) {

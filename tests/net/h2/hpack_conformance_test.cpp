@@ -13,8 +13,8 @@
 
 #include "net/h2/h2_support.h"
 #include "net/h2/hpack.h"
-#include "net/net_expectations.h"
 #include "net/net_text.h"
+#include "support/expectations.h"
 #include "support/json_reader.h"
 #include "support/shared_data.h"
 
@@ -61,9 +61,8 @@ const char* kEncoders[] = {"go-hpack", "nghttp2", "nghttp2-16384-4096", "nghttp2
 
 TEST(HpackConformance, DecodeEveryStory) {
   SKIP_WITHOUT_SHARED_DATA("hpack-test-case");
-  netexp::Expectations exp(
-      "hpack-test-case decode (stories)",
-      std::string(TAVREL_SOURCE_DIR) + "/tests/net/h2/expected/hpack-test-case.txt");
+  expectations::Suite exp("net/h2/expected/hpack-test-case.txt", "",
+                          "hpack-test-case decode (stories)");
   int blocks = 0, blocks_ok = 0;
   for (const char* enc : kEncoders) {
     std::string dir = testdata::path(std::string("hpack-test-case/") + enc);
@@ -93,7 +92,7 @@ TEST(HpackConformance, DecodeEveryStory) {
       exp.check(std::string(enc) + "/" + story, detail.empty(), detail);
     }
   }
-  exp.report();
+  exp.finish();
   std::printf("hpack-test-case decode (header blocks of the stories run): %d passed, %d failed\n",
               blocks_ok, blocks - blocks_ok);
 }

@@ -4,7 +4,7 @@
 // normalisation, no bidi, joiner or hyphen rules, "xn--" labels not decoded),
 // so many cases fail by design: each known failure is listed with its reason
 // in expected/<suite>.txt, and a new failure or an unexpected pass fails the
-// test. TAVREL_WRITE_EXPECTED=1 rewrites the lists from the current results.
+// test. EXPECTATIONS_LIST=1 prints every failure as a line of those files.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,6 +18,7 @@
 #include "net/idna/idna.h"
 #include "net/idna/idna_internal.h"
 #include "str/ucd.h"
+#include "support/expectations.h"
 #include "support/json_reader.h"
 #include "support/shared_data.h"
 
@@ -229,51 +230,18 @@ std::string reason(const Mapping& m, const Table& t, const std::string& source, 
   return "no normalisation (NFC) before encoding";
 }
 
-// The known failures of a suite: id -> reason.
-std::map<std::string, std::string> read_expected(const std::string& path) {
-  std::map<std::string, std::string> out;
-  std::ifstream f(path);
-  std::string line;
-  while (std::getline(f, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    size_t hash = line.find('#');
-    out[trim(line.substr(0, hash))] = hash == std::string::npos ? "" : trim(line.substr(hash + 1));
-  }
-  return out;
-}
-
 struct Outcome {
   std::string id;
   bool pass;
   std::string reason;
 };
 
+// Checks the outcomes against expected/<suite>.txt. A failure's reason is
+// worked out from the case, so EXPECTATIONS_LIST=1 prints the file's lines.
 void check_against_expected(const std::string& suite, const std::vector<Outcome>& results) {
-  std::string path = std::string(TAVREL_SOURCE_DIR) + "/tests/net/idna/expected/" + suite + ".txt";
-  uint64_t passed = 0;
-  for (const Outcome& o : results) passed += o.pass ? 1 : 0;
-  std::printf("%s: %llu passed, %llu failed\n", suite.c_str(),
-              static_cast<unsigned long long>(passed),
-              static_cast<unsigned long long>(results.size() - passed));
-  if (std::getenv("TAVREL_WRITE_EXPECTED") != nullptr) {
-    std::ofstream f(path);
-    f << "# Known failures of " << suite << ": case id, then the reason.\n";
-    for (const Outcome& o : results)
-      if (!o.pass) f << o.id << "  # " << o.reason << "\n";
-    return;
-  }
-  std::map<std::string, std::string> expected = read_expected(path);
-  std::string news;
-  std::string fixed;
-  std::map<std::string, bool> failing;
-  for (const Outcome& o : results) {
-    if (!o.pass) failing[o.id] = true;
-    if (!o.pass && expected.count(o.id) == 0) news += "  " + o.id + "  # " + o.reason + "\n";
-  }
-  for (const auto& [id, why] : expected)
-    if (failing.count(id) == 0) fixed += "  " + id + "\n";
-  EXPECT_TRUE(news.empty()) << "new failures:\n" << news;
-  EXPECT_TRUE(fixed.empty()) << "now passing, remove from " << path << ":\n" << fixed;
+  expectations::Suite expected("net/idna/expected/" + suite + ".txt", "", suite);
+  for (const Outcome& o : results) expected.check(o.id, o.pass, o.reason);
+  expected.finish();
 }
 
 std::string convert(const std::string& in, bool* ok) {

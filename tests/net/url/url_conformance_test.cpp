@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "net/net_expectations.h"
 #include "net/net_text.h"
 #include "net/url/url.h"
+#include "support/expectations.h"
 #include "support/json_reader.h"
 #include "support/shared_data.h"
 
@@ -51,8 +51,7 @@ TEST(UrlConformance, UrlTestData) {
   json::Json root;
   ASSERT_TRUE(
       json::parse(read_file(testdata::path("wpt-url/url/resources/urltestdata.json")), &root));
-  netexp::Expectations exp("wpt urltestdata", std::string(TAVREL_SOURCE_DIR) +
-                                                  "/tests/net/url/expected/urltestdata.txt");
+  expectations::Suite exp("net/url/expected/urltestdata.txt", "", "wpt urltestdata");
   size_t index = 0;
   for (const json::Json& c : root.items) {
     if (c.kind != json::Json::Object || !c.get("input")) continue;
@@ -83,7 +82,7 @@ TEST(UrlConformance, UrlTestData) {
     exp.check(id, parsed && got == want,
               detail + ": want <" + want + "> got " + (parsed ? "<" + got + ">" : "failure"));
   }
-  exp.report();
+  exp.finish();
 }
 
 TEST(UrlConformance, PercentEncodingUtf8Query) {
@@ -91,9 +90,8 @@ TEST(UrlConformance, PercentEncodingUtf8Query) {
   json::Json root;
   ASSERT_TRUE(
       json::parse(read_file(testdata::path("wpt-url/url/resources/percent-encoding.json")), &root));
-  netexp::Expectations exp(
-      "wpt percent-encoding (utf-8 query)",
-      std::string(TAVREL_SOURCE_DIR) + "/tests/net/url/expected/percent-encoding.txt");
+  expectations::Suite exp("net/url/expected/percent-encoding.txt", "",
+                          "wpt percent-encoding (utf-8 query)");
   size_t index = 0;
   for (const json::Json& c : root.items) {
     if (c.kind != json::Json::Object) continue;
@@ -105,7 +103,7 @@ TEST(UrlConformance, PercentEncodingUtf8Query) {
     bool parsed = parse_write(nullptr, prefix + str(c.get("input")), &got);
     exp.check(id, parsed && got == prefix + want, "want <" + want + "> got <" + got + ">");
   }
-  exp.report();
+  exp.finish();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "page_fixture.h"
+#include "support/alloc_fail.h"
 
 using namespace display;
 using pagefix::show;
@@ -404,23 +405,16 @@ TEST(DisplayHostile, SlowAMillionCommands) {
 
 TEST(DisplayHostile, SlowOutOfMemoryGivesNoList) {
   pagefix::Page p = mixed();
-  uint64_t limit = rt::gc_limit();
-  rt::gc_collect();
-  rt::gc_set_limit(rt::gc_heap_bytes());
-  // Fill what is left so that the builder's allocations fail.
-  rt::GcVec* hold = rt::gcvec_new().vec;
-  while (hold != nullptr) {
-    Result<Cmd> c = cmd_new(0);
-    if (c.status != 0 ||
-        rt::gcvec_append_raw(hold, reinterpret_cast<uint64_t>(c.value)).status != 0)
-      break;
-  }
-  Result<DisplayList> l = build_display_list(p.root, kWhite, 800, 600);
-  EXPECT_NE(l.status, 0u);
-  EXPECT_EQ(l.value, nullptr);
-  hold = nullptr;
-  rt::gc_set_limit(limit);
-  EXPECT_EQ(build_display_list(p.root, kWhite, 800, 600).status, 0u);
+  auto build = [&] { return build_display_list(p.root, kWhite, 800, 600); };
+  ASSERT_EQ(build().status, 0u);
+  // The builder fails at its first, a middle and its last allocation.
+  uint64_t n = allocfail::count([&] { ASSERT_EQ(build().status, 0u); });
+  allocfail::each_point(n, [&](uint64_t k) {
+    Result<DisplayList> l = build();
+    EXPECT_NE(l.status, 0u) << "allocation " << k << " of " << n;
+    EXPECT_EQ(l.value, nullptr) << "allocation " << k << " of " << n;
+  });
+  EXPECT_EQ(build().status, 0u);
 }
 
 }  // namespace

@@ -84,21 +84,4 @@ inline big::Big mul_plain(const big::Big& a, const big::Big& b) {
   return r;
 }
 
-// Known failures of a conformance suite: lines "case-id  # reason" in
-// tests/std/crypto/expected/<name>.txt; blank lines and lines starting with
-// '#' are skipped. An absent file means no known failures.
-inline std::map<std::string, std::string> expected_failures(const std::string& name) {
-  std::map<std::string, std::string> out;
-  std::ifstream in(std::string(TAVREL_SOURCE_DIR) + "/tests/std/crypto/expected/" + name + ".txt");
-  std::string line;
-  while (std::getline(in, line)) {
-    size_t hash = line.find('#');
-    std::string id = line.substr(0, hash);
-    while (!id.empty() && (id.back() == ' ' || id.back() == '\t')) id.pop_back();
-    if (id.empty()) continue;
-    out[id] = hash == std::string::npos ? "" : line.substr(hash + 1);
-  }
-  return out;
-}
-
 }  // namespace crypto_test

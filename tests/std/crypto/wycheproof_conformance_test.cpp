@@ -1,11 +1,11 @@
 // The Wycheproof vectors for every algorithm built here. Each vector must
 // give its stated result; the known exceptions (parameter sets this library
-// does not offer) are listed with their reasons in expected/<file>.txt, and
+// does not offer) are listed with their reasons in expected/wycheproof.txt
+// (ids: the vector file's name without ".json", then the tcId), and
 // "acceptable" vectors are reported with the way they went.
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <set>
 
 #include "crypto_support.h"
 #include "std/crypto/chacha.h"
@@ -16,6 +16,7 @@
 #include "std/crypto/rsa.h"
 #include "std/crypto/sha1.h"
 #include "std/crypto/x25519.h"
+#include "support/expectations.h"
 #include "support/json_reader.h"
 #include "support/shared_data.h"
 
@@ -41,8 +42,7 @@ Bytes bytes_of(const Json& t, const char* key) {
 enum class Verdict { Accept, Refuse, Mismatch };
 
 struct Tally {
-  int passed = 0, failed = 0, acceptable_accepted = 0, acceptable_refused = 0;
-  std::set<std::string> failures;
+  int acceptable_accepted = 0, acceptable_refused = 0;
 };
 
 // Runs `check` on every vector of the file and compares with the stated
@@ -57,7 +57,7 @@ void run_file(const std::string& file, Check check) {
   Json doc;
   ASSERT_TRUE(json::parse(ss.str(), &doc)) << rel;
   std::string stem = file.substr(0, file.size() - 5);
-  auto expected = crypto_test::expected_failures("wycheproof_" + stem);
+  expectations::Suite expected("std/crypto/expected/wycheproof.txt", stem + ":", file);
   Tally tally;
   for (const Json& group : doc.get("testGroups")->items) {
     for (const Json& t : group.get("tests")->items) {
@@ -73,19 +73,12 @@ void run_file(const std::string& file, Check check) {
       } else {
         ok = v == Verdict::Refuse;
       }
-      if (ok) {
-        tally.passed++;
-        EXPECT_EQ(expected.count(id), 0u)
-            << file << " " << id << " passes but is listed as failing";
-      } else {
-        tally.failed++;
-        EXPECT_EQ(expected.count(id), 1u) << file << " " << id << " (" << result << ", "
-                                          << str(t.get("comment")) << ") fails unexpectedly";
-      }
+      expected.check(stem + ":" + id, ok, result + ", " + str(t.get("comment")));
     }
   }
-  std::printf("%s: %d passed, %d failed; acceptable: %d accepted, %d refused\n", file.c_str(),
-              tally.passed, tally.failed, tally.acceptable_accepted, tally.acceptable_refused);
+  std::printf("%s: acceptable: %d accepted, %d refused\n", file.c_str(), tally.acceptable_accepted,
+              tally.acceptable_refused);
+  expected.finish();
 }
 
 // ---- AEADs ----

@@ -238,6 +238,35 @@ TEST(FsDirs, RemoveTreeRemovesEverythingButFollowsNoLink) {
   EXPECT_FALSE(lexists(plain));
 }
 
+// Deeper than any path can name: 3,000 levels make paths of over 6 KB
+// inside the tree, beyond the kernel's 4 KB for one path.
+TEST(FsDirs, RemoveTreeHasNoDepthLimit) {
+  Scratch t;
+  std::string root = t.at("deep");
+  ASSERT_EQ(::mkdir(root.c_str(), 0755), 0);
+  int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  for (int i = 0; i < 3000; ++i) {
+    if (i % 100 == 0) {
+      int f = ::openat(fd, "file", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+      ASSERT_GE(f, 0);
+      ::close(f);
+      ASSERT_EQ(::symlinkat("..", fd, "up"), 0);  // a link to follow nowhere
+    }
+    ASSERT_EQ(::mkdirat(fd, "d", 0755), 0) << i;
+    int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(fd);
+    ASSERT_GE(next, 0) << i;
+    fd = next;
+  }
+  ::close(fd);
+  fs::FsStatus s = fs::remove_tree(U(root), root.size());
+  EXPECT_EQ(s.error, FsError::None);
+  EXPECT_EQ(s.done, 1);
+  EXPECT_FALSE(lexists(root));
+  EXPECT_TRUE(lexists(t.dir));
+}
+
 TEST(FsDirs, RemoveTreeStopsAtTheFirstChildItCannotRemove) {
   // The kernel refuses every removal under /proc, to root as well: the walk
   // stops at the first entry with that call's error and removes nothing.

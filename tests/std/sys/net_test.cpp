@@ -288,6 +288,20 @@ TEST(NetTcp, CloseTwiceLeavesAReusedDescriptorAlone) {
   ::close(reused);
 }
 
+// A Unix-domain socket listening at `path`: its descriptor, or -1.
+int listen_unix(const std::string& path) {
+  int srv = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (srv < 0) return -1;
+  struct sockaddr_un sa = {};
+  sa.sun_family = AF_UNIX;
+  memcpy(sa.sun_path, path.data(), path.size());
+  if (bind(srv, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || listen(srv, 4) != 0) {
+    ::close(srv);
+    return -1;
+  }
+  return srv;
+}
+
 TEST(NetUnix, PathLimitsAndConnect) {
   char tmpl[] = "/tmp/net_test_XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -295,13 +309,8 @@ TEST(NetUnix, PathLimitsAndConnect) {
   // A 107-byte path, the longest that fits with its terminating zero.
   std::string path = dir + "/" + std::string(107 - dir.size() - 1, 's');
   ASSERT_EQ(path.size(), 107u);
-  int srv = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int srv = listen_unix(path);
   ASSERT_GE(srv, 0);
-  struct sockaddr_un sa = {};
-  sa.sun_family = AF_UNIX;
-  memcpy(sa.sun_path, path.data(), path.size());
-  ASSERT_EQ(bind(srv, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
-  ASSERT_EQ(listen(srv, 4), 0);
 
   int before = open_fds();
   std::string too_long = path + "x";
@@ -329,6 +338,28 @@ TEST(NetUnix, PathLimitsAndConnect) {
   net::close(&c.conn);
   net::close(&s.conn);
   net::close_listener(&l);
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+// A NUL inside the path is refused (as the file functions refuse it), not
+// cut at: the part before it names a listening socket.
+TEST(NetUnix, NulInThePathIsRefused) {
+  char tmpl[] = "/tmp/net_test_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string dir = tmpl;
+  std::string path = dir + "/sock";
+  int srv = listen_unix(path);
+  ASSERT_GE(srv, 0);
+  int before = open_fds();
+  const std::string nul(1, '\0');
+  for (const std::string& p : {path + nul + "x", path + nul, nul + path}) {
+    net::ConnResult c = net::connect_unix(reinterpret_cast<const uint8_t*>(p.data()), p.size());
+    EXPECT_EQ(c.status, 7u) << p.size();
+    if (c.status == 0) net::close(&c.conn);
+  }
+  EXPECT_EQ(open_fds(), before);
+  ::close(srv);
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 }
