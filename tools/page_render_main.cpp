@@ -2,8 +2,11 @@
 // input) at a viewport size and writes the picture as a binary PPM.
 //
 //   page-render [--width=N] [--height=N] [--out=PATH | -o PATH] [painter options] [FILE]
+//   page-render --font-fingerprint
 //
 // The viewport defaults to 800 x 600 and the output to standard output.
+// --font-fingerprint prints the fingerprint of the page font set (16 hex
+// digits) instead: pictures made on different fonts do not compare.
 // Painter options are the start-up options of the painter's switches
 // ("--zuschnitt=0", "--paintkern=0", "--imgcache=0", "--imgfast=0",
 // "--tmfast=0"). Exit 0 after the picture is written, 1 when the document
@@ -43,7 +46,7 @@ bool side(const char* text, uint64_t* out) {
 int usage() {
   std::fputs(
       "usage: page-render [--width=N] [--height=N] [--out=PATH | -o PATH] [painter options] "
-      "[FILE]\n",
+      "[FILE]\n       page-render --font-fingerprint\n",
       stderr);
   return 2;
 }
@@ -57,6 +60,11 @@ int main(int argc, char** argv) {
   const char* in_path = nullptr;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
+    if (std::strcmp(a, "--font-fingerprint") == 0) {
+      page_render::Fonts fonts;
+      std::printf("%016llx\n", static_cast<unsigned long long>(fonts.fingerprint()));
+      return 0;
+    }
     if (std::strncmp(a, "--width=", 8) == 0) {
       if (!side(a + 8, &width)) return usage();
     } else if (std::strncmp(a, "--height=", 9) == 0) {

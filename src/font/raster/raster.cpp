@@ -324,7 +324,8 @@ void raster_finish_get(Raster* r, uint64_t keep_y0, uint64_t keep_y1, uint64_t k
     bool skip = box && y >= keep_y0 && y < keep_y1;
     double s = 0.0;
     for (uint64_t c = 0; c < r->width; c++) {
-      if (skip && c >= keep_x0 && c < keep_x1) continue;
+      if (skip && c == keep_x0) c = keep_x1;  // jump over the box
+      if (c >= r->width) break;
       s += row[c];
       double a = ffabs(s);
       row[c] = a < 1.0 ? a : 1.0;

@@ -124,7 +124,7 @@ bool hint_glyph(Painter* p, Font* font, uint32_t glyph, uint32_t cp, uint32_t si
 
 int32_t paint_core(FontSet* set, uint32_t face, Font* font, uint32_t prev_cp, uint32_t cp,
                    uint32_t prev_glyph, uint32_t glyph) {
-  if (!painter_kern_direct()) return fm_core_units(set, face, prev_cp, cp);
+  if (!painter_kern_direct()) return metrics::fm_core_units(set, face, prev_cp, cp);
   return ttf::font_kern(font, prev_glyph, glyph);
 }
 

@@ -35,10 +35,11 @@
 
 #include "font/raster/gcache.h"
 #include "font/raster/raster.h"
+#include "font/select/metrics.h"
+#include "font/sfnt/ttf.h"
 #include "paint/canvas/canvas.h"
 #include "paint/display/display.h"
 #include "paint/image/decoded.h"
-#include "paint/painter/standin_fontsel.h"
 
 namespace painter {
 
@@ -47,7 +48,10 @@ using display::Cmd;
 using display::DisplayList;
 using gcache::GlyphCache;
 using image::DecodedImage;
+using metrics::FontReq;
+using metrics::FontSet;
 using raster::Raster;
+using ttf::Font;
 
 inline constexpr uint64_t kOutlineBytes = 1048576;
 inline constexpr uint64_t kLutBytes = 16384;

@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "css/style/style.h"
+#include "font/select/metrics.h"
 #include "layout/box/box.h"
+#include "layout/box/font.h"
 #include "paint/painter/standin_effects.h"
 #include "paint/painter/standin_gradient.h"
 #include "paint/painter/text_internal.h"
@@ -14,8 +16,6 @@ namespace painter {
 
 namespace {
 
-constexpr double kShear = 0.2126;
-constexpr double kBoldPerPx = 0.024;
 constexpr double kMaxSize = 100000;
 
 }  // namespace
@@ -26,19 +26,24 @@ bool text_setup(const Painter* p, const Cmd* c, TextSetup* t) {
   const cascade::Style* s = c->style;
   if (s == nullptr) s = run->style;
   if (s == nullptr) return false;
-  if (!fm_present(p->fonts)) return false;
+  if (!metrics::fm_present(p->fonts)) return false;
   t->run = run;
   t->style = s;
   t->set = p->fonts;
-  t->req = font_req(s);
+  t->req = box::font_req(s);
   t->size = s->font_size * p->scale;
   t->spacing = s->letter_spacing * p->scale;
   if (!(t->size < kMaxSize) || !(t->spacing > -kMaxSize && t->spacing < kMaxSize)) return false;
-  t->ascent = fm_ascent(t->set, &t->req, t->size);
-  t->descent = fm_descent(t->set, &t->req, t->size);
+  t->ascent = metrics::fm_ascent(t->set, &t->req, t->size);
+  t->descent = metrics::fm_descent(t->set, &t->req, t->size);
   t->first = static_cast<uint32_t>(run->start);
   t->count = static_cast<uint32_t>(run->end - run->start);
   return true;
+}
+
+Font* face_font(FontSet* set, uint32_t pick) {
+  metrics::FontFace* f = metrics::fm_face_of(set, pick);
+  return f == nullptr ? nullptr : metrics::fontset_font(f);
 }
 
 void walk_start(GlyphWalk* w, const TextSetup* t, double pen) {
@@ -47,7 +52,7 @@ void walk_start(GlyphWalk* w, const TextSetup* t, double pen) {
   w->pen = pen;
   w->prev_glyph = 0;
   w->prev_cp = 0;
-  w->prev_face = kNoFace;
+  w->prev_face = metrics::kNoFace;
 }
 
 uint32_t walk_cp(const GlyphWalk* w, uint32_t i) {
@@ -61,9 +66,9 @@ bool walk_next(GlyphWalk* w, GlyphStep* g) {
   while (w->i < t->count) {
     uint32_t cp = walk_cp(w, w->i);
     ++w->i;
-    if (cp >= 0xAD && default_ignorable(cp)) continue;
-    uint32_t pick = fm_pick(t->set, &t->req, cp);
-    Font* font = fm_font(t->set, pick);
+    if (metrics::fm_ignorable(cp)) continue;
+    uint32_t pick = metrics::fm_pick(t->set, &t->req, cp);
+    Font* font = face_font(t->set, pick);
     if (font == nullptr || font->units_per_em == 0) continue;
     g->cp = cp;
     g->pick = pick;
@@ -76,8 +81,8 @@ bool walk_next(GlyphWalk* w, GlyphStep* g) {
       int32_t kern = paint_core(t->set, g->face, font, w->prev_cp, cp, w->prev_glyph, g->glyph);
       g->pen_k = w->pen + kern * g->k;
     }
-    g->skew = (pick & kSynthOblique) != 0 ? kShear : 0;
-    g->bold = (pick & kSynthBold) != 0 ? t->size * kBoldPerPx : 0;
+    g->skew = (pick & metrics::kSynthOblique) != 0 ? metrics::synth_shear() : 0;
+    g->bold = (pick & metrics::kSynthBold) != 0 ? t->size * metrics::synth_bold_px() : 0;
     return true;
   }
   return false;

@@ -199,27 +199,27 @@ bool paint_text_cached(Painter* p, const Cmd* c) {
   while (walk_next(&walk, &g)) {
     // Emoji presentation: a colour face picked for the code point stays;
     // U+FE0F after it asks for the emoji face.
-    bool keep = g.cp >= 0x231A && fm_face_is_color(t.set, g.face);
+    bool keep = g.cp >= 0x231A && metrics::fm_face_is_color(t.set, g.face);
     if (!keep && walk_cp(&walk, walk.i) == 0xFE0F) {
-      uint32_t e = fm_pick_emoji(t.set, g.cp);
-      if (e != kNoFace) {
+      uint32_t e = metrics::fm_pick_emoji(t.set, g.cp);
+      if (e != metrics::kNoFace) {
         g.pick = g.face = e;
-        g.font = fm_font(t.set, e);
+        g.font = face_font(t.set, e);
         g.glyph = ttf::font_glyph_for(g.font, g.cp);
         g.k = t.size / g.font->units_per_em;
         g.skew = 0;
         g.bold = 0;
       }
     }
-    if (fm_face_is_color(t.set, g.face)) {
-      uint32_t uid = fm_face_uid(t.set, g.face);
+    if (metrics::fm_face_is_color(t.set, g.face)) {
+      uint32_t uid = metrics::fm_face_uid(t.set, g.face);
       uint32_t start = walk.i - 1;
       if (start + 1 < t.count) {
         uint32_t cps[12];
         uint32_t n = 0;
         for (; n < 12 && start + n < t.count; ++n) cps[n] = walk_cp(&walk, start + n);
         uint32_t lig = 0;
-        uint64_t used = fm_emoji_lig(t.set, g.face, cps, n, &lig);
+        uint64_t used = metrics::fm_emoji_lig(t.set, g.face, cps, n, &lig);
         if (used >= 2 && lig != 0 &&
             paint_color_glyph(p, g.font, uid, lig, g.pen_k, base, t.size, c->color, c->opacity,
                               b.clip)) {
@@ -227,7 +227,7 @@ bool paint_text_cached(Painter* p, const Cmd* c) {
           walk.i = start + static_cast<uint32_t>(used);
           walk.prev_glyph = 0;
           walk.prev_cp = 0;
-          walk.prev_face = kNoFace;
+          walk.prev_face = metrics::kNoFace;
           continue;
         }
       }
@@ -252,7 +252,7 @@ bool paint_text_cached(Painter* p, const Cmd* c) {
     }
     uint64_t mode = (g.bold != 0 ? 1 : 0) | (g.skew != 0 ? 2 : 0);
     gcache::GlyphKey key =
-        gcache::gcache_key(fm_face_uid(t.set, g.face), g.glyph, key_size, phase, 0, mode);
+        gcache::gcache_key(metrics::fm_face_uid(t.set, g.face), g.glyph, key_size, phase, 0, mode);
     int32_t left = 0, top = 0;
     uint32_t width = 0, height = 0;
     const uint8_t* bits =

@@ -46,6 +46,10 @@ struct GlyphWalk {
   uint32_t prev_glyph, prev_cp, prev_face;
 };
 
+// The Font of a face choice (fm_pick result); null when the index is past
+// the set's faces.
+Font* face_font(FontSet* set, uint32_t pick);
+
 void walk_start(GlyphWalk* w, const TextSetup* t, double pen);
 // The next drawable glyph, false at the end of the run.
 bool walk_next(GlyphWalk* w, GlyphStep* g);

@@ -4,14 +4,12 @@
 // glyph walk and the coverage-correction table.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "css/style/style.h"
 #include "layout/box/box.h"
 #include "painter_support.h"
+#include "support/font_set.h"
 
 using namespace painter;
 using painter_test::cmd;
@@ -19,29 +17,12 @@ using painter_test::OwnedPainter;
 
 namespace {
 
-constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr const char* kAhem = TAVREL_SHARED_DATA "/fonts/ahem/Ahem.ttf";
-
-std::vector<uint8_t> read_file(const char* path) {
-  std::vector<uint8_t> out;
-  FILE* f = std::fopen(path, "rb");
-  if (f == nullptr) return out;
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
-  std::fclose(f);
-  return out;
-}
-
-// A font set of one face over bytes the fixture keeps.
+// A font set of one pinned face.
 struct Fonts {
-  std::vector<uint8_t> bytes;
-  std::unique_ptr<FontSet> set{new FontSet};
-  explicit Fonts(const char* path) : bytes(read_file(path)) {
-    fontset_new(set.get());
-    if (!bytes.empty()) fontset_add(set.get(), bytes.data(), bytes.size());
-  }
-  bool ok() const { return fm_present(set.get()); }
+  testfont::Faces faces;
+  explicit Fonts(const std::string& path) { faces.add_file(path); }
+  bool ok() const { return metrics::fm_present(faces.get()); }
+  FontSet* get() const { return faces.get(); }
 };
 
 // A text command painting the string at (x, baseline) in the colour.
@@ -66,11 +47,11 @@ Cmd* text_cmd(const std::u32string& text, double x, double baseline, double size
 }
 
 TEST(TextPaint, CachedPathsGiveIdenticalPixels) {
-  Fonts f(kDejaVu);
+  Fonts f(testfont::dejavu_sans_path());
   if (!f.ok()) GTEST_SKIP() << "DejaVu Sans is not installed (fonts-dejavu-core)";
   Cmd* c = text_cmd(U"Hamburgefonstiv 0123", 3.3, 30.6, 17, 0xFF202020u);
   OwnedPainter cold(260, 50);
-  cold->fonts = f.set.get();
+  cold->fonts = f.get();
   painter_stats_reset();
   paint_text(cold.get(), c);
   uint64_t misses = painter_gc_misses(cold.get());
@@ -78,11 +59,11 @@ TEST(TextPaint, CachedPathsGiveIdenticalPixels) {
   EXPECT_GT(painter_glyph_ink(cold.get()), 50u);
   // Warm cache: the same pixels from cached bitmaps.
   OwnedPainter warm(260, 50);
-  warm->fonts = f.set.get();
+  warm->fonts = f.get();
   paint_text(warm.get(), c);
   paint_text(warm.get(), c);  // paints twice into the warm one: compare a fresh pass
   OwnedPainter again(260, 50);
-  again->fonts = f.set.get();
+  again->fonts = f.get();
   gcache::GlyphCache saved = again->gcache;
   again->gcache = warm->gcache;
   uint64_t hits = painter_gc_hits(again.get());
@@ -93,7 +74,7 @@ TEST(TextPaint, CachedPathsGiveIdenticalPixels) {
   again->gcache = saved;
   // Cropping off visits every pixel and gives the same picture under a clip.
   OwnedPainter crop(260, 50), nocrop(260, 50);
-  crop->fonts = nocrop->fonts = f.set.get();
+  crop->fonts = nocrop->fonts = f.get();
   canvas::clip_push_rect(&crop->canvas, 40.5, 0, 120, 40);
   canvas::clip_push_rect(&nocrop->canvas, 40.5, 0, 120, 40);
   uint64_t spar = painter_mspar();
@@ -107,7 +88,7 @@ TEST(TextPaint, CachedPathsGiveIdenticalPixels) {
   // same ink within a pixel's coverage.
   painter_hint_set(false);
   OwnedPainter plain(260, 50);
-  plain->fonts = f.set.get();
+  plain->fonts = f.get();
   paint_text(plain.get(), c);
   painter_hint_set(true);
   uint64_t ink_a = 0, ink_b = 0;
@@ -117,13 +98,13 @@ TEST(TextPaint, CachedPathsGiveIdenticalPixels) {
 }
 
 TEST(TextPaint, AhemBoxesExact) {
-  Fonts f(kAhem);
+  Fonts f(testfont::ahem_path());
   if (!f.ok()) GTEST_SKIP() << "Ahem is not available under ../shared/data";
   // Ahem: every glyph a box from descent to ascent, 1 em wide. At 20 px on
   // whole pixels, "X" covers x 10..30, y (40 - 16)..(40 + 4) exactly.
   for (bool general : {false, true}) {
     OwnedPainter op(60, 60);
-    op->fonts = f.set.get();
+    op->fonts = f.get();
     Cmd* c = text_cmd(U"X", 10, 40, 20, 0xFF000000u);
     if (general) {
       c->has_transform = 1;  // a pure translation takes the general path
@@ -141,11 +122,64 @@ TEST(TextPaint, AhemBoxesExact) {
   }
 }
 
+// The face comes from the request through face choice: a family name picks
+// Ahem out of a set whose face 0 is DejaVu Sans, and a bold or italic
+// request on Ahem's single regular face paints synthetic bold (a second copy
+// 0.024 em to the right, advance widened) or synthetic oblique (sheared).
+TEST(TextPaint, FaceChoiceAndSyntheticStyles) {
+  testfont::Faces f;
+  if (!f.add_file(testfont::dejavu_sans_path(), testfont::hash("dejavu sans")) ||
+      !f.add_file(testfont::ahem_path(), testfont::hash("ahem"), metrics::kGenNone)) {
+    GTEST_SKIP() << "DejaVu Sans or Ahem missing";
+  }
+  struct Case {
+    const char* name;
+    uint32_t family;
+    uint32_t weight, italic;
+  };
+  const Case cases[] = {{"ahem", testfont::hash("ahem"), 400, 0},
+                        {"bold", testfont::hash("ahem"), 700, 0},
+                        {"oblique", testfont::hash("ahem"), 400, 1},
+                        {"other", testfont::hash("no such family"), 400, 0}};
+  for (const Case& k : cases) {
+    OwnedPainter op(80, 60);
+    op->fonts = f.get();
+    Cmd* c = text_cmd(U"XX", 10, 40, 20, 0xFF000000u);
+    c->style->families[0] = k.family;
+    c->style->weight = k.weight;
+    c->style->font_style = k.italic;
+    paint_text(op.get(), c);
+    SCOPED_TRACE(k.name);
+    if (std::string(k.name) == "ahem") {
+      EXPECT_EQ(op.at(10, 24), 0xFF000000u);
+      EXPECT_EQ(op.at(49, 43), 0xFF000000u);
+      EXPECT_EQ(op.at(50, 30), 0u);
+    } else if (std::string(k.name) == "bold") {
+      // Two copies 0.48 px apart, the second glyph 0.48 px further on: it
+      // reaches into column 50, which the regular glyphs leave blank.
+      EXPECT_EQ(op.at(10, 30), 0xFF000000u);
+      EXPECT_EQ(op.at(29, 30), 0xFF000000u);
+      EXPECT_GT(op.at(50, 30) >> 24, 0x80u);
+      EXPECT_EQ(op.at(51, 30), 0u);
+    } else if (std::string(k.name) == "oblique") {
+      // Sheared by 0.2126 of the height above the baseline: the top row
+      // starts about 3.4 px to the right, the bottom row about 0.9 px left.
+      EXPECT_EQ(op.at(10, 24), 0u);
+      EXPECT_EQ(op.at(14, 24), 0xFF000000u);
+      EXPECT_NE(op.at(9, 43), 0u);
+    } else {
+      // No such family: the glyphs come from a face that maps them, not Ahem.
+      EXPECT_NE(op.at(10, 24), 0xFF000000u);
+      EXPECT_GT(painter_glyph_ink(op.get()), 20u);
+    }
+  }
+}
+
 TEST(TextPaint, RotatedSoftHyphenAndBig) {
-  Fonts f(kAhem);
+  Fonts f(testfont::ahem_path());
   if (!f.ok()) GTEST_SKIP() << "Ahem is not available under ../shared/data";
   OwnedPainter op(80, 80);
-  op->fonts = f.set.get();
+  op->fonts = f.get();
   // Soft hyphens paint nothing and do not move the pen.
   paint_text(op.get(), text_cmd(U"\u00AD\u00AD", 10, 40, 20, 0xFF000000u));
   for (uint32_t v : op.pixels()) ASSERT_EQ(v, 0u);
@@ -162,7 +196,7 @@ TEST(TextPaint, RotatedSoftHyphenAndBig) {
   EXPECT_EQ(op.at(50, 32), 0u);
   // A 1000-px glyph: no crash, nothing outside the canvas, the visible part painted.
   OwnedPainter big(200, 200);
-  big->fonts = f.set.get();
+  big->fonts = f.get();
   paint_text(big.get(), text_cmd(U"XY", -300, 900, 1000, 0xFF000000u));
   EXPECT_EQ(big.at(100, 100), 0xFF000000u);
 }
@@ -190,10 +224,10 @@ TEST(TextPaint, ChainCharAndGamma) {
 }
 
 TEST(TextPaint, HintGlyph) {
-  Fonts f(kDejaVu);
+  Fonts f(testfont::dejavu_sans_path());
   if (!f.ok()) GTEST_SKIP() << "DejaVu Sans is not installed (fonts-dejavu-core)";
   OwnedPainter op(10, 10);
-  Font* font = fm_font(f.set.get(), 0);
+  Font* font = metrics::fontset_font(metrics::fontset_face(f.get(), 0));
   int32_t l, t;
   uint32_t w, h;
   uint64_t done = painter_hint_count(), failed = painter_hint_failed();
