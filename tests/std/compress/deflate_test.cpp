@@ -17,7 +17,9 @@ using Bytes = std::vector<uint8_t>;
 using deflate::FlateResult;
 using deflate::FlateStatus;
 
-Bytes bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes bytes(const std::string& s) {
+  return Bytes(s.begin(), s.end());
+}
 
 // An output buffer that gives its pages back at the end of the test.
 struct Out {
@@ -33,7 +35,9 @@ struct Out {
 using Decoder = FlateResult (*)(const uint8_t*, uint64_t, rt::RtBuf*);
 using Encoder = FlateResult (*)(const uint8_t*, uint64_t, uint64_t, rt::RtBuf*);
 
-FlateResult run(Decoder f, const Bytes& in, Out& out) { return f(in.data(), in.size(), &out.b); }
+FlateResult run(Decoder f, const Bytes& in, Out& out) {
+  return f(in.data(), in.size(), &out.b);
+}
 
 Bytes encode(Encoder f, const Bytes& in, uint64_t level) {
   Out out;
@@ -69,10 +73,14 @@ struct BitWriter {
   }
   // Fixed Huffman literal/length symbol (RFC 1951 section 3.2.6).
   void lit(int s) {
-    if (s < 144) code(0x30 + s, 8);
-    else if (s < 256) code(0x190 + s - 144, 9);
-    else if (s < 280) code(s - 256, 7);
-    else code(0xC0 + s - 280, 8);
+    if (s < 144)
+      code(0x30 + s, 8);
+    else if (s < 256)
+      code(0x190 + s - 144, 9);
+    else if (s < 280)
+      code(s - 256, 7);
+    else
+      code(0xC0 + s - 280, 8);
   }
   void dist(int s) { code(s, 5); }
   // Header of a dynamic block whose code-length code gives all 19 symbols
@@ -167,7 +175,9 @@ TEST(FlateTables, LengthAndDistanceSymbols) {
   for (int len = 3; len <= 258; ++len) {
     int s = c.length_code[len];
     EXPECT_LE(c.length_base[s], len) << len;
-    if (s < 28) { EXPECT_GT(c.length_base[s + 1], len) << len; }
+    if (s < 28) {
+      EXPECT_GT(c.length_base[s + 1], len) << len;
+    }
   }
   EXPECT_EQ(c.length_code[227], 27);
   EXPECT_EQ(c.length_code[257], 27);
@@ -175,7 +185,9 @@ TEST(FlateTables, LengthAndDistanceSymbols) {
   for (uint64_t d = 1; d <= 32768; ++d) {
     uint64_t s = deflate::dist_code(c, d);
     ASSERT_LE(c.dist_base[s], d) << d;
-    if (s < 29) { ASSERT_GT(c.dist_base[s + 1], d) << d; }
+    if (s < 29) {
+      ASSERT_GT(c.dist_base[s + 1], d) << d;
+    }
     ASSERT_LT(d - c.dist_base[s], 1u << c.dist_extra[s]) << d;
   }
 }
@@ -188,7 +200,7 @@ struct RawCase {
   const char* name;
   Bytes in;
   FlateStatus status;
-  std::string out;  // expected buffer content afterwards
+  std::string out;          // expected buffer content afterwards
   std::string prefix = "";  // buffer content before the call
 };
 
@@ -200,14 +212,20 @@ std::vector<RawCase> raw_cases() {
   v.push_back({"no input", {}, deflate::FLATE_TRUNCATED, ""});
   v.push_back({"block type 3", {0x07, 0x00, 0x00}, deflate::FLATE_BAD_DATA, ""});
   v.push_back({"block type 3 after a stored block",
-               {0x00, 0x01, 0x00, 0xFE, 0xFF, 'x', 0x07}, deflate::FLATE_BAD_DATA, "x"});
-  v.push_back({"stored NLEN not the complement", {0x01, 0x05, 0x00, 0xFF, 0xFF, 'a'},
-               deflate::FLATE_BAD_DATA, ""});
-  v.push_back({"stored LEN past the input", {0x01, 0x05, 0x00, 0xFA, 0xFF, 'a', 'b'},
-               deflate::FLATE_TRUNCATED, ""});
+               {0x00, 0x01, 0x00, 0xFE, 0xFF, 'x', 0x07},
+               deflate::FLATE_BAD_DATA,
+               "x"});
+  v.push_back({"stored NLEN not the complement",
+               {0x01, 0x05, 0x00, 0xFF, 0xFF, 'a'},
+               deflate::FLATE_BAD_DATA,
+               ""});
+  v.push_back({"stored LEN past the input",
+               {0x01, 0x05, 0x00, 0xFA, 0xFF, 'a', 'b'},
+               deflate::FLATE_TRUNCATED,
+               ""});
   v.push_back({"stored header cut short", {0x01, 0x05, 0x00, 0xFA}, deflate::FLATE_TRUNCATED, ""});
-  v.push_back({"no final block", {0x00, 0x02, 0x00, 0xFD, 0xFF, 'h', 'i'},
-               deflate::FLATE_TRUNCATED, "hi"});
+  v.push_back(
+      {"no final block", {0x00, 0x02, 0x00, 0xFD, 0xFF, 'h', 'i'}, deflate::FLATE_TRUNCATED, "hi"});
   {
     BitWriter w;  // 'a', then length 258 at distance 1: 259 copies
     w.bits(1, 1), w.bits(1, 2), w.lit('a'), w.lit(285), w.dist(0), w.lit(256);
@@ -259,7 +277,8 @@ std::vector<RawCase> raw_cases() {
     BitWriter w;  // repeats run from the literal/length into the distance lengths
     // 'a' and the end code get 1 bit; one code 17 gives length 0 to symbol
     // 257 and to distances 0 and 1; distances 2 and 3 get 1 bit.
-    w.dyn_header(true, 1, 3, {{18, 86}, {1, 0}, {18, 127}, {18, 9}, {1, 0}, {17, 0}, {1, 0}, {1, 0}});
+    w.dyn_header(true, 1, 3,
+                 {{18, 86}, {1, 0}, {18, 127}, {18, 9}, {1, 0}, {17, 0}, {1, 0}, {1, 0}});
     w.code(0, 1), w.code(0, 1), w.code(1, 1);  // 'a', 'a', end
     v.push_back({"dynamic repeat across the two code sets", w.done(), deflate::FLATE_OK, "aa"});
   }
@@ -281,7 +300,8 @@ std::vector<RawCase> raw_cases() {
   {
     BitWriter w;  // 276 lengths declared to fill 258
     w.dyn_header(true, 0, 0, {{18, 127}, {18, 127}});
-    v.push_back({"dynamic repeat past the declared lengths", w.done(4), deflate::FLATE_BAD_DATA, ""});
+    v.push_back(
+        {"dynamic repeat past the declared lengths", w.done(4), deflate::FLATE_BAD_DATA, ""});
   }
   for (int hlit : {30, 31}) {
     BitWriter w;
@@ -297,7 +317,8 @@ std::vector<RawCase> raw_cases() {
     BitWriter w;  // code-length code with three 1-bit codes
     w.bits(1, 1), w.bits(2, 2), w.bits(0, 5), w.bits(0, 5), w.bits(0, 4);
     w.bits(1, 3), w.bits(1, 3), w.bits(1, 3), w.bits(0, 3);
-    v.push_back({"dynamic over-subscribed code-length code", w.done(8), deflate::FLATE_BAD_DATA, ""});
+    v.push_back(
+        {"dynamic over-subscribed code-length code", w.done(8), deflate::FLATE_BAD_DATA, ""});
   }
   {
     BitWriter w;  // the header stops after the counts
@@ -365,7 +386,7 @@ TEST(InflateFixtures, StreamsFromOtherCompressors) {
     if (name.ends_with(".orig") || name.ends_with(".py")) continue;
     std::string input = name.substr(0, name.find('.'));
     std::string kind = name.substr(name.find('.') + 1);
-    Decoder f = kind.starts_with("py-raw") ? deflate::inflate_into
+    Decoder f = kind.starts_with("py-raw")    ? deflate::inflate_into
                 : kind.starts_with("py-zlib") ? deflate::zlib_decompress
                                               : deflate::gzip_decompress;
     // Streams with a preset dictionary are refused.
@@ -385,7 +406,9 @@ TEST(InflateFixtures, StreamsFromOtherCompressors) {
   std::printf("%d passed, %d failed\n", passed, failed);
 }
 
-Bytes fixture(const std::string& name) { return read_file(kFixtures / name); }
+Bytes fixture(const std::string& name) {
+  return read_file(kFixtures / name);
+}
 
 TEST(ZlibDecompress, HeaderAndTrailerChecks) {
   Bytes hello = bytes("hello, hello");
@@ -449,7 +472,8 @@ TEST(GzipDecompress, HeaderAndTrailerChecks) {
   Bytes text = bytes("some text, some text, some more text");
   Bytes plain = gzip_member(0, {}, text);
   // FEXTRA (2 bytes), FNAME, FCOMMENT and a header CRC that is not checked.
-  Bytes all_fields = gzip_member(4 | 8 | 16 | 2 | 1, {2, 0, 'x', 'y', 'n', 0, 'c', 0, 0xDE, 0xAD}, text);
+  Bytes all_fields =
+      gzip_member(4 | 8 | 16 | 2 | 1, {2, 0, 'x', 'y', 'n', 0, 'c', 0, 0xDE, 0xAD}, text);
   auto with = [&](size_t at, uint8_t v) {
     Bytes b = plain;
     b[at] = v;
@@ -496,8 +520,12 @@ TEST(GzipDecompress, HeaderAndTrailerChecks) {
     Out out;
     FlateResult r = run(deflate::gzip_decompress, c.in, out);
     EXPECT_EQ(r.status, c.status);
-    if (c.decoded) { EXPECT_EQ(out.bytes(), text); }
-    if (c.status != deflate::FLATE_OK) { EXPECT_EQ(r.count, 0u); }
+    if (c.decoded) {
+      EXPECT_EQ(out.bytes(), text);
+    }
+    if (c.status != deflate::FLATE_OK) {
+      EXPECT_EQ(r.count, 0u);
+    }
   }
   Out named;
   EXPECT_EQ(run(deflate::gzip_decompress, fixture("text.gzip-named-9"), named).count,
@@ -626,8 +654,9 @@ TEST(Deflate, ExactOutputForEdgeInputs) {
   EXPECT_EQ(encode(deflate::deflate, none, 0), (Bytes{0x01, 0x00, 0x00, 0xFF, 0xFF}));
   EXPECT_EQ(encode(deflate::zlib_compress, none, 6),
             (Bytes{0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01}));
-  EXPECT_EQ(encode(deflate::gzip_compress, none, 6),
-            (Bytes{0x1F, 0x8B, 0x08, 0x00, 0, 0, 0, 0, 0x00, 0x03, 0x03, 0x00, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(
+      encode(deflate::gzip_compress, none, 6),
+      (Bytes{0x1F, 0x8B, 0x08, 0x00, 0, 0, 0, 0, 0x00, 0x03, 0x03, 0x00, 0, 0, 0, 0, 0, 0, 0, 0}));
 
   // Level 0 over 70000 bytes: stored blocks of 65535 (not final) and 4465.
   Bytes big(70000);
@@ -695,7 +724,8 @@ TEST(Deflate, DynamicBlockWithoutMatches) {
   std::vector<int> a(4, 0);
   auto db = [&](auto&& self, int t, int p) -> void {
     if (t > 3) {
-      if (3 % p == 0) for (int j = 1; j <= p; ++j) seq.push_back(static_cast<char>('a' + a[j]));
+      if (3 % p == 0)
+        for (int j = 1; j <= p; ++j) seq.push_back(static_cast<char>('a' + a[j]));
       return;
     }
     a[t] = a[t - p];
@@ -710,8 +740,8 @@ TEST(Deflate, DynamicBlockWithoutMatches) {
   Bytes in = bytes(seq);
   Bytes out = encode(deflate::deflate, in, 6);
   ASSERT_GE(out.size(), 2u);
-  EXPECT_EQ(out[0] & 7, 5);             // final, dynamic
-  EXPECT_EQ((out[1] >> 0) & 0x1F, 0);   // HDIST field: one distance length
+  EXPECT_EQ(out[0] & 7, 5);            // final, dynamic
+  EXPECT_EQ((out[1] >> 0) & 0x1F, 0);  // HDIST field: one distance length
   Out back;
   ASSERT_EQ(run(deflate::inflate_into, out, back).status, deflate::FLATE_OK);
   EXPECT_EQ(back.bytes(), in);
@@ -766,7 +796,9 @@ TEST(Deflate, LengthLimitedCodes) {
         ASSERT_GE(len[i], 1);
         ASSERT_LE(len[i], limit);
         kraft += uint64_t{1} << (15 - len[i]);
-        if (i > 0) { EXPECT_LE(len[i], len[i - 1]); }  // heavier symbols, shorter codes
+        if (i > 0) {
+          EXPECT_LE(len[i], len[i - 1]);
+        }  // heavier symbols, shorter codes
       }
       EXPECT_EQ(kraft, uint64_t{1} << 15);
     }
@@ -776,6 +808,124 @@ TEST(Deflate, LengthLimitedCodes) {
   ASSERT_TRUE(deflate::build_lengths(one, 4, 15, len));
   EXPECT_EQ(len[2], 1);
   EXPECT_EQ(len[0] + len[1] + len[3], 0);
+}
+
+// Inputs whose compressed bytes are pinned below: the fixture files, the
+// mixed input, text from a small vocabulary (long hash chains, so the chain
+// limits of the higher levels decide), 16-bit samples and a long run.
+std::vector<std::pair<std::string, Bytes>> pinned_inputs() {
+  std::vector<std::pair<std::string, Bytes>> v;
+  for (const auto& [name, data] : inputs()) {
+    if (name != "one byte" && name != "two bytes" && name != "empty") v.push_back({name, data});
+  }
+  const char* words[] = {"the ", "of ", "<div class=\"", "\">", "</div>\n", "a", "ab",
+                         "ba",   "aab", "color: ",       "0",   "00",       "1"};
+  std::string w;
+  uint32_t x = 99;
+  while (w.size() < 300000) {
+    x = x * 1103515245 + 12345;
+    w += words[(x >> 16) % std::size(words)];
+  }
+  v.push_back({"words", bytes(w)});
+  Bytes samples;
+  for (int i = 0; i < 100000; ++i) {
+    x = x * 1103515245 + 12345;
+    int phase = i % 1256;  // a triangle wave with a little noise
+    int s = (phase < 628 ? phase : 1256 - phase) * 25 - 7850 + static_cast<int>((x >> 16) % 64);
+    samples.push_back(static_cast<uint8_t>(s));
+    samples.push_back(static_cast<uint8_t>(s >> 8));
+  }
+  v.push_back({"samples", samples});
+  return v;
+}
+
+uint64_t fnv64(const Bytes& b) {
+  uint64_t h = 0xCBF29CE484222325u;
+  for (uint8_t c : b) h = (h ^ c) * 0x100000001B3u;
+  return h;
+}
+
+// The exact compressed bytes of every level (their length and FNV-1a hash),
+// so that a change in how fast the compressor runs cannot change what it
+// writes. A mismatch prints the line as it now is.
+TEST(Deflate, PinnedOutputOfEveryLevel) {
+  struct Pin {
+    const char* input;
+    uint64_t level;
+    uint64_t size;
+    uint64_t hash;
+  };
+  static const Pin kPins[] = {
+      {"text", 0, 8012, 0x7030AFB74347B7D5u},       {"text", 1, 2768, 0xC1376F15CDFD0563u},
+      {"text", 2, 2768, 0xC1376F15CDFD0563u},       {"text", 3, 2709, 0x2EB7522BF3D39074u},
+      {"text", 4, 2709, 0x2EB7522BF3D39074u},       {"text", 5, 2616, 0xD68D7863ADBD89F9u},
+      {"text", 6, 2616, 0xD68D7863ADBD89F9u},       {"text", 7, 2616, 0xD68D7863ADBD89F9u},
+      {"text", 8, 2616, 0xD68D7863ADBD89F9u},       {"text", 9, 2616, 0xD68D7863ADBD89F9u},
+      {"binary", 0, 2053, 0x0CF62B02DBC49420u},     {"binary", 1, 1690, 0x054DA5B2175A5F6Bu},
+      {"binary", 2, 1690, 0x054DA5B2175A5F6Bu},     {"binary", 3, 1690, 0x054DA5B2175A5F6Bu},
+      {"binary", 4, 1690, 0x054DA5B2175A5F6Bu},     {"binary", 5, 1690, 0x054DA5B2175A5F6Bu},
+      {"binary", 6, 1690, 0x054DA5B2175A5F6Bu},     {"binary", 7, 1690, 0x054DA5B2175A5F6Bu},
+      {"binary", 8, 1690, 0x054DA5B2175A5F6Bu},     {"binary", 9, 1690, 0x054DA5B2175A5F6Bu},
+      {"repeat", 0, 20389, 0x4205776609A7580Eu},    {"repeat", 1, 72, 0x2AB5C68EEBBA7E96u},
+      {"repeat", 2, 72, 0x2AB5C68EEBBA7E96u},       {"repeat", 3, 72, 0x2AB5C68EEBBA7E96u},
+      {"repeat", 4, 72, 0x2AB5C68EEBBA7E96u},       {"repeat", 5, 72, 0x2AB5C68EEBBA7E96u},
+      {"repeat", 6, 72, 0x2AB5C68EEBBA7E96u},       {"repeat", 7, 72, 0x2AB5C68EEBBA7E96u},
+      {"repeat", 8, 72, 0x2AB5C68EEBBA7E96u},       {"repeat", 9, 72, 0x2AB5C68EEBBA7E96u},
+      {"random", 0, 1205, 0xDA1C949A469EF166u},     {"random", 1, 1205, 0xDA1C949A469EF166u},
+      {"random", 2, 1205, 0xDA1C949A469EF166u},     {"random", 3, 1205, 0xDA1C949A469EF166u},
+      {"random", 4, 1205, 0xDA1C949A469EF166u},     {"random", 5, 1205, 0xDA1C949A469EF166u},
+      {"random", 6, 1205, 0xDA1C949A469EF166u},     {"random", 7, 1205, 0xDA1C949A469EF166u},
+      {"random", 8, 1205, 0xDA1C949A469EF166u},     {"random", 9, 1205, 0xDA1C949A469EF166u},
+      {"window", 0, 33005, 0x70D1B37BE42D66CAu},    {"window", 1, 1000, 0x2E074E59BA39DAEEu},
+      {"window", 2, 1000, 0x2E074E59BA39DAEEu},     {"window", 3, 1000, 0x2E074E59BA39DAEEu},
+      {"window", 4, 1000, 0x2E074E59BA39DAEEu},     {"window", 5, 1000, 0x2E074E59BA39DAEEu},
+      {"window", 6, 1000, 0x2E074E59BA39DAEEu},     {"window", 7, 1000, 0x2E074E59BA39DAEEu},
+      {"window", 8, 1000, 0x2E074E59BA39DAEEu},     {"window", 9, 1000, 0x2E074E59BA39DAEEu},
+      {"mixed", 0, 756564, 0xACF32FC734202CD6u},    {"mixed", 1, 225570, 0xB55D268397DECE98u},
+      {"mixed", 2, 225570, 0xB55D268397DECE98u},    {"mixed", 3, 207997, 0xF36DA95873A3A3E9u},
+      {"mixed", 4, 207997, 0xF36DA95873A3A3E9u},    {"mixed", 5, 205320, 0x529A2DC05FD4F169u},
+      {"mixed", 6, 205320, 0x529A2DC05FD4F169u},    {"mixed", 7, 205224, 0xFB870556416F8A40u},
+      {"mixed", 8, 205224, 0xFB870556416F8A40u},    {"mixed", 9, 205224, 0xFB870556416F8A40u},
+      {"long run", 0, 100010, 0x7DE70D1F7C1A6198u}, {"long run", 1, 113, 0x17E5CAB98D5B8153u},
+      {"long run", 2, 113, 0x17E5CAB98D5B8153u},    {"long run", 3, 113, 0x17E5CAB98D5B8153u},
+      {"long run", 4, 113, 0x17E5CAB98D5B8153u},    {"long run", 5, 113, 0x17E5CAB98D5B8153u},
+      {"long run", 6, 113, 0x17E5CAB98D5B8153u},    {"long run", 7, 113, 0x17E5CAB98D5B8153u},
+      {"long run", 8, 113, 0x17E5CAB98D5B8153u},    {"long run", 9, 113, 0x17E5CAB98D5B8153u},
+      {"words", 0, 300025, 0x2F17EA3045247F7Fu},    {"words", 1, 70677, 0x87EA3DB04439839Fu},
+      {"words", 2, 70677, 0x87EA3DB04439839Fu},     {"words", 3, 64655, 0x94B4FE5B9BB67ECAu},
+      {"words", 4, 64655, 0x94B4FE5B9BB67ECAu},     {"words", 5, 60538, 0x86B22CA5E447DEFEu},
+      {"words", 6, 60538, 0x86B22CA5E447DEFEu},     {"words", 7, 57390, 0xD5E4CF5307CE7915u},
+      {"words", 8, 57390, 0xD5E4CF5307CE7915u},     {"words", 9, 57355, 0xE11011968C4D25C1u},
+      {"samples", 0, 200020, 0xBC8C4C1FBBEA958Fu},  {"samples", 1, 171234, 0xBCF702E5BAE125AEu},
+      {"samples", 2, 171234, 0xBCF702E5BAE125AEu},  {"samples", 3, 171235, 0xE19FD604A7865EF1u},
+      {"samples", 4, 171235, 0xE19FD604A7865EF1u},  {"samples", 5, 171240, 0x02284337088B0A1Fu},
+      {"samples", 6, 171240, 0x02284337088B0A1Fu},  {"samples", 7, 171240, 0x02284337088B0A1Fu},
+      {"samples", 8, 171240, 0x02284337088B0A1Fu},  {"samples", 9, 171240, 0x02284337088B0A1Fu},
+  };
+  uint64_t checked = 0;
+  for (const auto& [name, data] : pinned_inputs()) {
+    for (uint64_t level = 0; level <= 9; ++level) {
+      Bytes out = encode(deflate::deflate, data, level);
+      const Pin* pin = nullptr;
+      for (const Pin& p : kPins) {
+        if (name == p.input && level == p.level) pin = &p;
+      }
+      char line[128];
+      std::snprintf(line, sizeof line, "{\"%s\", %llu, %zu, 0x%016llXu},", name.c_str(),
+                    static_cast<unsigned long long>(level), out.size(),
+                    static_cast<unsigned long long>(fnv64(out)));
+      EXPECT_TRUE(pin != nullptr && out.size() == pin->size && fnv64(out) == pin->hash) << line;
+      if (pin != nullptr) ++checked;
+    }
+  }
+  EXPECT_EQ(checked, std::size(kPins));
+  // The framings add only their header and trailer around those bytes.
+  Bytes text = fixture("text.orig");
+  Bytes raw = encode(deflate::deflate, text, 6);
+  Bytes z = encode(deflate::zlib_compress, text, 6);
+  Bytes g = encode(deflate::gzip_compress, text, 6);
+  EXPECT_EQ(Bytes(z.begin() + 2, z.end() - 4), raw);
+  EXPECT_EQ(Bytes(g.begin() + 10, g.end() - 8), raw);
 }
 
 TEST(Deflate, OutputThatCannotGrow) {
