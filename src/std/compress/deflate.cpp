@@ -39,8 +39,7 @@ inline uint32_t crc_bytes(const CrcTable& t, uint32_t c, const uint8_t* p, uint6
 }
 
 // Order in which a dynamic block header lists the code-length code lengths.
-constexpr uint8_t kClOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
-                                  11, 4, 12, 3, 13, 2, 14, 1, 15};
+constexpr uint8_t kClOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 }  // namespace
 
@@ -65,7 +64,9 @@ uint32_t adler32_more(uint32_t adler, const uint8_t* data, uint64_t len) {
   return static_cast<uint32_t>(s2 * 65536 + s1);
 }
 
-uint32_t adler32(const uint8_t* data, uint64_t len) { return adler32_more(1, data, len); }
+uint32_t adler32(const uint8_t* data, uint64_t len) {
+  return adler32_more(1, data, len);
+}
 
 CrcTable crc_table() {
   CrcTable t;
@@ -97,9 +98,8 @@ uint32_t crc32_slice8(const CrcTable& table, const uint8_t* data, uint64_t len) 
     uint32_t lo = static_cast<uint32_t>(w) ^ c;
     uint32_t hi = static_cast<uint32_t>(w >> 32);
     c = s[7 * 256 + (lo & 0xFF)] ^ s[6 * 256 + ((lo >> 8) & 0xFF)] ^
-        s[5 * 256 + ((lo >> 16) & 0xFF)] ^ s[4 * 256 + (lo >> 24)] ^
-        s[3 * 256 + (hi & 0xFF)] ^ s[2 * 256 + ((hi >> 8) & 0xFF)] ^
-        s[1 * 256 + ((hi >> 16) & 0xFF)] ^ s[hi >> 24];
+        s[5 * 256 + ((lo >> 16) & 0xFF)] ^ s[4 * 256 + (lo >> 24)] ^ s[3 * 256 + (hi & 0xFF)] ^
+        s[2 * 256 + ((hi >> 8) & 0xFF)] ^ s[1 * 256 + ((hi >> 16) & 0xFF)] ^ s[hi >> 24];
     data += 8;
     len -= 8;
   }
@@ -113,15 +113,14 @@ uint32_t crc32_slice8(const CrcTable& table, const uint8_t* data, uint64_t len) 
 CodeTables codes_new() {
   CodeTables c{};
   // RFC 1951 section 3.2.5.
-  static constexpr uint16_t lbase[29] = {3,  4,  5,  6,  7,  8,  9,  10,  11,  13,
-                                         15, 17, 19, 23, 27, 31, 35, 43,  51,  59,
+  static constexpr uint16_t lbase[29] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                         15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
                                          67, 83, 99, 115, 131, 163, 195, 227, 258};
   static constexpr uint8_t lextra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                          2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-  static constexpr uint16_t dbase[30] = {1,    2,    3,    4,    5,    7,     9,     13,
-                                         17,   25,   33,   49,   65,   97,    129,   193,
-                                         257,  385,  513,  769,  1025, 1537,  2049,  3073,
-                                         4097, 6145, 8193, 12289, 16385, 24577};
+  static constexpr uint16_t dbase[30] = {
+      1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+      193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
   static constexpr uint8_t dextra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                          6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
   for (int i = 0; i < 29; ++i) {
@@ -204,7 +203,9 @@ uint32_t get_bits(Inflater* in, uint64_t n) {
   return v;
 }
 
-uint64_t get_bit(Inflater* in) { return get_bits(in, 1); }
+uint64_t get_bit(Inflater* in) {
+  return get_bits(in, 1);
+}
 
 // ---------------------------------------------------------------------------
 // Huffman decoding
@@ -289,9 +290,13 @@ bool out_push(Inflater* in, uint8_t byte) {
   return true;
 }
 
-uint64_t out_len(const Inflater* in) { return in->out->len; }
+uint64_t out_len(const Inflater* in) {
+  return in->out->len;
+}
 
-rt::RtBuf* out_buf(Inflater* in) { return in->out; }
+rt::RtBuf* out_buf(Inflater* in) {
+  return in->out;
+}
 
 // ---------------------------------------------------------------------------
 // Blocks
@@ -311,16 +316,184 @@ FlateStatus inflate_stored(Inflater* in) {
   if (len > in->input_len - in->position) return FLATE_TRUNCATED;
   if (!reserve(in->out, len)) return FLATE_NO_MEMORY;
   if (len > 0) {
-    rt::mem_copy(in->out->data + in->out->len, in->input + in->position, len);
+    std::memcpy(in->out->data + in->out->len, in->input + in->position, len);
     in->out->len += len;
   }
   in->position += len;
   return FLATE_OK;
 }
 
+namespace {
+
+// The fast decoding loop works from two tables of 1024 u32 entries, indexed
+// like HuffTable::fast by the next 10 bits, that say at once what a code
+// means: bits 0-5 hold the bits to consume (code length plus extra bits),
+// bits 8-11 the code length, bits 16-31 the value (a literal byte, or the
+// base of a length or distance), and two flags:
+constexpr uint32_t kFastLiteral = 0x1000;
+// End of block, a code longer than 10 bits, or a symbol that is invalid: the
+// careful path decodes it.
+constexpr uint32_t kFastExit = 0x2000;
+
+struct FastTables {
+  uint32_t lit[1024];
+  uint32_t dist[1024];
+};
+
+void fast_tables(FastTables* t, const HuffTable* lit, const HuffTable* dist,
+                 const CodeTables& codes) {
+  // Meaning of each symbol; the code length is added per entry.
+  uint32_t lit_meaning[288];
+  for (uint32_t s = 0; s < 256; ++s) lit_meaning[s] = s << 16 | kFastLiteral;
+  lit_meaning[256] = lit_meaning[286] = lit_meaning[287] = kFastExit;
+  for (uint32_t i = 0; i < 29; ++i) {
+    lit_meaning[257 + i] = uint32_t{codes.length_base[i]} << 16 | codes.length_extra[i];
+  }
+  uint32_t dist_meaning[288];
+  for (uint32_t s = 0; s < 288; ++s) dist_meaning[s] = kFastExit;
+  for (uint32_t i = 0; i < 30; ++i) {
+    dist_meaning[i] = uint32_t{codes.dist_base[i]} << 16 | codes.dist_extra[i];
+  }
+  for (uint32_t i = 0; i < 1024; ++i) {
+    uint32_t e = lit->fast[i];
+    uint32_t len = e & 15;
+    t->lit[i] = e == 0 ? kFastExit : lit_meaning[e >> 4] + (len << 8 | len);
+    e = dist->fast[i];
+    len = e & 15;
+    t->dist[i] = e == 0 ? kFastExit : dist_meaning[e >> 4] + (len << 8 | len);
+  }
+}
+
+// Room the fast loop keeps free at the end of the output: the longest match
+// plus the bytes a word-wise copy may write past its end.
+constexpr uint64_t kOutSlack = 258 + 32;
+
+// Copies a match of `length` bytes from `distance` bytes back. It may write
+// up to 31 bytes past the end (the caller has room for them); those bytes
+// are not part of the output. Most matches are short: the first words are
+// copied without asking, so that their length costs no branch.
+[[gnu::always_inline]] inline void copy_match(uint8_t* dst, uint64_t distance, uint64_t length) {
+  const uint8_t* src = dst - distance;
+  uint8_t* end = dst + length;
+  if (distance >= 16) {
+    // Each 16-byte word is read from bytes that are already final.
+    std::memcpy(dst, src, 16);
+    std::memcpy(dst + 16, src + 16, 16);
+    while (dst + 32 < end) {
+      dst += 16;
+      src += 16;
+      std::memcpy(dst + 16, src + 16, 16);
+    }
+  } else if (distance >= 8) {
+    std::memcpy(dst, src, 8);
+    std::memcpy(dst + 8, src + 8, 8);
+    while (dst + 16 < end) {
+      dst += 8;
+      src += 8;
+      std::memcpy(dst + 8, src + 8, 8);
+    }
+  } else if (distance == 1) {
+    uint64_t word = 0x0101010101010101u * *src;
+    do {
+      std::memcpy(dst, &word, 8);
+      dst += 8;
+    } while (dst < end);
+  } else {
+    // Short periods repeat the bytes just written, one at a time.
+    do {
+      *dst++ = *src++;
+    } while (dst < end);
+  }
+}
+
+// The value of a length or distance entry: its base plus the extra bits
+// that follow the code.
+[[gnu::always_inline]] inline uint64_t entry_value(uint32_t e, uint64_t bits) {
+  uint64_t taken = bits & ((uint64_t{1} << (e & 63)) - 1);
+  return (e >> 16) + (taken >> ((e >> 8) & 15));
+}
+
+// Decodes literals and matches while at least 16 input bytes remain and the
+// output has kOutSlack bytes of room, and stops at a symbol boundary on
+// anything else. It runs the same steps as the careful loop in
+// inflate_codes, only faster:
+// - the bit reader lives in registers (output stores cannot alias it);
+// - the 8-byte refill runs without a branch after every symbol, so that at
+//   least 56 bits are buffered: enough for a length, a distance and their
+//   extra bits (at most 48);
+// - each code with its extra bits is one table lookup, and the next lookup
+//   is issued before the refill and the match copy (a refill only adds bits
+//   above the ones looked at);
+// - the output needs no growth check.
+[[gnu::always_inline]] inline void inflate_fast_body(Inflater* in, const FastTables& t) {
+  rt::RtBuf* o = in->out;
+  if (o->cap - o->len < kOutSlack || in->input_len - in->position < 16) return;
+  const uint8_t* ip = in->input + in->position;
+  const uint8_t* const ip_end = in->input + in->input_len - 16;
+  uint64_t bits = in->bits;
+  uint64_t count = in->bit_count;
+  uint8_t* const out = o->data;
+  uint8_t* op = out + o->len;
+  uint8_t* const op_end = out + o->cap - kOutSlack;
+  // fill_bits without a branch: it loads (63 - count) div 8 whole bytes.
+  auto refill = [&] {
+    bits |= load_le64(ip) << count;
+    ip += (63 - count) >> 3;
+    count |= 56;
+  };
+  refill();
+  uint32_t e = t.lit[bits & 0x3FF];
+  while (ip <= ip_end && op <= op_end) {
+    if ((e & kFastLiteral) != 0) {
+      bits >>= e & 63;
+      count -= e & 63;
+      *op++ = static_cast<uint8_t>(e >> 16);
+      e = t.lit[bits & 0x3FF];  // at least 46 bits are left
+      refill();
+      continue;
+    }
+    if ((e & kFastExit) != 0) break;
+    // A length, then a distance; nothing is consumed unless both are valid.
+    uint64_t length = entry_value(e, bits);
+    uint64_t rest = bits >> (e & 63);
+    uint32_t d = t.dist[rest & 0x3FF];
+    if ((d & kFastExit) != 0) break;
+    uint64_t distance = entry_value(d, rest);
+    if (distance > static_cast<uint64_t>(op - out)) break;
+    bits = rest >> (d & 63);
+    count -= (e & 63) + (d & 63);
+    refill();
+    e = t.lit[bits & 0x3FF];
+    copy_match(op, distance, length);
+    op += length;
+  }
+  in->position = static_cast<uint64_t>(ip - in->input);
+  in->bits = bits;
+  in->bit_count = count;
+  o->len = static_cast<uint64_t>(op - out);
+}
+
+void inflate_fast_plain(Inflater* in, const FastTables& t) {
+  inflate_fast_body(in, t);
+}
+
+// The same loop where the CPU has BMI2, whose shifts and bit extraction take
+// their count from any register.
+[[gnu::target("bmi2")]] void inflate_fast_bmi2(Inflater* in, const FastTables& t) {
+  inflate_fast_body(in, t);
+}
+
+}  // namespace
+
 FlateStatus inflate_codes(Inflater* in, const HuffTable* lit, const HuffTable* dist,
                           const CodeTables& codes) {
+  FastTables fast;
+  fast_tables(&fast, lit, dist, codes);
+  auto inflate_fast = __builtin_cpu_supports("bmi2") ? inflate_fast_bmi2 : inflate_fast_plain;
   for (;;) {
+    inflate_fast(in, fast);
+    // One symbol the careful way: near the end of the input or of the
+    // output's room, and for what the fast loop leaves alone.
     int32_t sym = huff_decode(in, lit);
     if (in->overrun) return FLATE_TRUNCATED;
     if (sym < 0) return FLATE_BAD_DATA;
@@ -343,7 +516,7 @@ FlateStatus inflate_codes(Inflater* in, const HuffTable* lit, const HuffTable* d
     uint8_t* dst = o->data + o->len;
     const uint8_t* src = dst - distance;
     if (distance >= length) {
-      rt::mem_copy(dst, src, length);
+      std::memcpy(dst, src, length);
     } else {
       for (uint64_t i = 0; i < length; ++i) dst[i] = src[i];
     }
@@ -496,8 +669,8 @@ struct LevelSpec {
 };
 
 constexpr LevelSpec kLevels[10] = {
-    {0, 0, 0x01, 4},    {8, 0, 0x01, 4},    {8, 0, 0x5E, 4},    {32, 0, 0x5E, 0},
-    {32, 0, 0x5E, 0},   {128, 1, 0x5E, 0},  {128, 1, 0x9C, 0},  {1024, 1, 0x9C, 0},
+    {0, 0, 0x01, 4},    {8, 0, 0x01, 4},    {8, 0, 0x5E, 4},   {32, 0, 0x5E, 0},
+    {32, 0, 0x5E, 0},   {128, 1, 0x5E, 0},  {128, 1, 0x9C, 0}, {1024, 1, 0x9C, 0},
     {1024, 1, 0x9C, 0}, {4096, 1, 0x9C, 2},
 };
 
@@ -517,7 +690,9 @@ void fixed_dist_lengths(uint8_t* lengths) {
 }
 
 // Appends one framing byte; false when the buffer cannot grow.
-bool frame_byte(rt::RtBuf* out, uint8_t byte) { return rt::buf_push_bytes(out, &byte, 1); }
+bool frame_byte(rt::RtBuf* out, uint8_t byte) {
+  return rt::buf_push_bytes(out, &byte, 1);
+}
 
 // One code-length symbol of a dynamic header with its extra value.
 struct ClSym {
@@ -525,16 +700,21 @@ struct ClSym {
   uint8_t extra;
 };
 
-constexpr uint8_t kClExtraBits[19] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                      0, 0, 0, 0, 0, 0, 2, 3, 7};
+constexpr uint8_t kClExtraBits[19] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 3, 7};
 
 }  // namespace
 
-uint64_t deflate_level_default() { return 6; }
+uint64_t deflate_level_default() {
+  return 6;
+}
 
-rt::RtBuf* d_out(Deflater* d) { return d->out; }
+rt::RtBuf* d_out(Deflater* d) {
+  return d->out;
+}
 
-void buf_push_u8(rt::RtBuf* b, uint8_t byte) { rt::buf_push(b, byte); }
+void buf_push_u8(rt::RtBuf* b, uint8_t byte) {
+  rt::buf_push(b, byte);
+}
 
 void put_bits(Deflater* d, uint32_t value, uint64_t n) {
   if (n < 32) value &= (uint32_t{1} << n) - 1;
@@ -598,7 +778,9 @@ void insert_pos(Deflater* d, uint64_t pos) {
   d->head[h] = static_cast<uint32_t>(pos);
 }
 
-uint64_t ldu64(const uint8_t* p, uint64_t offset) { return load_le64(p + offset); }
+uint64_t ldu64(const uint8_t* p, uint64_t offset) {
+  return load_le64(p + offset);
+}
 
 uint64_t match_len(const Deflater* d, uint64_t a, uint64_t b, uint64_t limit) {
   const uint8_t* in = d->input;
@@ -621,7 +803,8 @@ Match find_match(const Deflater* d, uint64_t pos) {
   uint64_t best_dist = 0;
   for (uint64_t n = 0; n < d->chain_limit && cand != kNoPos; ++n) {
     if (cand >= pos || pos - cand > 32768) break;
-    if (best == 0 || (in[cand + best] == in[pos + best] && in[cand + best - 1] == in[pos + best - 1])) {
+    if (best == 0 ||
+        (in[cand + best] == in[pos + best] && in[cand + best - 1] == in[pos + best - 1])) {
       uint64_t l = match_len(d, cand, pos, limit);
       if (l > best) {
         if (l >= limit) return {l, pos - cand};
@@ -755,7 +938,8 @@ uint64_t block_bits(const Deflater* d, const CodeTables& codes, const uint8_t* l
     }
     uint32_t li = codes.length_code[v + 3];
     uint64_t ds = dist_code(codes, dist);
-    bits += lit_lengths[257 + li] + codes.length_extra[li] + dist_lengths[ds] + codes.dist_extra[ds];
+    bits +=
+        lit_lengths[257 + li] + codes.length_extra[li] + dist_lengths[ds] + codes.dist_extra[ds];
   }
   return bits + lit_lengths[256];
 }
@@ -773,7 +957,8 @@ void write_tokens(Deflater* d, const CodeTables& codes, const uint8_t* lit_lengt
     uint32_t length = v + 3;
     uint32_t li = codes.length_code[length];
     put_bits(d, lit_codes[257 + li], lit_lengths[257 + li]);
-    if (codes.length_extra[li] != 0) put_bits(d, length - codes.length_base[li], codes.length_extra[li]);
+    if (codes.length_extra[li] != 0)
+      put_bits(d, length - codes.length_base[li], codes.length_extra[li]);
     uint64_t ds = dist_code(codes, dist);
     put_bits(d, dist_codes[ds], dist_lengths[ds]);
     if (codes.dist_extra[ds] != 0) put_bits(d, dist - codes.dist_base[ds], codes.dist_extra[ds]);
@@ -827,8 +1012,8 @@ void emit_block(Deflater* d, const CodeTables& codes, uint64_t start, uint64_t e
   // Dynamic code and its header.
   uint8_t dyn_lit[288] = {};
   uint8_t dyn_dist[30] = {};
-  bool dynamic = build_lengths(d->lit_freq, 286, 15, dyn_lit) &&
-                 build_lengths(d->dist_freq, 30, 15, dyn_dist);
+  bool dynamic =
+      build_lengths(d->lit_freq, 286, 15, dyn_lit) && build_lengths(d->dist_freq, 30, 15, dyn_dist);
   uint64_t hlit = 286;
   uint64_t hdist = 30;
   uint64_t hclen = 19;
@@ -886,7 +1071,8 @@ void emit_block(Deflater* d, const CodeTables& codes, uint64_t start, uint64_t e
       build_codes(cl_len, 19, cl_code);
       while (hclen > 4 && cl_len[kClOrder[hclen - 1]] == 0) --hclen;
       dynamic_cost = 3 + 5 + 5 + 4 + 3 * hclen;
-      for (uint64_t i = 0; i < nseq; ++i) dynamic_cost += cl_len[seq[i].sym] + kClExtraBits[seq[i].sym];
+      for (uint64_t i = 0; i < nseq; ++i)
+        dynamic_cost += cl_len[seq[i].sym] + kClExtraBits[seq[i].sym];
       dynamic_cost += block_bits(d, codes, dyn_lit, dyn_dist);
     }
   }

@@ -342,6 +342,60 @@ TEST(Inflate, HandMadeStreams) {
   }
 }
 
+// Fixed-Huffman blocks of literals and matches of every short distance and
+// many lengths, long enough that most of it is decoded by the fast loop,
+// checked against a byte-by-byte model. The first match reaches back into
+// bytes the buffer held before the call; a distance past all history gives 1
+// and keeps what was decoded before it.
+TEST(Inflate, MatchesOfEveryShape) {
+  deflate::CodeTables codes = deflate::codes_new();
+  struct Stream {
+    BitWriter w;
+    Bytes want;
+    void match(const deflate::CodeTables& c, int len, int d) {
+      int ls = c.length_code[len];
+      w.lit(257 + ls), w.bits(len - c.length_base[ls], c.length_extra[ls]);
+      int ds = static_cast<int>(deflate::dist_code(c, d));
+      w.dist(ds), w.bits(d - c.dist_base[ds], c.dist_extra[ds]);
+      for (int i = 0; i < len && static_cast<size_t>(d) <= want.size(); ++i) {
+        want.push_back(want[want.size() - d]);
+      }
+    }
+  };
+  std::string prefix = "0123456789abcdefghijklmnopqrstuvwxyz";
+  Stream s;
+  s.w.bits(1, 1), s.w.bits(1, 2);
+  s.want = bytes(prefix);
+  s.w.lit('!'), s.want.push_back('!');
+  s.match(codes, 10, 37);  // from the first byte of the prefix
+  uint32_t x = 5;
+  for (int d = 1; d <= 300; ++d) {
+    for (int len : {3, 4, 7, 8, 9, 15, 16, 17, 31, 32, 33, 40, 100, 257, 258}) {
+      x = x * 1103515245 + 12345;
+      uint8_t lit = static_cast<uint8_t>('A' + (x >> 16) % 26);
+      s.w.lit(lit), s.want.push_back(lit);
+      s.match(codes, len, d);
+    }
+  }
+  s.w.lit(256);
+  Out out(prefix);
+  FlateResult r = run(deflate::inflate_into, s.w.done(), out);
+  EXPECT_EQ(r.status, deflate::FLATE_OK);
+  EXPECT_EQ(r.count, s.want.size() - prefix.size());
+  EXPECT_TRUE(out.bytes() == s.want);
+
+  Stream bad;
+  bad.w.bits(1, 1), bad.w.bits(1, 2);
+  for (int i = 0; i < 20; ++i) bad.w.lit('a' + i), bad.want.push_back('a' + i);
+  bad.match(codes, 3, 21);  // one byte further back than the output reaches
+  for (int i = 0; i < 40; ++i) bad.w.lit('z');
+  bad.w.lit(256);
+  Out partial;
+  r = run(deflate::inflate_into, bad.w.done(), partial);
+  EXPECT_EQ(r.status, deflate::FLATE_BAD_DATA);
+  EXPECT_EQ(partial.bytes(), bad.want);
+}
+
 TEST(Inflate, HuffmanTables) {
   // Codes longer than 10 bits go through the canonical walk: lengths
   // 1, 2, ..., 14, 15, 15 form a complete code.
