@@ -782,40 +782,233 @@ uint64_t ldu64(const uint8_t* p, uint64_t offset) {
   return load_le64(p + offset);
 }
 
-uint64_t match_len(const Deflater* d, uint64_t a, uint64_t b, uint64_t limit) {
+namespace {
+
+// insert_pos for the positions from to to - 1, in order. The hash of the
+// next position follows from the last one: shifting it by 5 pushes the
+// oldest byte out of the 15 bits.
+void insert_range(Deflater* d, uint64_t from, uint64_t to) {
+  if (d->input_len < 3) return;
+  to = std::min(to, d->input_len - 2);  // positions with three bytes
+  if (from >= to) return;
   const uint8_t* in = d->input;
+  uint32_t* head = d->head;
+  uint32_t* chain = d->chain;
+  uint32_t h = hash3(d, from);
+  for (uint64_t p = from;;) {
+    chain[p & 0x7FFF] = head[h];
+    head[h] = static_cast<uint32_t>(p);
+    if (++p == to) break;
+    h = ((h << 5) ^ in[p + 2]) & 0x7FFF;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+inline uint32_t load_le16(const uint8_t* p) {
+  uint16_t w;
+  std::memcpy(&w, p, 2);
+  return w;
+}
+
+// Length of the common run at a and b, at most limit: eight bytes a step,
+// the last step on the final eight bytes before the limit (overlapping
+// bytes already known to agree), byte by byte only when the limit is below
+// eight. Kept out of line: the chain walks that call it rarely need their
+// registers for it.
+[[gnu::noinline]] uint64_t common_run(const uint8_t* a, const uint8_t* b, uint64_t limit) {
   uint64_t n = 0;
   while (n + 8 <= limit) {
-    uint64_t x = ldu64(in, a + n) ^ ldu64(in, b + n);
+    uint64_t x = load_le64(a + n) ^ load_le64(b + n);
     if (x != 0) return n + static_cast<uint64_t>(__builtin_ctzll(x)) / 8;
     n += 8;
   }
-  while (n < limit && in[a + n] == in[b + n]) ++n;
+  if (n == limit) return n;
+  if (limit >= 8) {
+    uint64_t x = load_le64(a + limit - 8) ^ load_le64(b + limit - 8);
+    return x == 0 ? limit : limit - 8 + static_cast<uint64_t>(__builtin_ctzll(x)) / 8;
+  }
+  while (n < limit && a[n] == b[n]) ++n;
   return n;
 }
 
-Match find_match(const Deflater* d, uint64_t pos) {
-  if (pos + 3 > d->input_len) return {0, 0};
-  const uint8_t* in = d->input;
-  uint64_t limit = std::min<uint64_t>(d->input_len - pos, 258);
-  uint32_t cand = d->head[hash3(d, pos)];
+}  // namespace
+
+uint64_t match_len(const Deflater* d, uint64_t a, uint64_t b, uint64_t limit) {
+  return common_run(d->input + a, d->input + b, limit);
+}
+
+namespace {
+
+// One walk of find_match along a hash chain, taken one candidate at a time
+// so that two walks can be interleaved: each step waits on the load of the
+// next chain entry, and two walks in one loop overlap those waits.
+struct ChainWalk {
+  const uint8_t* in;
+  uint64_t pos;
+  uint64_t limit;  // longest match here: min(bytes left, 258)
+  uint64_t left;   // candidates the chain limit still allows
+  uint64_t cand;
   uint64_t best = 0;
   uint64_t best_dist = 0;
-  for (uint64_t n = 0; n < d->chain_limit && cand != kNoPos; ++n) {
-    if (cand >= pos || pos - cand > 32768) break;
-    if (best == 0 ||
-        (in[cand + best] == in[pos + best] && in[cand + best - 1] == in[pos + best - 1])) {
-      uint64_t l = match_len(d, cand, pos, limit);
-      if (l > best) {
-        if (l >= limit) return {l, pos - cand};
-        best = l;
-        best_dist = pos - cand;
-      }
+  const uint8_t* probe = nullptr;  // in + best - 1
+  uint32_t want = 0;               // the 2 bytes here at offsets best - 1 and best
+
+  ChainWalk(const Deflater* d, uint64_t at, uint64_t first)
+      : in(d->input),
+        pos(at),
+        limit(std::min<uint64_t>(d->input_len - at, 258)),
+        left(d->chain_limit),
+        cand(first) {}
+
+  // A candidate is usable while pos - 1 - cand < 32768: that one unsigned
+  // test ends the walk at an empty slot (0xFFFFFFFF), at a candidate at or
+  // after pos and at one more than 32768 bytes back.
+  bool usable() const { return pos - 1 - cand < 32768; }
+  // Measures the current candidate; false when it reaches the limit, which
+  // ends the walk.
+  bool measure() {
+    uint64_t l = common_run(in + cand, in + pos, limit);
+    if (l > best) {
+      best = l;
+      best_dist = pos - cand;
+      if (l >= limit) return false;
+      probe = in + best - 1;
+      want = load_le16(in + pos + best - 1);
     }
-    cand = d->chain[cand & 0x7FFF];
+    return true;
   }
-  if (best >= 3) return {best, best_dist};
-  return {0, 0};
+  // Until some byte matches, every candidate is measured; false when the
+  // walk ended on the way.
+  bool start(const uint32_t* chain) {
+    while (best == 0) {
+      if (left == 0 || !usable() || !measure()) return false;
+      next(chain);
+    }
+    return true;
+  }
+  // Examines the current candidate and moves on; false when the walk ends.
+  // Once some bytes match, only a candidate that agrees at offsets best - 1
+  // and best can be longer: most are turned away by that one 16-bit
+  // compare, so this is what the walk spends its time on.
+  bool step(const uint32_t* chain) {
+    if (!usable()) return false;
+    if (load_le16(probe + cand) == want && !measure()) return false;
+    next(chain);
+    return true;
+  }
+  void next(const uint32_t* chain) {
+    cand = chain[cand & 0x7FFF];
+    --left;
+  }
+  Match result() const { return best >= 3 ? Match{best, best_dist} : Match{0, 0}; }
+};
+
+// Runs one walk to its end.
+void walk(ChainWalk* w, const uint32_t* chain) {
+  if (!w->start(chain)) return;
+  while (w->left > 0 && w->step(chain)) {
+  }
+}
+
+// find_match at pos and at pos + 1 as if pos had been inserted between the
+// two (find_match (pos), insert_pos (pos), find_match (pos + 1)), with the
+// two walks interleaved. pos is not inserted yet: the walk from pos + 1
+// takes it as its newest candidate when the hashes agree, and then goes on
+// from the head that pos will link to.
+[[gnu::noinline]] void find_match_pair(const Deflater* d, uint64_t pos, Match* here, Match* next) {
+  const uint64_t len = d->input_len;
+  *here = *next = Match{0, 0};
+  if (pos + 3 > len) return;
+  const uint32_t* chain = d->chain;
+  uint32_t h0 = hash3(d, pos);
+  ChainWalk a(d, pos, d->head[h0]);
+  if (pos + 4 > len) {
+    walk(&a, chain);
+    *here = a.result();
+    return;
+  }
+  uint32_t h1 = hash3(d, pos + 1);
+  ChainWalk b(d, pos + 1, h1 == h0 ? pos : d->head[h1]);
+  bool b_on = true;
+  if (h1 == h0) {
+    b_on = b.usable() && b.measure();
+    b.cand = d->head[h0];
+    --b.left;
+  }
+  bool a_on = a.start(chain);
+  b_on = b_on && b.start(chain);
+  // Both walks step together while both go on and both may take another
+  // candidate; then the one left runs alone. This loop keeps each walk's
+  // candidate, probe and 2 bytes in locals, so that they stay in registers;
+  // the walks' records are touched only when a candidate is measured.
+  if (a_on && b_on) {
+    const uint64_t steps = std::min(a.left, b.left);
+    uint64_t i = 0;
+    uint64_t ca = a.cand;
+    uint64_t cb = b.cand;
+    const uint8_t* pa = a.probe;
+    const uint8_t* pb = b.probe;
+    uint32_t wa = a.want;
+    uint32_t wb = b.want;
+    for (; i < steps; ++i) {
+      if (pos - 1 - ca >= 32768) {
+        a_on = false;
+        break;
+      }
+      if (load_le16(pa + ca) == wa) {
+        a.cand = ca;
+        if (!a.measure()) {
+          a_on = false;
+          break;
+        }
+        pa = a.probe;
+        wa = a.want;
+      }
+      ca = chain[ca & 0x7FFF];
+      if (pos - cb >= 32768) {
+        b_on = false;
+        break;
+      }
+      if (load_le16(pb + cb) == wb) {
+        b.cand = cb;
+        if (!b.measure()) {
+          b_on = false;
+          break;
+        }
+        pb = b.probe;
+        wb = b.want;
+      }
+      cb = chain[cb & 0x7FFF];
+    }
+    // i steps were taken by both, and one more by the first walk when the
+    // second ended.
+    a.cand = ca;
+    b.cand = cb;
+    a.left -= i + (a_on && !b_on ? 1 : 0);
+    b.left -= i;
+  }
+  if (a_on) {
+    while (a.left > 0 && a.step(chain)) {
+    }
+  }
+  if (b_on) {
+    while (b.left > 0 && b.step(chain)) {
+    }
+  }
+  *here = a.result();
+  *next = b.result();
+}
+
+}  // namespace
+
+Match find_match(const Deflater* d, uint64_t pos) {
+  if (pos + 3 > d->input_len) return {0, 0};
+  ChainWalk w(d, pos, d->head[hash3(d, pos)]);
+  walk(&w, d->chain);
+  return w.result();
 }
 
 bool build_lengths(const uint32_t* freqs, uint64_t n, uint64_t limit, uint8_t* lengths) {
@@ -928,42 +1121,88 @@ void build_codes(const uint8_t* lengths, uint64_t n, uint32_t* codes) {
 
 uint64_t block_bits(const Deflater* d, const CodeTables& codes, const uint8_t* lit_lengths,
                     const uint8_t* dist_lengths) {
+  // Every token of one symbol adds the same bits, so the sum over the tokens
+  // is taken over the symbol counts of the pending block, which hold the
+  // end-of-block code once.
   uint64_t bits = 0;
-  for (uint64_t i = 0; i < d->token_count; ++i) {
-    uint32_t v = d->token_values[i];
-    uint32_t dist = d->token_dists[i];
-    if (dist == 0) {
-      bits += lit_lengths[v];
-      continue;
-    }
-    uint32_t li = codes.length_code[v + 3];
-    uint64_t ds = dist_code(codes, dist);
-    bits +=
-        lit_lengths[257 + li] + codes.length_extra[li] + dist_lengths[ds] + codes.dist_extra[ds];
+  for (uint64_t s = 0; s <= 256; ++s) bits += uint64_t{d->lit_freq[s]} * lit_lengths[s];
+  for (uint64_t i = 0; i < 29; ++i) {
+    bits += uint64_t{d->lit_freq[257 + i]} * (lit_lengths[257 + i] + codes.length_extra[i]);
   }
-  return bits + lit_lengths[256];
+  for (uint64_t i = 0; i < 30; ++i) {
+    bits += uint64_t{d->dist_freq[i]} * (dist_lengths[i] + codes.dist_extra[i]);
+  }
+  return bits;
 }
+
+namespace {
+
+// The bit writer of put_bits with its buffer widened to 64 bits and held in
+// registers: a token's fields (at most 48 bits) are gathered, then whole
+// bytes go out eight at a time while the output has room for eight; near
+// the end of its capacity they go one at a time through put_bits' growth
+// rule, so the buffer grows, and fails, exactly as byte-wise writing would.
+struct WideBits {
+  Deflater* d;
+  uint64_t acc;
+  uint64_t count;
+
+  explicit WideBits(Deflater* deflater)
+      : d(deflater), acc(deflater->bit_buf), count(deflater->bit_count) {}
+  // The caller flushes before 64 bits could be held.
+  void add(uint64_t value, uint64_t n) {
+    acc |= value << count;
+    count += n;
+  }
+  void flush() {
+    rt::RtBuf* o = d->out;
+    if (o->cap - o->len >= 8) {
+      std::memcpy(o->data + o->len, &acc, 8);
+      o->len += count >> 3;
+      acc >>= count & ~uint64_t{7};
+      count &= 7;
+      return;
+    }
+    d->bit_buf = 0;
+    d->bit_count = 0;
+    while (count >= 8) {
+      put_bits(d, static_cast<uint32_t>(acc & 0xFF), 8);
+      acc >>= 8;
+      count -= 8;
+    }
+  }
+  // Leaves the fewer than 8 bits that remain with the deflater.
+  void finish() {
+    flush();
+    d->bit_buf = static_cast<uint32_t>(acc);
+    d->bit_count = count;
+  }
+};
+
+}  // namespace
 
 void write_tokens(Deflater* d, const CodeTables& codes, const uint8_t* lit_lengths,
                   const uint32_t* lit_codes, const uint8_t* dist_lengths,
                   const uint32_t* dist_codes) {
+  WideBits w(d);
   for (uint64_t i = 0; i < d->token_count; ++i) {
     uint32_t v = d->token_values[i];
     uint32_t dist = d->token_dists[i];
     if (dist == 0) {
-      put_bits(d, lit_codes[v], lit_lengths[v]);
-      continue;
+      w.add(lit_codes[v], lit_lengths[v]);
+    } else {
+      uint32_t length = v + 3;
+      uint32_t li = codes.length_code[length];
+      w.add(lit_codes[257 + li], lit_lengths[257 + li]);
+      w.add(length - codes.length_base[li], codes.length_extra[li]);
+      uint64_t ds = dist_code(codes, dist);
+      w.add(dist_codes[ds], dist_lengths[ds]);
+      w.add(dist - codes.dist_base[ds], codes.dist_extra[ds]);
     }
-    uint32_t length = v + 3;
-    uint32_t li = codes.length_code[length];
-    put_bits(d, lit_codes[257 + li], lit_lengths[257 + li]);
-    if (codes.length_extra[li] != 0)
-      put_bits(d, length - codes.length_base[li], codes.length_extra[li]);
-    uint64_t ds = dist_code(codes, dist);
-    put_bits(d, dist_codes[ds], dist_lengths[ds]);
-    if (codes.dist_extra[ds] != 0) put_bits(d, dist - codes.dist_base[ds], codes.dist_extra[ds]);
+    w.flush();
   }
-  put_bits(d, lit_codes[256], lit_lengths[256]);
+  w.add(lit_codes[256], lit_lengths[256]);
+  w.finish();
 }
 
 void emit_stored(Deflater* d, uint64_t start, uint64_t end, bool final) {
@@ -1156,19 +1395,26 @@ FlateResult deflate(const uint8_t* data, uint64_t len, uint64_t level, rt::RtBuf
   tokens_clear(&d);
 
   uint64_t pos = 0;
-  bool pending = false;
+  bool pending = false;  // next holds the match at pos, found one step early
   Match next{};
   while (pos < len) {
     Match m;
+    Match later{};
+    bool have_later = false;
     if (pending) {
       m = next;
       pending = false;
+    } else if (d.lazy && pos + 1 < len) {
+      // The lazy levels always need the match one position further too:
+      // to compare with this one, or as the next position's match.
+      find_match_pair(&d, pos, &m, &later);
+      have_later = true;
     } else {
       m = find_match(&d, pos);
     }
     if (m.length >= 3 && d.lazy && pos + 1 < len) {
       insert_pos(&d, pos);
-      Match later = find_match(&d, pos + 1);
+      if (!have_later) later = find_match(&d, pos + 1);
       if (later.length > m.length) {
         push_literal(&d, data[pos]);
         next = later;
@@ -1176,17 +1422,21 @@ FlateResult deflate(const uint8_t* data, uint64_t len, uint64_t level, rt::RtBuf
         pos += 1;
       } else {
         push_match(&d, codes, m.length, m.distance);
-        for (uint64_t p = pos + 1; p < pos + m.length; ++p) insert_pos(&d, p);
+        insert_range(&d, pos + 1, pos + m.length);
         pos += m.length;
       }
     } else if (m.length >= 3) {
       push_match(&d, codes, m.length, m.distance);
-      for (uint64_t p = pos; p < pos + m.length; ++p) insert_pos(&d, p);
+      insert_range(&d, pos, pos + m.length);
       pos += m.length;
     } else {
       push_literal(&d, data[pos]);
       insert_pos(&d, pos);
       pos += 1;
+      if (have_later) {
+        next = later;
+        pending = true;
+      }
     }
     if (d.token_count >= kBlockTokens) {
       emit_block(&d, codes, d.block_start, pos, false);
