@@ -18,7 +18,9 @@ inline uint64_t load_le64(const uint8_t* p) {
 }
 
 inline uint32_t load_le32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+  uint32_t w;
+  std::memcpy(&w, p, 4);
+  return w;  // x86-64 is little-endian
 }
 
 inline uint32_t load_be32(const uint8_t* p) {
@@ -853,8 +855,8 @@ struct ChainWalk {
   uint64_t cand;
   uint64_t best = 0;
   uint64_t best_dist = 0;
-  const uint8_t* probe = nullptr;  // in + best - 1
-  uint32_t want = 0;               // the 2 bytes here at offsets best - 1 and best
+  const uint8_t* probe = nullptr;  // in + best - 3, once best >= 3
+  uint32_t want = 0;               // the 4 bytes here at offsets best - 3 to best
 
   ChainWalk(const Deflater* d, uint64_t at, uint64_t first)
       : in(d->input),
@@ -875,27 +877,37 @@ struct ChainWalk {
       best = l;
       best_dist = pos - cand;
       if (l >= limit) return false;
-      probe = in + best - 1;
-      want = load_le16(in + pos + best - 1);
+      if (best >= 3) {
+        probe = in + best - 3;
+        want = load_le32(in + pos + best - 3);
+      }
     }
     return true;
   }
-  // Until some byte matches, every candidate is measured; false when the
-  // walk ended on the way.
+  // The walk up to a best length of 3, as find_match takes it: every
+  // candidate is measured until some byte matches, then those that agree
+  // with the bytes here at offsets best - 1 and best. False when the walk
+  // ended on the way.
   bool start(const uint32_t* chain) {
-    while (best == 0) {
-      if (left == 0 || !usable() || !measure()) return false;
+    while (best < 3) {
+      if (left == 0 || !usable()) return false;
+      if (best == 0 || load_le16(in + cand + best - 1) == load_le16(in + pos + best - 1)) {
+        if (!measure()) return false;
+      }
       next(chain);
     }
     return true;
   }
   // Examines the current candidate and moves on; false when the walk ends.
-  // Once some bytes match, only a candidate that agrees at offsets best - 1
-  // and best can be longer: most are turned away by that one 16-bit
-  // compare, so this is what the walk spends its time on.
+  // Only a candidate that agrees with all best + 1 bytes here can be longer.
+  // find_match measures those that agree at offsets best - 1 and best; this
+  // measures those that also agree at best - 3 and best - 2, which skips
+  // only candidates that could not be longer, so the result is the same.
+  // Most candidates are turned away by that one 32-bit compare, so this is
+  // what the walk spends its time on.
   bool step(const uint32_t* chain) {
     if (!usable()) return false;
-    if (load_le16(probe + cand) == want && !measure()) return false;
+    if (load_le32(probe + cand) == want && !measure()) return false;
     next(chain);
     return true;
   }
@@ -958,7 +970,7 @@ void walk(ChainWalk* w, const uint32_t* chain) {
         a_on = false;
         break;
       }
-      if (load_le16(pa + ca) == wa) {
+      if (load_le32(pa + ca) == wa) {
         a.cand = ca;
         if (!a.measure()) {
           a_on = false;
@@ -972,7 +984,7 @@ void walk(ChainWalk* w, const uint32_t* chain) {
         b_on = false;
         break;
       }
-      if (load_le16(pb + cb) == wb) {
+      if (load_le32(pb + cb) == wb) {
         b.cand = cb;
         if (!b.measure()) {
           b_on = false;
