@@ -679,7 +679,7 @@ constexpr LevelSpec kLevels[10] = {
 constexpr uint64_t kHashSize = 32768;
 constexpr uint64_t kMaxTokens = 16384;
 constexpr uint64_t kBlockTokens = 16382;
-constexpr uint32_t kNoPos = 0xFFFFFFFFu;
+constexpr uint32_t kNoPos = 0xFFFFFFFFu;  // the empty slot of head and chain
 
 // Work-area sizes in bytes.
 constexpr uint64_t kHeadBytes = kHashSize * 4;
@@ -796,7 +796,7 @@ void insert_range(Deflater* d, uint64_t from, uint64_t to) {
   const uint8_t* in = d->input;
   uint32_t* head = d->head;
   uint32_t* chain = d->chain;
-  uint32_t h = hash3(d, from);
+  uint64_t h = hash3(d, from);
   for (uint64_t p = from;;) {
     chain[p & 0x7FFF] = head[h];
     head[h] = static_cast<uint32_t>(p);
@@ -804,10 +804,6 @@ void insert_range(Deflater* d, uint64_t from, uint64_t to) {
     h = ((h << 5) ^ in[p + 2]) & 0x7FFF;
   }
 }
-
-}  // namespace
-
-namespace {
 
 inline uint32_t load_le16(const uint8_t* p) {
   uint16_t w;
@@ -954,7 +950,7 @@ void walk(ChainWalk* w, const uint32_t* chain) {
   b_on = b_on && b.start(chain);
   // Both walks step together while both go on and both may take another
   // candidate; then the one left runs alone. This loop keeps each walk's
-  // candidate, probe and 2 bytes in locals, so that they stay in registers;
+  // candidate, probe and 4 bytes in locals, so that they stay in registers;
   // the walks' records are touched only when a candidate is measured.
   if (a_on && b_on) {
     const uint64_t steps = std::min(a.left, b.left);
@@ -1402,8 +1398,8 @@ FlateResult deflate(const uint8_t* data, uint64_t len, uint64_t level, rt::RtBuf
     deflater_free(&d);
     return {FLATE_NO_MEMORY, 0};
   }
-  std::memset(d.head, 0xFF, kHeadBytes);
-  std::memset(d.chain, 0xFF, kHeadBytes);
+  std::fill_n(d.head, kHashSize, kNoPos);
+  std::fill_n(d.chain, kHashSize, kNoPos);
   tokens_clear(&d);
 
   uint64_t pos = 0;
