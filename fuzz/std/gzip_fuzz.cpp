@@ -19,9 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rt::RtBuf packed{};
     rt::RtBuf back{};
     uint64_t level = size % 10;
-    if (deflate::gzip_compress(out.data, out.len, level, &packed).status != deflate::FLATE_OK) abort();
-    if (deflate::gzip_decompress(packed.data, packed.len, &back).status != deflate::FLATE_OK) abort();
-    if (back.len != out.len || (out.len > 0 && std::memcmp(back.data, out.data, out.len) != 0)) abort();
+    if (deflate::gzip_compress(out.data, out.len, level, &packed).status != deflate::FLATE_OK)
+      abort();
+    if (deflate::gzip_decompress(packed.data, packed.len, &back).status != deflate::FLATE_OK)
+      abort();
+    if (back.len != out.len || (out.len > 0 && std::memcmp(back.data, out.data, out.len) != 0))
+      abort();
     rt::buf_free(&packed);
     rt::buf_free(&back);
   }

@@ -17,11 +17,11 @@ namespace deflate {
 // Status of every decoding and encoding operation.
 enum FlateStatus : uint32_t {
   FLATE_OK = 0,
-  FLATE_BAD_DATA = 1,       // invalid DEFLATE data
-  FLATE_BAD_HEADER = 2,     // invalid zlib or gzip header
-  FLATE_NO_MEMORY = 3,      // the output buffer or a work area cannot grow
-  FLATE_BAD_TRAILER = 4,    // Adler-32, CRC-32 or gzip length mismatch
-  FLATE_TRUNCATED = 5,      // the input ended early
+  FLATE_BAD_DATA = 1,     // invalid DEFLATE data
+  FLATE_BAD_HEADER = 2,   // invalid zlib or gzip header
+  FLATE_NO_MEMORY = 3,    // the output buffer or a work area cannot grow
+  FLATE_BAD_TRAILER = 4,  // Adler-32, CRC-32 or gzip length mismatch
+  FLATE_TRUNCATED = 5,    // the input ended early
 };
 
 // count is the number of bytes this call appended; it is written only when
@@ -33,11 +33,11 @@ struct FlateResult {
 
 // The RFC 1951 length and distance tables shared by both halves.
 struct CodeTables {
-  uint16_t length_base[29];   // lengths of symbols 257..285 (3..258)
+  uint16_t length_base[29];  // lengths of symbols 257..285 (3..258)
   uint8_t length_extra[29];
-  uint16_t dist_base[30];     // distances of symbols 0..29 (1..24577)
+  uint16_t dist_base[30];  // distances of symbols 0..29 (1..24577)
   uint8_t dist_extra[30];
-  uint8_t length_code[259];   // match length 3..258 -> length symbol index 0..28
+  uint8_t length_code[259];  // match length 3..258 -> length symbol index 0..28
 };
 
 // ---------------------------------------------------------------------------
@@ -77,18 +77,18 @@ uint64_t dist_code(const CodeTables& codes, uint64_t dist);
 struct Inflater {
   const uint8_t* input;
   uint64_t input_len;
-  uint64_t position;    // next input byte not yet loaded into bits
-  uint64_t bits;        // bit 0 is the next bit of the stream
-  uint64_t bit_count;   // valid bits in `bits`, at most 63 after a refill
+  uint64_t position;   // next input byte not yet loaded into bits
+  uint64_t bits;       // bit 0 is the next bit of the stream
+  uint64_t bit_count;  // valid bits in `bits`, at most 63 after a refill
   rt::RtBuf* out;
-  uint8_t overrun;      // a read needed more bits than the input holds
+  uint8_t overrun;  // a read needed more bits than the input holds
 };
 
 // A canonical Huffman decoding table.
 struct HuffTable {
-  uint16_t count[16];     // symbols of each code length 0..15
-  uint16_t symbol[288];   // by code length, then by symbol value
-  uint16_t fast[1024];    // next 10 bits -> symbol * 16 + length; 0 = longer code
+  uint16_t count[16];    // symbols of each code length 0..15
+  uint16_t symbol[288];  // by code length, then by symbol value
+  uint16_t fast[1024];   // next 10 bits -> symbol * 16 + length; 0 = longer code
 };
 
 // Bit reader.
@@ -134,17 +134,17 @@ FlateResult gzip_decompress(const uint8_t* data, uint64_t len, rt::RtBuf* out);
 struct Deflater {
   const uint8_t* input;
   uint64_t input_len;
-  uint32_t* head;            // 32768: newest position of each hash
-  uint32_t* chain;           // 32768: previous position, by position mod 32768
-  uint16_t* token_values;    // 16384: literal byte, or match length - 3
-  uint16_t* token_dists;     // 16384: 0 for a literal, else the distance
+  uint32_t* head;          // 32768: newest position of each hash
+  uint32_t* chain;         // 32768: previous position, by position mod 32768
+  uint16_t* token_values;  // 16384: literal byte, or match length - 3
+  uint16_t* token_dists;   // 16384: 0 for a literal, else the distance
   uint64_t token_count;
-  uint32_t* lit_freq;        // 288 (286 used)
-  uint32_t* dist_freq;       // 30
+  uint32_t* lit_freq;   // 288 (286 used)
+  uint32_t* dist_freq;  // 30
   rt::RtBuf* out;
   uint32_t bit_buf;
-  uint64_t bit_count;        // below 8 between writes
-  uint8_t oom;               // the output could not grow
+  uint64_t bit_count;  // below 8 between writes
+  uint8_t oom;         // the output could not grow
   uint64_t chain_limit;
   uint8_t lazy;
   uint64_t block_start;
