@@ -1,9 +1,18 @@
 // DEFLATE throughput at level 6 over 10 MB of mixed text (the HTML and CSS
 // files of the shared corpus, repeated to size; generated text without it),
-// and the two checksums over the same bytes.
+// beside zlib and libdeflate on the same bytes, and the two checksums.
+//
+// Each runs in two shapes: into an output buffer that is already large
+// enough and reused ("reused"), and into a fresh one each time ("fresh";
+// ours grows it from empty, the peers are handed one of the final size,
+// taken from the same page allocator). Every decoder reads the same stream, the one our
+// compressor writes at level 6. bench/std/deflate_vs_zlib.py runs the pairs
+// alternately on one core and under callgrind (which counts the
+// instructions of one benchmark function: they are kept out of line).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +20,23 @@
 #include <vector>
 
 #include "std/compress/deflate.h"
+
+#ifdef TAVREL_PEER_ZLIB
+// zlib's deflate() would clash with our namespace of the same name: its
+// declarations go into a namespace of their own (the functions keep their C
+// names), after the system headers it includes.
+#include <limits.h>
+#include <stdarg.h>
+#include <stddef.h>
+#include <sys/types.h>
+#include <unistd.h>
+namespace zlib {
+#include <zlib.h>
+}  // namespace zlib
+#endif
+#ifdef TAVREL_PEER_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
 namespace {
 
@@ -63,54 +89,198 @@ std::vector<uint8_t> make_text() {
   return text;
 }
 
-const std::vector<uint8_t>& text() {
-  static const std::vector<uint8_t> t = make_text();
-  return t;
+// The input and its level-6 raw DEFLATE stream, made before main so that an
+// instruction count of one benchmark holds nothing but its own work.
+struct Inputs {
+  std::vector<uint8_t> text = make_text();
+  std::vector<uint8_t> packed;
+  Inputs() {
+    rt::RtBuf b{};
+    deflate::deflate(text.data(), text.size(), 6, &b);
+    packed.assign(b.data, b.data + b.len);
+    rt::buf_free(&b);
+  }
+};
+
+const Inputs& inputs() {
+  static const Inputs in;
+  return in;
 }
 
-void BM_Deflate6(benchmark::State& state) {
-  const auto& in = text();
+[[maybe_unused]] const Inputs& made_before_main = inputs();
+
+void report(benchmark::State& state, uint64_t packed_size) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * inputs().text.size()));
+  if (packed_size != 0) {
+    state.counters["ratio"] =
+        static_cast<double>(packed_size) / static_cast<double>(inputs().text.size());
+  }
+}
+
+// A peer's output buffer: taken once, or anew from the page allocator on
+// every iteration.
+struct PeerBuffer {
+  bool fresh;
+  uint64_t size;
+  uint8_t* kept;
+  PeerBuffer(bool f, uint64_t n) : fresh(f), size(n), kept(f ? nullptr : take(n)) {}
+  ~PeerBuffer() { rt::heap_free(kept, size); }
+  static uint8_t* take(uint64_t n) { return static_cast<uint8_t*>(rt::heap_alloc(n)); }
+  uint8_t* get() { return fresh ? take(size) : kept; }
+  void done(uint8_t* p) {
+    if (fresh) rt::heap_free(p, size);
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Compression at level 6
+// ---------------------------------------------------------------------------
+
+[[gnu::noinline]] void BM_Deflate6_ours(benchmark::State& state, bool fresh) {
+  const auto& in = inputs().text;
+  rt::RtBuf out{};
+  if (!fresh) rt::buf_grow(&out, in.size());
   uint64_t packed = 0;
   for (auto _ : state) {
-    rt::RtBuf out{};
+    out.len = 0;
     deflate::FlateResult r = deflate::deflate(in.data(), in.size(), 6, &out);
     if (r.status != deflate::FLATE_OK) state.SkipWithError("deflate failed");
     packed = out.len;
-    rt::buf_free(&out);
+    if (fresh) rt::buf_free(&out);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
-  state.counters["ratio"] = static_cast<double>(packed) / static_cast<double>(in.size());
+  rt::buf_free(&out);
+  report(state, packed);
 }
-BENCHMARK(BM_Deflate6)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Deflate6_ours, reused, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Deflate6_ours, fresh, true)->Unit(benchmark::kMillisecond);
 
-void BM_Inflate6(benchmark::State& state) {
-  const auto& in = text();
-  rt::RtBuf packed{};
-  deflate::deflate(in.data(), in.size(), 6, &packed);
+#ifdef TAVREL_PEER_ZLIB
+[[gnu::noinline]] void BM_Deflate6_zlib(benchmark::State& state, bool fresh) {
+  using namespace zlib;  // for zlib's macros
+  const auto& in = inputs().text;
+  PeerBuffer buf(fresh, zlib::compressBound(in.size()));
+  uint64_t packed = 0;
   for (auto _ : state) {
-    rt::RtBuf out{};
-    deflate::FlateResult r = deflate::inflate_into(packed.data, packed.len, &out);
-    if (r.status != deflate::FLATE_OK || out.len != in.size())
-      state.SkipWithError("inflate failed");
-    rt::buf_free(&out);
+    uint8_t* out = buf.get();
+    zlib::z_stream z{};
+    deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    z.next_in = const_cast<uint8_t*>(in.data());
+    z.avail_in = static_cast<zlib::uInt>(in.size());
+    z.next_out = out;
+    z.avail_out = static_cast<zlib::uInt>(buf.size);
+    if (zlib::deflate(&z, Z_FINISH) != Z_STREAM_END) state.SkipWithError("zlib deflate failed");
+    packed = z.total_out;
+    zlib::deflateEnd(&z);
+    buf.done(out);
   }
-  // Throughput counted in decoded bytes.
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
-  rt::buf_free(&packed);
+  report(state, packed);
 }
-BENCHMARK(BM_Inflate6)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Deflate6_zlib, reused, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Deflate6_zlib, fresh, true)->Unit(benchmark::kMillisecond);
+#endif
+
+#ifdef TAVREL_PEER_LIBDEFLATE
+[[gnu::noinline]] void BM_Deflate6_libdeflate(benchmark::State& state, bool fresh) {
+  const auto& in = inputs().text;
+  PeerBuffer buf(fresh, in.size() + in.size() / 8 + 4096);
+  uint64_t packed = 0;
+  for (auto _ : state) {
+    uint8_t* out = buf.get();
+    libdeflate_compressor* c = libdeflate_alloc_compressor(6);
+    packed = libdeflate_deflate_compress(c, in.data(), in.size(), out, buf.size);
+    if (packed == 0) state.SkipWithError("libdeflate compress failed");
+    libdeflate_free_compressor(c);
+    buf.done(out);
+  }
+  report(state, packed);
+}
+BENCHMARK_CAPTURE(BM_Deflate6_libdeflate, reused, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Deflate6_libdeflate, fresh, true)->Unit(benchmark::kMillisecond);
+#endif
+
+// ---------------------------------------------------------------------------
+// Decompression of the level-6 stream
+// ---------------------------------------------------------------------------
+
+[[gnu::noinline]] void BM_Inflate6_ours(benchmark::State& state, bool fresh) {
+  const auto& packed = inputs().packed;
+  uint64_t want = inputs().text.size();
+  rt::RtBuf out{};
+  if (!fresh) rt::buf_grow(&out, want);
+  for (auto _ : state) {
+    out.len = 0;
+    deflate::FlateResult r = deflate::inflate_into(packed.data(), packed.size(), &out);
+    if (r.status != deflate::FLATE_OK || out.len != want) state.SkipWithError("inflate failed");
+    if (fresh) rt::buf_free(&out);
+  }
+  rt::buf_free(&out);
+  report(state, 0);
+}
+BENCHMARK_CAPTURE(BM_Inflate6_ours, reused, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Inflate6_ours, fresh, true)->Unit(benchmark::kMillisecond);
+
+#ifdef TAVREL_PEER_ZLIB
+[[gnu::noinline]] void BM_Inflate6_zlib(benchmark::State& state, bool fresh) {
+  using namespace zlib;  // for zlib's macros
+  const auto& packed = inputs().packed;
+  PeerBuffer buf(fresh, inputs().text.size());
+  for (auto _ : state) {
+    uint8_t* out = buf.get();
+    zlib::z_stream z{};
+    inflateInit2(&z, -15);
+    z.next_in = const_cast<uint8_t*>(packed.data());
+    z.avail_in = static_cast<zlib::uInt>(packed.size());
+    z.next_out = out;
+    z.avail_out = static_cast<zlib::uInt>(buf.size);
+    if (zlib::inflate(&z, Z_FINISH) != Z_STREAM_END || z.total_out != buf.size) {
+      state.SkipWithError("zlib inflate failed");
+    }
+    zlib::inflateEnd(&z);
+    buf.done(out);
+  }
+  report(state, 0);
+}
+BENCHMARK_CAPTURE(BM_Inflate6_zlib, reused, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Inflate6_zlib, fresh, true)->Unit(benchmark::kMillisecond);
+#endif
+
+#ifdef TAVREL_PEER_LIBDEFLATE
+[[gnu::noinline]] void BM_Inflate6_libdeflate(benchmark::State& state, bool fresh) {
+  const auto& packed = inputs().packed;
+  PeerBuffer buf(fresh, inputs().text.size());
+  for (auto _ : state) {
+    uint8_t* out = buf.get();
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    size_t got = 0;
+    if (libdeflate_deflate_decompress(d, packed.data(), packed.size(), out, buf.size, &got) !=
+            LIBDEFLATE_SUCCESS ||
+        got != buf.size) {
+      state.SkipWithError("libdeflate decompress failed");
+    }
+    libdeflate_free_decompressor(d);
+    buf.done(out);
+  }
+  report(state, 0);
+}
+BENCHMARK_CAPTURE(BM_Inflate6_libdeflate, reused, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Inflate6_libdeflate, fresh, true)->Unit(benchmark::kMillisecond);
+#endif
+
+// ---------------------------------------------------------------------------
+// Checksums
+// ---------------------------------------------------------------------------
 
 void BM_Crc32(benchmark::State& state) {
-  const auto& in = text();
+  const auto& in = inputs().text;
   for (auto _ : state) benchmark::DoNotOptimize(deflate::crc32(in.data(), in.size()));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
+  report(state, 0);
 }
 BENCHMARK(BM_Crc32)->Unit(benchmark::kMillisecond);
 
 void BM_Adler32(benchmark::State& state) {
-  const auto& in = text();
+  const auto& in = inputs().text;
   for (auto _ : state) benchmark::DoNotOptimize(deflate::adler32(in.data(), in.size()));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
+  report(state, 0);
 }
 BENCHMARK(BM_Adler32)->Unit(benchmark::kMillisecond);
 

@@ -18,7 +18,9 @@ inline uint64_t load_le64(const uint8_t* p) {
 }
 
 inline uint32_t load_le32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+  uint32_t w;
+  std::memcpy(&w, p, 4);
+  return w;  // x86-64 is little-endian
 }
 
 inline uint32_t load_be32(const uint8_t* p) {
@@ -316,16 +318,184 @@ FlateStatus inflate_stored(Inflater* in) {
   if (len > in->input_len - in->position) return FLATE_TRUNCATED;
   if (!reserve(in->out, len)) return FLATE_NO_MEMORY;
   if (len > 0) {
-    rt::mem_copy(in->out->data + in->out->len, in->input + in->position, len);
+    std::memcpy(in->out->data + in->out->len, in->input + in->position, len);
     in->out->len += len;
   }
   in->position += len;
   return FLATE_OK;
 }
 
+namespace {
+
+// The fast decoding loop works from two tables of 1024 u32 entries, indexed
+// like HuffTable::fast by the next 10 bits, that say at once what a code
+// means: bits 0-5 hold the bits to consume (code length plus extra bits),
+// bits 8-11 the code length, bits 16-31 the value (a literal byte, or the
+// base of a length or distance), and two flags:
+constexpr uint32_t kFastLiteral = 0x1000;
+// End of block, a code longer than 10 bits, or a symbol that is invalid: the
+// careful path decodes it.
+constexpr uint32_t kFastExit = 0x2000;
+
+struct FastTables {
+  uint32_t lit[1024];
+  uint32_t dist[1024];
+};
+
+void fast_tables(FastTables* t, const HuffTable* lit, const HuffTable* dist,
+                 const CodeTables& codes) {
+  // Meaning of each symbol; the code length is added per entry.
+  uint32_t lit_meaning[288];
+  for (uint32_t s = 0; s < 256; ++s) lit_meaning[s] = s << 16 | kFastLiteral;
+  lit_meaning[256] = lit_meaning[286] = lit_meaning[287] = kFastExit;
+  for (uint32_t i = 0; i < 29; ++i) {
+    lit_meaning[257 + i] = uint32_t{codes.length_base[i]} << 16 | codes.length_extra[i];
+  }
+  uint32_t dist_meaning[288];
+  for (uint32_t s = 0; s < 288; ++s) dist_meaning[s] = kFastExit;
+  for (uint32_t i = 0; i < 30; ++i) {
+    dist_meaning[i] = uint32_t{codes.dist_base[i]} << 16 | codes.dist_extra[i];
+  }
+  for (uint32_t i = 0; i < 1024; ++i) {
+    uint32_t e = lit->fast[i];
+    uint32_t len = e & 15;
+    t->lit[i] = e == 0 ? kFastExit : lit_meaning[e >> 4] + (len << 8 | len);
+    e = dist->fast[i];
+    len = e & 15;
+    t->dist[i] = e == 0 ? kFastExit : dist_meaning[e >> 4] + (len << 8 | len);
+  }
+}
+
+// Room the fast loop keeps free at the end of the output: the longest match
+// plus the bytes a word-wise copy may write past its end.
+constexpr uint64_t kOutSlack = 258 + 32;
+
+// Copies a match of `length` bytes from `distance` bytes back. It may write
+// up to 31 bytes past the end (the caller has room for them); those bytes
+// are not part of the output. Most matches are short: the first words are
+// copied without asking, so that their length costs no branch.
+[[gnu::always_inline]] inline void copy_match(uint8_t* dst, uint64_t distance, uint64_t length) {
+  const uint8_t* src = dst - distance;
+  uint8_t* end = dst + length;
+  if (distance >= 16) {
+    // Each 16-byte word is read from bytes that are already final.
+    std::memcpy(dst, src, 16);
+    std::memcpy(dst + 16, src + 16, 16);
+    while (dst + 32 < end) {
+      dst += 16;
+      src += 16;
+      std::memcpy(dst + 16, src + 16, 16);
+    }
+  } else if (distance >= 8) {
+    std::memcpy(dst, src, 8);
+    std::memcpy(dst + 8, src + 8, 8);
+    while (dst + 16 < end) {
+      dst += 8;
+      src += 8;
+      std::memcpy(dst + 8, src + 8, 8);
+    }
+  } else if (distance == 1) {
+    uint64_t word = 0x0101010101010101u * *src;
+    do {
+      std::memcpy(dst, &word, 8);
+      dst += 8;
+    } while (dst < end);
+  } else {
+    // Short periods repeat the bytes just written, one at a time.
+    do {
+      *dst++ = *src++;
+    } while (dst < end);
+  }
+}
+
+// The value of a length or distance entry: its base plus the extra bits
+// that follow the code.
+[[gnu::always_inline]] inline uint64_t entry_value(uint32_t e, uint64_t bits) {
+  uint64_t taken = bits & ((uint64_t{1} << (e & 63)) - 1);
+  return (e >> 16) + (taken >> ((e >> 8) & 15));
+}
+
+// Decodes literals and matches while at least 16 input bytes remain and the
+// output has kOutSlack bytes of room, and stops at a symbol boundary on
+// anything else. It runs the same steps as the careful loop in
+// inflate_codes, only faster:
+// - the bit reader lives in registers (output stores cannot alias it);
+// - the 8-byte refill runs without a branch after every symbol, so that at
+//   least 56 bits are buffered: enough for a length, a distance and their
+//   extra bits (at most 48);
+// - each code with its extra bits is one table lookup, and the next lookup
+//   is issued before the refill and the match copy (a refill only adds bits
+//   above the ones looked at);
+// - the output needs no growth check.
+[[gnu::always_inline]] inline void inflate_fast_body(Inflater* in, const FastTables& t) {
+  rt::RtBuf* o = in->out;
+  if (o->cap - o->len < kOutSlack || in->input_len - in->position < 16) return;
+  const uint8_t* ip = in->input + in->position;
+  const uint8_t* const ip_end = in->input + in->input_len - 16;
+  uint64_t bits = in->bits;
+  uint64_t count = in->bit_count;
+  uint8_t* const out = o->data;
+  uint8_t* op = out + o->len;
+  uint8_t* const op_end = out + o->cap - kOutSlack;
+  // fill_bits without a branch: it loads (63 - count) div 8 whole bytes.
+  auto refill = [&] {
+    bits |= load_le64(ip) << count;
+    ip += (63 - count) >> 3;
+    count |= 56;
+  };
+  refill();
+  uint32_t e = t.lit[bits & 0x3FF];
+  while (ip <= ip_end && op <= op_end) {
+    if ((e & kFastLiteral) != 0) {
+      bits >>= e & 63;
+      count -= e & 63;
+      *op++ = static_cast<uint8_t>(e >> 16);
+      e = t.lit[bits & 0x3FF];  // at least 46 bits are left
+      refill();
+      continue;
+    }
+    if ((e & kFastExit) != 0) break;
+    // A length, then a distance; nothing is consumed unless both are valid.
+    uint64_t length = entry_value(e, bits);
+    uint64_t rest = bits >> (e & 63);
+    uint32_t d = t.dist[rest & 0x3FF];
+    if ((d & kFastExit) != 0) break;
+    uint64_t distance = entry_value(d, rest);
+    if (distance > static_cast<uint64_t>(op - out)) break;
+    bits = rest >> (d & 63);
+    count -= (e & 63) + (d & 63);
+    refill();
+    e = t.lit[bits & 0x3FF];
+    copy_match(op, distance, length);
+    op += length;
+  }
+  in->position = static_cast<uint64_t>(ip - in->input);
+  in->bits = bits;
+  in->bit_count = count;
+  o->len = static_cast<uint64_t>(op - out);
+}
+
+void inflate_fast_plain(Inflater* in, const FastTables& t) {
+  inflate_fast_body(in, t);
+}
+
+// The same loop where the CPU has BMI2, whose shifts and bit extraction take
+// their count from any register.
+[[gnu::target("bmi2")]] void inflate_fast_bmi2(Inflater* in, const FastTables& t) {
+  inflate_fast_body(in, t);
+}
+
+}  // namespace
+
 FlateStatus inflate_codes(Inflater* in, const HuffTable* lit, const HuffTable* dist,
                           const CodeTables& codes) {
+  FastTables fast;
+  fast_tables(&fast, lit, dist, codes);
+  auto inflate_fast = __builtin_cpu_supports("bmi2") ? inflate_fast_bmi2 : inflate_fast_plain;
   for (;;) {
+    inflate_fast(in, fast);
+    // One symbol the careful way: near the end of the input or of the
+    // output's room, and for what the fast loop leaves alone.
     int32_t sym = huff_decode(in, lit);
     if (in->overrun) return FLATE_TRUNCATED;
     if (sym < 0) return FLATE_BAD_DATA;
@@ -348,7 +518,7 @@ FlateStatus inflate_codes(Inflater* in, const HuffTable* lit, const HuffTable* d
     uint8_t* dst = o->data + o->len;
     const uint8_t* src = dst - distance;
     if (distance >= length) {
-      rt::mem_copy(dst, src, length);
+      std::memcpy(dst, src, length);
     } else {
       for (uint64_t i = 0; i < length; ++i) dst[i] = src[i];
     }
@@ -509,7 +679,7 @@ constexpr LevelSpec kLevels[10] = {
 constexpr uint64_t kHashSize = 32768;
 constexpr uint64_t kMaxTokens = 16384;
 constexpr uint64_t kBlockTokens = 16382;
-constexpr uint32_t kNoPos = 0xFFFFFFFFu;
+constexpr uint32_t kNoPos = 0xFFFFFFFFu;  // the empty slot of head and chain
 
 // Work-area sizes in bytes.
 constexpr uint64_t kHeadBytes = kHashSize * 4;
@@ -614,40 +784,239 @@ uint64_t ldu64(const uint8_t* p, uint64_t offset) {
   return load_le64(p + offset);
 }
 
-uint64_t match_len(const Deflater* d, uint64_t a, uint64_t b, uint64_t limit) {
+namespace {
+
+// insert_pos for the positions from to to - 1, in order. The hash of the
+// next position follows from the last one: shifting it by 5 pushes the
+// oldest byte out of the 15 bits.
+void insert_range(Deflater* d, uint64_t from, uint64_t to) {
+  if (d->input_len < 3) return;
+  to = std::min(to, d->input_len - 2);  // positions with three bytes
+  if (from >= to) return;
   const uint8_t* in = d->input;
+  uint32_t* head = d->head;
+  uint32_t* chain = d->chain;
+  uint64_t h = hash3(d, from);
+  for (uint64_t p = from;;) {
+    chain[p & 0x7FFF] = head[h];
+    head[h] = static_cast<uint32_t>(p);
+    if (++p == to) break;
+    h = ((h << 5) ^ in[p + 2]) & 0x7FFF;
+  }
+}
+
+inline uint32_t load_le16(const uint8_t* p) {
+  uint16_t w;
+  std::memcpy(&w, p, 2);
+  return w;
+}
+
+// Length of the common run at a and b, at most limit: eight bytes a step,
+// the last step on the final eight bytes before the limit (overlapping
+// bytes already known to agree), byte by byte only when the limit is below
+// eight. Kept out of line: the chain walks that call it rarely need their
+// registers for it.
+[[gnu::noinline]] uint64_t common_run(const uint8_t* a, const uint8_t* b, uint64_t limit) {
   uint64_t n = 0;
   while (n + 8 <= limit) {
-    uint64_t x = ldu64(in, a + n) ^ ldu64(in, b + n);
+    uint64_t x = load_le64(a + n) ^ load_le64(b + n);
     if (x != 0) return n + static_cast<uint64_t>(__builtin_ctzll(x)) / 8;
     n += 8;
   }
-  while (n < limit && in[a + n] == in[b + n]) ++n;
+  if (n == limit) return n;
+  if (limit >= 8) {
+    uint64_t x = load_le64(a + limit - 8) ^ load_le64(b + limit - 8);
+    return x == 0 ? limit : limit - 8 + static_cast<uint64_t>(__builtin_ctzll(x)) / 8;
+  }
+  while (n < limit && a[n] == b[n]) ++n;
   return n;
 }
 
-Match find_match(const Deflater* d, uint64_t pos) {
-  if (pos + 3 > d->input_len) return {0, 0};
-  const uint8_t* in = d->input;
-  uint64_t limit = std::min<uint64_t>(d->input_len - pos, 258);
-  uint32_t cand = d->head[hash3(d, pos)];
+}  // namespace
+
+uint64_t match_len(const Deflater* d, uint64_t a, uint64_t b, uint64_t limit) {
+  return common_run(d->input + a, d->input + b, limit);
+}
+
+namespace {
+
+// One walk of find_match along a hash chain, taken one candidate at a time
+// so that two walks can be interleaved: each step waits on the load of the
+// next chain entry, and two walks in one loop overlap those waits.
+struct ChainWalk {
+  const uint8_t* in;
+  uint64_t pos;
+  uint64_t limit;  // longest match here: min(bytes left, 258)
+  uint64_t left;   // candidates the chain limit still allows
+  uint64_t cand;
   uint64_t best = 0;
   uint64_t best_dist = 0;
-  for (uint64_t n = 0; n < d->chain_limit && cand != kNoPos; ++n) {
-    if (cand >= pos || pos - cand > 32768) break;
-    if (best == 0 ||
-        (in[cand + best] == in[pos + best] && in[cand + best - 1] == in[pos + best - 1])) {
-      uint64_t l = match_len(d, cand, pos, limit);
-      if (l > best) {
-        if (l >= limit) return {l, pos - cand};
-        best = l;
-        best_dist = pos - cand;
+  const uint8_t* probe = nullptr;  // in + best - 3, once best >= 3
+  uint32_t want = 0;               // the 4 bytes here at offsets best - 3 to best
+
+  ChainWalk(const Deflater* d, uint64_t at, uint64_t first)
+      : in(d->input),
+        pos(at),
+        limit(std::min<uint64_t>(d->input_len - at, 258)),
+        left(d->chain_limit),
+        cand(first) {}
+
+  // A candidate is usable while pos - 1 - cand < 32768: that one unsigned
+  // test ends the walk at an empty slot (0xFFFFFFFF), at a candidate at or
+  // after pos and at one more than 32768 bytes back.
+  bool usable() const { return pos - 1 - cand < 32768; }
+  // Measures the current candidate; false when it reaches the limit, which
+  // ends the walk.
+  bool measure() {
+    uint64_t l = common_run(in + cand, in + pos, limit);
+    if (l > best) {
+      best = l;
+      best_dist = pos - cand;
+      if (l >= limit) return false;
+      if (best >= 3) {
+        probe = in + best - 3;
+        want = load_le32(in + pos + best - 3);
       }
     }
-    cand = d->chain[cand & 0x7FFF];
+    return true;
   }
-  if (best >= 3) return {best, best_dist};
-  return {0, 0};
+  // The walk up to a best length of 3, as find_match takes it: every
+  // candidate is measured until some byte matches, then those that agree
+  // with the bytes here at offsets best - 1 and best. False when the walk
+  // ended on the way.
+  bool start(const uint32_t* chain) {
+    while (best < 3) {
+      if (left == 0 || !usable()) return false;
+      if (best == 0 || load_le16(in + cand + best - 1) == load_le16(in + pos + best - 1)) {
+        if (!measure()) return false;
+      }
+      next(chain);
+    }
+    return true;
+  }
+  // Examines the current candidate and moves on; false when the walk ends.
+  // Only a candidate that agrees with all best + 1 bytes here can be longer.
+  // find_match measures those that agree at offsets best - 1 and best; this
+  // measures those that also agree at best - 3 and best - 2, which skips
+  // only candidates that could not be longer, so the result is the same.
+  // Most candidates are turned away by that one 32-bit compare, so this is
+  // what the walk spends its time on.
+  bool step(const uint32_t* chain) {
+    if (!usable()) return false;
+    if (load_le32(probe + cand) == want && !measure()) return false;
+    next(chain);
+    return true;
+  }
+  void next(const uint32_t* chain) {
+    cand = chain[cand & 0x7FFF];
+    --left;
+  }
+  Match result() const { return best >= 3 ? Match{best, best_dist} : Match{0, 0}; }
+};
+
+// Runs one walk to its end.
+void walk(ChainWalk* w, const uint32_t* chain) {
+  if (!w->start(chain)) return;
+  while (w->left > 0 && w->step(chain)) {
+  }
+}
+
+// find_match at pos and at pos + 1 as if pos had been inserted between the
+// two (find_match (pos), insert_pos (pos), find_match (pos + 1)), with the
+// two walks interleaved. pos is not inserted yet: the walk from pos + 1
+// takes it as its newest candidate when the hashes agree, and then goes on
+// from the head that pos will link to.
+[[gnu::noinline]] void find_match_pair(const Deflater* d, uint64_t pos, Match* here, Match* next) {
+  const uint64_t len = d->input_len;
+  *here = *next = Match{0, 0};
+  if (pos + 3 > len) return;
+  const uint32_t* chain = d->chain;
+  uint32_t h0 = hash3(d, pos);
+  ChainWalk a(d, pos, d->head[h0]);
+  if (pos + 4 > len) {
+    walk(&a, chain);
+    *here = a.result();
+    return;
+  }
+  uint32_t h1 = hash3(d, pos + 1);
+  ChainWalk b(d, pos + 1, h1 == h0 ? pos : d->head[h1]);
+  bool b_on = true;
+  if (h1 == h0) {
+    b_on = b.usable() && b.measure();
+    b.cand = d->head[h0];
+    --b.left;
+  }
+  bool a_on = a.start(chain);
+  b_on = b_on && b.start(chain);
+  // Both walks step together while both go on and both may take another
+  // candidate; then the one left runs alone. This loop keeps each walk's
+  // candidate, probe and 4 bytes in locals, so that they stay in registers;
+  // the walks' records are touched only when a candidate is measured.
+  if (a_on && b_on) {
+    const uint64_t steps = std::min(a.left, b.left);
+    uint64_t i = 0;
+    uint64_t ca = a.cand;
+    uint64_t cb = b.cand;
+    const uint8_t* pa = a.probe;
+    const uint8_t* pb = b.probe;
+    uint32_t wa = a.want;
+    uint32_t wb = b.want;
+    for (; i < steps; ++i) {
+      if (pos - 1 - ca >= 32768) {
+        a_on = false;
+        break;
+      }
+      if (load_le32(pa + ca) == wa) {
+        a.cand = ca;
+        if (!a.measure()) {
+          a_on = false;
+          break;
+        }
+        pa = a.probe;
+        wa = a.want;
+      }
+      ca = chain[ca & 0x7FFF];
+      if (pos - cb >= 32768) {
+        b_on = false;
+        break;
+      }
+      if (load_le32(pb + cb) == wb) {
+        b.cand = cb;
+        if (!b.measure()) {
+          b_on = false;
+          break;
+        }
+        pb = b.probe;
+        wb = b.want;
+      }
+      cb = chain[cb & 0x7FFF];
+    }
+    // i steps were taken by both, and one more by the first walk when the
+    // second ended.
+    a.cand = ca;
+    b.cand = cb;
+    a.left -= i + (a_on && !b_on ? 1 : 0);
+    b.left -= i;
+  }
+  if (a_on) {
+    while (a.left > 0 && a.step(chain)) {
+    }
+  }
+  if (b_on) {
+    while (b.left > 0 && b.step(chain)) {
+    }
+  }
+  *here = a.result();
+  *next = b.result();
+}
+
+}  // namespace
+
+Match find_match(const Deflater* d, uint64_t pos) {
+  if (pos + 3 > d->input_len) return {0, 0};
+  ChainWalk w(d, pos, d->head[hash3(d, pos)]);
+  walk(&w, d->chain);
+  return w.result();
 }
 
 bool build_lengths(const uint32_t* freqs, uint64_t n, uint64_t limit, uint8_t* lengths) {
@@ -760,42 +1129,88 @@ void build_codes(const uint8_t* lengths, uint64_t n, uint32_t* codes) {
 
 uint64_t block_bits(const Deflater* d, const CodeTables& codes, const uint8_t* lit_lengths,
                     const uint8_t* dist_lengths) {
+  // Every token of one symbol adds the same bits, so the sum over the tokens
+  // is taken over the symbol counts of the pending block, which hold the
+  // end-of-block code once.
   uint64_t bits = 0;
-  for (uint64_t i = 0; i < d->token_count; ++i) {
-    uint32_t v = d->token_values[i];
-    uint32_t dist = d->token_dists[i];
-    if (dist == 0) {
-      bits += lit_lengths[v];
-      continue;
-    }
-    uint32_t li = codes.length_code[v + 3];
-    uint64_t ds = dist_code(codes, dist);
-    bits +=
-        lit_lengths[257 + li] + codes.length_extra[li] + dist_lengths[ds] + codes.dist_extra[ds];
+  for (uint64_t s = 0; s <= 256; ++s) bits += uint64_t{d->lit_freq[s]} * lit_lengths[s];
+  for (uint64_t i = 0; i < 29; ++i) {
+    bits += uint64_t{d->lit_freq[257 + i]} * (lit_lengths[257 + i] + codes.length_extra[i]);
   }
-  return bits + lit_lengths[256];
+  for (uint64_t i = 0; i < 30; ++i) {
+    bits += uint64_t{d->dist_freq[i]} * (dist_lengths[i] + codes.dist_extra[i]);
+  }
+  return bits;
 }
+
+namespace {
+
+// The bit writer of put_bits with its buffer widened to 64 bits and held in
+// registers: a token's fields (at most 48 bits) are gathered, then whole
+// bytes go out eight at a time while the output has room for eight; near
+// the end of its capacity they go one at a time through put_bits' growth
+// rule, so the buffer grows, and fails, exactly as byte-wise writing would.
+struct WideBits {
+  Deflater* d;
+  uint64_t acc;
+  uint64_t count;
+
+  explicit WideBits(Deflater* deflater)
+      : d(deflater), acc(deflater->bit_buf), count(deflater->bit_count) {}
+  // The caller flushes before 64 bits could be held.
+  void add(uint64_t value, uint64_t n) {
+    acc |= value << count;
+    count += n;
+  }
+  void flush() {
+    rt::RtBuf* o = d->out;
+    if (o->cap - o->len >= 8) {
+      std::memcpy(o->data + o->len, &acc, 8);
+      o->len += count >> 3;
+      acc >>= count & ~uint64_t{7};
+      count &= 7;
+      return;
+    }
+    d->bit_buf = 0;
+    d->bit_count = 0;
+    while (count >= 8) {
+      put_bits(d, static_cast<uint32_t>(acc & 0xFF), 8);
+      acc >>= 8;
+      count -= 8;
+    }
+  }
+  // Leaves the fewer than 8 bits that remain with the deflater.
+  void finish() {
+    flush();
+    d->bit_buf = static_cast<uint32_t>(acc);
+    d->bit_count = count;
+  }
+};
+
+}  // namespace
 
 void write_tokens(Deflater* d, const CodeTables& codes, const uint8_t* lit_lengths,
                   const uint32_t* lit_codes, const uint8_t* dist_lengths,
                   const uint32_t* dist_codes) {
+  WideBits w(d);
   for (uint64_t i = 0; i < d->token_count; ++i) {
     uint32_t v = d->token_values[i];
     uint32_t dist = d->token_dists[i];
     if (dist == 0) {
-      put_bits(d, lit_codes[v], lit_lengths[v]);
-      continue;
+      w.add(lit_codes[v], lit_lengths[v]);
+    } else {
+      uint32_t length = v + 3;
+      uint32_t li = codes.length_code[length];
+      w.add(lit_codes[257 + li], lit_lengths[257 + li]);
+      w.add(length - codes.length_base[li], codes.length_extra[li]);
+      uint64_t ds = dist_code(codes, dist);
+      w.add(dist_codes[ds], dist_lengths[ds]);
+      w.add(dist - codes.dist_base[ds], codes.dist_extra[ds]);
     }
-    uint32_t length = v + 3;
-    uint32_t li = codes.length_code[length];
-    put_bits(d, lit_codes[257 + li], lit_lengths[257 + li]);
-    if (codes.length_extra[li] != 0)
-      put_bits(d, length - codes.length_base[li], codes.length_extra[li]);
-    uint64_t ds = dist_code(codes, dist);
-    put_bits(d, dist_codes[ds], dist_lengths[ds]);
-    if (codes.dist_extra[ds] != 0) put_bits(d, dist - codes.dist_base[ds], codes.dist_extra[ds]);
+    w.flush();
   }
-  put_bits(d, lit_codes[256], lit_lengths[256]);
+  w.add(lit_codes[256], lit_lengths[256]);
+  w.finish();
 }
 
 void emit_stored(Deflater* d, uint64_t start, uint64_t end, bool final) {
@@ -983,24 +1398,31 @@ FlateResult deflate(const uint8_t* data, uint64_t len, uint64_t level, rt::RtBuf
     deflater_free(&d);
     return {FLATE_NO_MEMORY, 0};
   }
-  std::memset(d.head, 0xFF, kHeadBytes);
-  std::memset(d.chain, 0xFF, kHeadBytes);
+  std::fill_n(d.head, kHashSize, kNoPos);
+  std::fill_n(d.chain, kHashSize, kNoPos);
   tokens_clear(&d);
 
   uint64_t pos = 0;
-  bool pending = false;
+  bool pending = false;  // next holds the match at pos, found one step early
   Match next{};
   while (pos < len) {
     Match m;
+    Match later{};
+    bool have_later = false;
     if (pending) {
       m = next;
       pending = false;
+    } else if (d.lazy && pos + 1 < len) {
+      // The lazy levels always need the match one position further too:
+      // to compare with this one, or as the next position's match.
+      find_match_pair(&d, pos, &m, &later);
+      have_later = true;
     } else {
       m = find_match(&d, pos);
     }
     if (m.length >= 3 && d.lazy && pos + 1 < len) {
       insert_pos(&d, pos);
-      Match later = find_match(&d, pos + 1);
+      if (!have_later) later = find_match(&d, pos + 1);
       if (later.length > m.length) {
         push_literal(&d, data[pos]);
         next = later;
@@ -1008,17 +1430,21 @@ FlateResult deflate(const uint8_t* data, uint64_t len, uint64_t level, rt::RtBuf
         pos += 1;
       } else {
         push_match(&d, codes, m.length, m.distance);
-        for (uint64_t p = pos + 1; p < pos + m.length; ++p) insert_pos(&d, p);
+        insert_range(&d, pos + 1, pos + m.length);
         pos += m.length;
       }
     } else if (m.length >= 3) {
       push_match(&d, codes, m.length, m.distance);
-      for (uint64_t p = pos; p < pos + m.length; ++p) insert_pos(&d, p);
+      insert_range(&d, pos, pos + m.length);
       pos += m.length;
     } else {
       push_literal(&d, data[pos]);
       insert_pos(&d, pos);
       pos += 1;
+      if (have_later) {
+        next = later;
+        pending = true;
+      }
     }
     if (d.token_count >= kBlockTokens) {
       emit_block(&d, codes, d.block_start, pos, false);

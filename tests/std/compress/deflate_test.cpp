@@ -342,6 +342,60 @@ TEST(Inflate, HandMadeStreams) {
   }
 }
 
+// Fixed-Huffman blocks of literals and matches of every short distance and
+// many lengths, long enough that most of it is decoded by the fast loop,
+// checked against a byte-by-byte model. The first match reaches back into
+// bytes the buffer held before the call; a distance past all history gives 1
+// and keeps what was decoded before it.
+TEST(Inflate, MatchesOfEveryShape) {
+  deflate::CodeTables codes = deflate::codes_new();
+  struct Stream {
+    BitWriter w;
+    Bytes want;
+    void match(const deflate::CodeTables& c, int len, int d) {
+      int ls = c.length_code[len];
+      w.lit(257 + ls), w.bits(len - c.length_base[ls], c.length_extra[ls]);
+      int ds = static_cast<int>(deflate::dist_code(c, d));
+      w.dist(ds), w.bits(d - c.dist_base[ds], c.dist_extra[ds]);
+      for (int i = 0; i < len && static_cast<size_t>(d) <= want.size(); ++i) {
+        want.push_back(want[want.size() - d]);
+      }
+    }
+  };
+  std::string prefix = "0123456789abcdefghijklmnopqrstuvwxyz";
+  Stream s;
+  s.w.bits(1, 1), s.w.bits(1, 2);
+  s.want = bytes(prefix);
+  s.w.lit('!'), s.want.push_back('!');
+  s.match(codes, 10, 37);  // from the first byte of the prefix
+  uint32_t x = 5;
+  for (int d = 1; d <= 300; ++d) {
+    for (int len : {3, 4, 7, 8, 9, 15, 16, 17, 31, 32, 33, 40, 100, 257, 258}) {
+      x = x * 1103515245 + 12345;
+      uint8_t lit = static_cast<uint8_t>('A' + (x >> 16) % 26);
+      s.w.lit(lit), s.want.push_back(lit);
+      s.match(codes, len, d);
+    }
+  }
+  s.w.lit(256);
+  Out out(prefix);
+  FlateResult r = run(deflate::inflate_into, s.w.done(), out);
+  EXPECT_EQ(r.status, deflate::FLATE_OK);
+  EXPECT_EQ(r.count, s.want.size() - prefix.size());
+  EXPECT_TRUE(out.bytes() == s.want);
+
+  Stream bad;
+  bad.w.bits(1, 1), bad.w.bits(1, 2);
+  for (int i = 0; i < 20; ++i) bad.w.lit('a' + i), bad.want.push_back('a' + i);
+  bad.match(codes, 3, 21);  // one byte further back than the output reaches
+  for (int i = 0; i < 40; ++i) bad.w.lit('z');
+  bad.w.lit(256);
+  Out partial;
+  r = run(deflate::inflate_into, bad.w.done(), partial);
+  EXPECT_EQ(r.status, deflate::FLATE_BAD_DATA);
+  EXPECT_EQ(partial.bytes(), bad.want);
+}
+
 TEST(Inflate, HuffmanTables) {
   // Codes longer than 10 bits go through the canonical walk: lengths
   // 1, 2, ..., 14, 15, 15 form a complete code.
@@ -808,6 +862,124 @@ TEST(Deflate, LengthLimitedCodes) {
   ASSERT_TRUE(deflate::build_lengths(one, 4, 15, len));
   EXPECT_EQ(len[2], 1);
   EXPECT_EQ(len[0] + len[1] + len[3], 0);
+}
+
+// Inputs whose compressed bytes are pinned below: the fixture files, the
+// mixed input, text from a small vocabulary (long hash chains, so the chain
+// limits of the higher levels decide), 16-bit samples and a long run.
+std::vector<std::pair<std::string, Bytes>> pinned_inputs() {
+  std::vector<std::pair<std::string, Bytes>> v;
+  for (const auto& [name, data] : inputs()) {
+    if (name != "one byte" && name != "two bytes" && name != "empty") v.push_back({name, data});
+  }
+  const char* words[] = {"the ", "of ", "<div class=\"", "\">", "</div>\n", "a", "ab",
+                         "ba",   "aab", "color: ",       "0",   "00",       "1"};
+  std::string w;
+  uint32_t x = 99;
+  while (w.size() < 300000) {
+    x = x * 1103515245 + 12345;
+    w += words[(x >> 16) % std::size(words)];
+  }
+  v.push_back({"words", bytes(w)});
+  Bytes samples;
+  for (int i = 0; i < 100000; ++i) {
+    x = x * 1103515245 + 12345;
+    int phase = i % 1256;  // a triangle wave with a little noise
+    int s = (phase < 628 ? phase : 1256 - phase) * 25 - 7850 + static_cast<int>((x >> 16) % 64);
+    samples.push_back(static_cast<uint8_t>(s));
+    samples.push_back(static_cast<uint8_t>(s >> 8));
+  }
+  v.push_back({"samples", samples});
+  return v;
+}
+
+uint64_t fnv64(const Bytes& b) {
+  uint64_t h = 0xCBF29CE484222325u;
+  for (uint8_t c : b) h = (h ^ c) * 0x100000001B3u;
+  return h;
+}
+
+// The exact compressed bytes of every level (their length and FNV-1a hash),
+// so that a change in how fast the compressor runs cannot change what it
+// writes. A mismatch prints the line as it now is.
+TEST(Deflate, PinnedOutputOfEveryLevel) {
+  struct Pin {
+    const char* input;
+    uint64_t level;
+    uint64_t size;
+    uint64_t hash;
+  };
+  static const Pin kPins[] = {
+      {"text", 0, 8012, 0x7030AFB74347B7D5u},       {"text", 1, 2768, 0xC1376F15CDFD0563u},
+      {"text", 2, 2768, 0xC1376F15CDFD0563u},       {"text", 3, 2709, 0x2EB7522BF3D39074u},
+      {"text", 4, 2709, 0x2EB7522BF3D39074u},       {"text", 5, 2616, 0xD68D7863ADBD89F9u},
+      {"text", 6, 2616, 0xD68D7863ADBD89F9u},       {"text", 7, 2616, 0xD68D7863ADBD89F9u},
+      {"text", 8, 2616, 0xD68D7863ADBD89F9u},       {"text", 9, 2616, 0xD68D7863ADBD89F9u},
+      {"binary", 0, 2053, 0x0CF62B02DBC49420u},     {"binary", 1, 1690, 0x054DA5B2175A5F6Bu},
+      {"binary", 2, 1690, 0x054DA5B2175A5F6Bu},     {"binary", 3, 1690, 0x054DA5B2175A5F6Bu},
+      {"binary", 4, 1690, 0x054DA5B2175A5F6Bu},     {"binary", 5, 1690, 0x054DA5B2175A5F6Bu},
+      {"binary", 6, 1690, 0x054DA5B2175A5F6Bu},     {"binary", 7, 1690, 0x054DA5B2175A5F6Bu},
+      {"binary", 8, 1690, 0x054DA5B2175A5F6Bu},     {"binary", 9, 1690, 0x054DA5B2175A5F6Bu},
+      {"repeat", 0, 20389, 0x4205776609A7580Eu},    {"repeat", 1, 72, 0x2AB5C68EEBBA7E96u},
+      {"repeat", 2, 72, 0x2AB5C68EEBBA7E96u},       {"repeat", 3, 72, 0x2AB5C68EEBBA7E96u},
+      {"repeat", 4, 72, 0x2AB5C68EEBBA7E96u},       {"repeat", 5, 72, 0x2AB5C68EEBBA7E96u},
+      {"repeat", 6, 72, 0x2AB5C68EEBBA7E96u},       {"repeat", 7, 72, 0x2AB5C68EEBBA7E96u},
+      {"repeat", 8, 72, 0x2AB5C68EEBBA7E96u},       {"repeat", 9, 72, 0x2AB5C68EEBBA7E96u},
+      {"random", 0, 1205, 0xDA1C949A469EF166u},     {"random", 1, 1205, 0xDA1C949A469EF166u},
+      {"random", 2, 1205, 0xDA1C949A469EF166u},     {"random", 3, 1205, 0xDA1C949A469EF166u},
+      {"random", 4, 1205, 0xDA1C949A469EF166u},     {"random", 5, 1205, 0xDA1C949A469EF166u},
+      {"random", 6, 1205, 0xDA1C949A469EF166u},     {"random", 7, 1205, 0xDA1C949A469EF166u},
+      {"random", 8, 1205, 0xDA1C949A469EF166u},     {"random", 9, 1205, 0xDA1C949A469EF166u},
+      {"window", 0, 33005, 0x70D1B37BE42D66CAu},    {"window", 1, 1000, 0x2E074E59BA39DAEEu},
+      {"window", 2, 1000, 0x2E074E59BA39DAEEu},     {"window", 3, 1000, 0x2E074E59BA39DAEEu},
+      {"window", 4, 1000, 0x2E074E59BA39DAEEu},     {"window", 5, 1000, 0x2E074E59BA39DAEEu},
+      {"window", 6, 1000, 0x2E074E59BA39DAEEu},     {"window", 7, 1000, 0x2E074E59BA39DAEEu},
+      {"window", 8, 1000, 0x2E074E59BA39DAEEu},     {"window", 9, 1000, 0x2E074E59BA39DAEEu},
+      {"mixed", 0, 756564, 0xACF32FC734202CD6u},    {"mixed", 1, 225570, 0xB55D268397DECE98u},
+      {"mixed", 2, 225570, 0xB55D268397DECE98u},    {"mixed", 3, 207997, 0xF36DA95873A3A3E9u},
+      {"mixed", 4, 207997, 0xF36DA95873A3A3E9u},    {"mixed", 5, 205320, 0x529A2DC05FD4F169u},
+      {"mixed", 6, 205320, 0x529A2DC05FD4F169u},    {"mixed", 7, 205224, 0xFB870556416F8A40u},
+      {"mixed", 8, 205224, 0xFB870556416F8A40u},    {"mixed", 9, 205224, 0xFB870556416F8A40u},
+      {"long run", 0, 100010, 0x7DE70D1F7C1A6198u}, {"long run", 1, 113, 0x17E5CAB98D5B8153u},
+      {"long run", 2, 113, 0x17E5CAB98D5B8153u},    {"long run", 3, 113, 0x17E5CAB98D5B8153u},
+      {"long run", 4, 113, 0x17E5CAB98D5B8153u},    {"long run", 5, 113, 0x17E5CAB98D5B8153u},
+      {"long run", 6, 113, 0x17E5CAB98D5B8153u},    {"long run", 7, 113, 0x17E5CAB98D5B8153u},
+      {"long run", 8, 113, 0x17E5CAB98D5B8153u},    {"long run", 9, 113, 0x17E5CAB98D5B8153u},
+      {"words", 0, 300025, 0x2F17EA3045247F7Fu},    {"words", 1, 70677, 0x87EA3DB04439839Fu},
+      {"words", 2, 70677, 0x87EA3DB04439839Fu},     {"words", 3, 64655, 0x94B4FE5B9BB67ECAu},
+      {"words", 4, 64655, 0x94B4FE5B9BB67ECAu},     {"words", 5, 60538, 0x86B22CA5E447DEFEu},
+      {"words", 6, 60538, 0x86B22CA5E447DEFEu},     {"words", 7, 57390, 0xD5E4CF5307CE7915u},
+      {"words", 8, 57390, 0xD5E4CF5307CE7915u},     {"words", 9, 57355, 0xE11011968C4D25C1u},
+      {"samples", 0, 200020, 0xBC8C4C1FBBEA958Fu},  {"samples", 1, 171234, 0xBCF702E5BAE125AEu},
+      {"samples", 2, 171234, 0xBCF702E5BAE125AEu},  {"samples", 3, 171235, 0xE19FD604A7865EF1u},
+      {"samples", 4, 171235, 0xE19FD604A7865EF1u},  {"samples", 5, 171240, 0x02284337088B0A1Fu},
+      {"samples", 6, 171240, 0x02284337088B0A1Fu},  {"samples", 7, 171240, 0x02284337088B0A1Fu},
+      {"samples", 8, 171240, 0x02284337088B0A1Fu},  {"samples", 9, 171240, 0x02284337088B0A1Fu},
+  };
+  uint64_t checked = 0;
+  for (const auto& [name, data] : pinned_inputs()) {
+    for (uint64_t level = 0; level <= 9; ++level) {
+      Bytes out = encode(deflate::deflate, data, level);
+      const Pin* pin = nullptr;
+      for (const Pin& p : kPins) {
+        if (name == p.input && level == p.level) pin = &p;
+      }
+      char line[128];
+      std::snprintf(line, sizeof line, "{\"%s\", %llu, %zu, 0x%016llXu},", name.c_str(),
+                    static_cast<unsigned long long>(level), out.size(),
+                    static_cast<unsigned long long>(fnv64(out)));
+      EXPECT_TRUE(pin != nullptr && out.size() == pin->size && fnv64(out) == pin->hash) << line;
+      if (pin != nullptr) ++checked;
+    }
+  }
+  EXPECT_EQ(checked, std::size(kPins));
+  // The framings add only their header and trailer around those bytes.
+  Bytes text = fixture("text.orig");
+  Bytes raw = encode(deflate::deflate, text, 6);
+  Bytes z = encode(deflate::zlib_compress, text, 6);
+  Bytes g = encode(deflate::gzip_compress, text, 6);
+  EXPECT_EQ(Bytes(z.begin() + 2, z.end() - 4), raw);
+  EXPECT_EQ(Bytes(g.begin() + 10, g.end() - 8), raw);
 }
 
 TEST(Deflate, OutputThatCannotGrow) {
