@@ -5,7 +5,7 @@
 
 #include "fuzz_support.h"
 #include "lib/gc/heap.h"
-#include "std/crypto/big.h"
+#include "std/crypto/pubkey/big.h"
 #include "std/crypto/crypto_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

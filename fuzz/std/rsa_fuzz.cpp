@@ -3,7 +3,7 @@
 // operation's output never exceeds the modulus length.
 #include "fuzz_support.h"
 #include "lib/gc/heap.h"
-#include "std/crypto/rsa.h"
+#include "std/crypto/pubkey/rsa.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   rt::gc_init();

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "paint/painter/painter.h"
-#include "paint/painter/standin_png.h"
+#include "paint/image/standin_png.h"
 
 namespace painter {
 

@@ -4,8 +4,8 @@
 // the process-wide cache of verified pairs.
 #include "net/dns/atem_standin.h"
 #include "net/dns/udp.h"
-#include "std/crypto/ecdsa.h"
-#include "std/crypto/rsa.h"
+#include "std/crypto/pubkey/ecdsa.h"
+#include "std/crypto/pubkey/rsa.h"
 #include "std/crypto/sha1.h"
 #include "std/crypto/sha256.h"
 #include "tls/x509/der.h"

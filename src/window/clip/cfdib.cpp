@@ -1,7 +1,7 @@
 // Clipboard bitmaps and the PNG writer (see cfdib.h).
 #include "window/clip/cfdib.h"
 
-#include "lib/windows/standin/png_standin.h"
+#include "paint/image/standin_png.h"
 #include "std/compress/deflate.h"
 #include "std/text/mem.h"
 
@@ -188,8 +188,7 @@ bool cf_dibv5_from_png(const uint8_t* data, uint64_t n, rt::RtBuf* out) {
   png::DecodedImage img{};
   bool ok =
       png::decode_png(data, n, &img) && cf_dibv5_build(img.pixels, img.width, img.height, out);
-  if (img.pixels) mem::heap_free(img.pixels, img.byte_size);
-  if (img.lazy) mem::heap_free(img.lazy, img.lazy[0]);
+  png::decoded_free(&img);
   return ok;
 }
 

@@ -119,7 +119,7 @@ TEST(HostileLayout, SlowTableOfTenThousandRowsByHundredColumns) {
 // anonymous boxes of their own, so a deep page nests boxes more deeply than
 // elements): flex, grid, table, absolutely positioned and sticky boxes in
 // turn, 3,000 deep.
-TEST(HostileLayout, NestingPastTheDepthGuard) {
+TEST(HostileLayout, SlowNestingPastTheDepthGuard) {
   Box* r = root();
   cascade::Style* fs = style(5);
   cascade::Style* gs = style(7);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "std/crypto/big.h"
+#include "std/crypto/pubkey/big.h"
 
 namespace crypto_test {
 

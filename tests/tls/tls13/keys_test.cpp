@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "std/crypto/hmac.h"
-#include "std/crypto/x25519.h"
+#include "std/crypto/pubkey/x25519.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "lib/gc/rt.h"
-#include "lib/windows/standin/png_standin.h"
+#include "paint/image/standin_png.h"
 #include "std/compress/deflate.h"
 #include "window/clip/cfdib.h"
 #include "window/clip/cfhtml.h"

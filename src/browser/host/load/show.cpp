@@ -17,7 +17,7 @@
 #include "net/http/fetch.h"
 #include "net/http/resp.h"
 #include "net/url/url.h"
-#include "paint/painter/standin_png.h"
+#include "paint/image/standin_png.h"
 #include "window/shellapi.h"
 
 namespace tavrel_app {

@@ -1,9 +1,9 @@
 // RSA verification: the public operation in Montgomery form, the
 // encode-and-compare check of PKCS #1 v1.5, MGF1 and the PSS check.
-#include "std/crypto/rsa.h"
+#include "std/crypto/pubkey/rsa.h"
 
 #include "lib/gc/rt.h"
-#include "std/crypto/big.h"
+#include "std/crypto/pubkey/big.h"
 #include "std/crypto/sha256.h"
 #include "std/crypto/sha512.h"
 

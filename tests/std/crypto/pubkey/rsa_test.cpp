@@ -1,9 +1,9 @@
-#include "std/crypto/rsa.h"
+#include "std/crypto/pubkey/rsa.h"
 
 #include <gtest/gtest.h>
 
-#include "crypto_support.h"
-#include "fixtures/fixtures.h"
+#include "std/crypto/crypto_support.h"
+#include "std/crypto/fixtures/fixtures.h"
 #include "std/crypto/sha256.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // X25519: the ladder of RFC 7748 section 5 in Montgomery form, with
 // exchanges by mask and a Fermat inversion at the end.
-#include "std/crypto/x25519.h"
+#include "std/crypto/pubkey/x25519.h"
 
 #include <initializer_list>
 

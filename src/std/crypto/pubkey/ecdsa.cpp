@@ -1,7 +1,7 @@
 // ECDSA verification on P-256 and P-384: curve constants, the generic point
 // arithmetic over Big, the fixed-size Montgomery field arithmetic, Jacobian
 // points with the joint double-and-add, and both verification paths.
-#include "std/crypto/ecdsa.h"
+#include "std/crypto/pubkey/ecdsa.h"
 
 namespace ecdsa {
 

@@ -1,9 +1,9 @@
-#include "std/crypto/x25519.h"
+#include "std/crypto/pubkey/x25519.h"
 
 #include <gtest/gtest.h>
 
-#include "crypto_support.h"
-#include "fixtures/fixtures.h"
+#include "std/crypto/crypto_support.h"
+#include "std/crypto/fixtures/fixtures.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "std/crypto/big.h"
+#include "std/crypto/pubkey/big.h"
 
 namespace x25519 {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "std/crypto/big.h"
+#include "std/crypto/pubkey/big.h"
 
 namespace ecdsa {
 

@@ -1,8 +1,8 @@
-#include "std/crypto/big.h"
+#include "std/crypto/pubkey/big.h"
 
 #include <gtest/gtest.h>
 
-#include "crypto_support.h"
+#include "std/crypto/crypto_support.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "std/crypto/ecdsa.h"
+#include "std/crypto/pubkey/ecdsa.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "crypto_support.h"
-#include "fixtures/fixtures.h"
+#include "std/crypto/crypto_support.h"
+#include "std/crypto/fixtures/fixtures.h"
 
 namespace {
 

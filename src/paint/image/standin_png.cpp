@@ -1,5 +1,5 @@
-// Stand-in PNG decoding (see png_standin.h).
-#include "lib/windows/standin/png_standin.h"
+// Stand-in PNG decoding (see standin_png.h).
+#include "paint/image/standin_png.h"
 
 #include <cstring>
 
@@ -152,6 +152,12 @@ bool decode_png(const uint8_t* d, uint64_t n, DecodedImage* img) {
   img->ok = 1;
   img->lazy = nullptr;
   return true;
+}
+
+void decoded_free(DecodedImage* image) {
+  if (image->pixels) mem::heap_free(image->pixels, image->byte_size);
+  if (image->lazy) mem::heap_free(image->lazy, image->lazy[0]);
+  *image = DecodedImage{};
 }
 
 }  // namespace png

@@ -1,7 +1,7 @@
 // Big integers and Montgomery arithmetic. Secret-dependent operations (the
 // additions, subtractions, selections and Montgomery products) run loops over
 // limb counts only and choose results by mask, never by branch.
-#include "std/crypto/big.h"
+#include "std/crypto/pubkey/big.h"
 
 #include "lib/gc/rt.h"
 
