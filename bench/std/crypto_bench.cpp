@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "std/crypto/chacha.h"
-#include "std/crypto/pubkey/ecdsa.h"
 #include "std/crypto/fixtures/fixtures.h"
 #include "std/crypto/gcm.h"
+#include "std/crypto/pubkey/ecdsa.h"
 #include "std/crypto/pubkey/rsa.h"
+#include "std/crypto/pubkey/x25519.h"
 #include "std/crypto/sha256.h"
 #include "std/crypto/sha512.h"
-#include "std/crypto/pubkey/x25519.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "fuzz_support.h"
 #include "lib/gc/heap.h"
-#include "std/crypto/pubkey/big.h"
 #include "std/crypto/crypto_support.h"
+#include "std/crypto/pubkey/big.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   rt::gc_init();

@@ -1,7 +1,7 @@
 // Stand-in for the image decoders' PNG decoding, as the clipboard images,
-// site icons and colour-bitmap glyphs use it: non-interlaced PNG files of 8-bit grey, grey with alpha, RGB,
-// RGBA and palette images become straight RGBA pixels. Everything else is
-// refused. The real decoder replaces this file without changing callers.
+// site icons and colour-bitmap glyphs use it: non-interlaced PNG files of 8-bit grey, grey with
+// alpha, RGB, RGBA and palette images become straight RGBA pixels. Everything else is refused. The
+// real decoder replaces this file without changing callers.
 #pragma once
 
 #include <cstdint>

@@ -4,8 +4,8 @@
 // blended into the canvas with its own alpha as coverage.
 #include <cstring>
 
-#include "paint/painter/painter.h"
 #include "paint/image/standin_png.h"
+#include "paint/painter/painter.h"
 
 namespace painter {
 

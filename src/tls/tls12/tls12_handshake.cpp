@@ -2,9 +2,9 @@
 // X25519 (RFC 8422): the server's certificate chain, its signed
 // ServerKeyExchange, the key derivation over the PRF (with the extended
 // master secret of RFC 7627 when agreed) and both Finished messages.
-#include "std/crypto/random.h"
 #include "std/crypto/pubkey/rsa.h"
 #include "std/crypto/pubkey/x25519.h"
+#include "std/crypto/random.h"
 #include "tls/tls12/prf12.h"
 #include "tls/tls12/tls12.h"
 

@@ -2,12 +2,12 @@
 // X25519, the server's certificate chain and CertificateVerify, both
 // Finished messages, and the traffic keys installed on the way.
 #include "net/dns/udp.h"
-#include "std/crypto/pubkey/ecdsa.h"
 #include "std/crypto/hmac.h"
-#include "std/crypto/random.h"
+#include "std/crypto/pubkey/ecdsa.h"
 #include "std/crypto/pubkey/rsa.h"
-#include "std/crypto/sha256.h"
 #include "std/crypto/pubkey/x25519.h"
+#include "std/crypto/random.h"
+#include "std/crypto/sha256.h"
 #include "tls/tls13/keys.h"
 #include "tls/tls13/tls.h"
 
