@@ -1,4 +1,4 @@
-// DEFLATE throughput at level 6 over 10 MB of mixed text (the HTML and CSS
+// DEFLATE throughput at levels 1, 6 and 9 over 10 MB of mixed text (the HTML and CSS
 // files of the shared corpus, repeated to size; generated text without it),
 // beside zlib and libdeflate on the same bytes, and the two checksums.
 //
@@ -133,17 +133,21 @@ struct PeerBuffer {
 };
 
 // ---------------------------------------------------------------------------
-// Compression at level 6
+// Compression at levels 1, 6 and 9
 // ---------------------------------------------------------------------------
+// One function per implementation and level (a template), kept out of line
+// so that callgrind can count it; the script finds it as
+// BM_Deflate_<impl><level>.
 
-[[gnu::noinline]] void BM_Deflate6_ours(benchmark::State& state, bool fresh) {
+template <int Level>
+[[gnu::noinline]] void BM_Deflate_ours(benchmark::State& state, bool fresh) {
   const auto& in = inputs().text;
   rt::RtBuf out{};
   if (!fresh) rt::buf_grow(&out, in.size());
   uint64_t packed = 0;
   for (auto _ : state) {
     out.len = 0;
-    deflate::FlateResult r = deflate::deflate(in.data(), in.size(), 6, &out);
+    deflate::FlateResult r = deflate::deflate(in.data(), in.size(), Level, &out);
     if (r.status != deflate::FLATE_OK) state.SkipWithError("deflate failed");
     packed = out.len;
     if (fresh) rt::buf_free(&out);
@@ -151,11 +155,10 @@ struct PeerBuffer {
   rt::buf_free(&out);
   report(state, packed);
 }
-BENCHMARK_CAPTURE(BM_Deflate6_ours, reused, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Deflate6_ours, fresh, true)->Unit(benchmark::kMillisecond);
 
 #ifdef TAVREL_PEER_ZLIB
-[[gnu::noinline]] void BM_Deflate6_zlib(benchmark::State& state, bool fresh) {
+template <int Level>
+[[gnu::noinline]] void BM_Deflate_zlib(benchmark::State& state, bool fresh) {
   using namespace zlib;  // for zlib's macros
   const auto& in = inputs().text;
   PeerBuffer buf(fresh, zlib::compressBound(in.size()));
@@ -163,7 +166,7 @@ BENCHMARK_CAPTURE(BM_Deflate6_ours, fresh, true)->Unit(benchmark::kMillisecond);
   for (auto _ : state) {
     uint8_t* out = buf.get();
     zlib::z_stream z{};
-    deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    deflateInit2(&z, Level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
     z.next_in = const_cast<uint8_t*>(in.data());
     z.avail_in = static_cast<zlib::uInt>(in.size());
     z.next_out = out;
@@ -175,18 +178,17 @@ BENCHMARK_CAPTURE(BM_Deflate6_ours, fresh, true)->Unit(benchmark::kMillisecond);
   }
   report(state, packed);
 }
-BENCHMARK_CAPTURE(BM_Deflate6_zlib, reused, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Deflate6_zlib, fresh, true)->Unit(benchmark::kMillisecond);
 #endif
 
 #ifdef TAVREL_PEER_LIBDEFLATE
-[[gnu::noinline]] void BM_Deflate6_libdeflate(benchmark::State& state, bool fresh) {
+template <int Level>
+[[gnu::noinline]] void BM_Deflate_libdeflate(benchmark::State& state, bool fresh) {
   const auto& in = inputs().text;
   PeerBuffer buf(fresh, in.size() + in.size() / 8 + 4096);
   uint64_t packed = 0;
   for (auto _ : state) {
     uint8_t* out = buf.get();
-    libdeflate_compressor* c = libdeflate_alloc_compressor(6);
+    libdeflate_compressor* c = libdeflate_alloc_compressor(Level);
     packed = libdeflate_deflate_compress(c, in.data(), in.size(), out, buf.size);
     if (packed == 0) state.SkipWithError("libdeflate compress failed");
     libdeflate_free_compressor(c);
@@ -194,9 +196,36 @@ BENCHMARK_CAPTURE(BM_Deflate6_zlib, fresh, true)->Unit(benchmark::kMillisecond);
   }
   report(state, packed);
 }
-BENCHMARK_CAPTURE(BM_Deflate6_libdeflate, reused, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Deflate6_libdeflate, fresh, true)->Unit(benchmark::kMillisecond);
 #endif
+
+// Registers BM_Deflate<level>_<impl>/reused and /fresh.
+template <int Level>
+bool register_deflate() {
+  using Fn = void (*)(benchmark::State&, bool);
+  struct Impl {
+    const char* name;
+    Fn fn;
+  };
+  const Impl impls[] = {
+      {"ours", BM_Deflate_ours<Level>},
+#ifdef TAVREL_PEER_ZLIB
+      {"zlib", BM_Deflate_zlib<Level>},
+#endif
+#ifdef TAVREL_PEER_LIBDEFLATE
+      {"libdeflate", BM_Deflate_libdeflate<Level>},
+#endif
+  };
+  for (const Impl& impl : impls) {
+    for (bool fresh : {false, true}) {
+      std::string name =
+          "BM_Deflate" + std::to_string(Level) + "_" + impl.name + (fresh ? "/fresh" : "/reused");
+      benchmark::RegisterBenchmark(name.c_str(), impl.fn, fresh)->Unit(benchmark::kMillisecond);
+    }
+  }
+  return true;
+}
+[[maybe_unused]] const bool registered =
+    register_deflate<1>() && register_deflate<6>() && register_deflate<9>();
 
 // ---------------------------------------------------------------------------
 // Decompression of the level-6 stream

@@ -11,7 +11,7 @@ Two measurements, both over the benchmarks of deflate_bench (Release build):
             input byte and the same ratios.
 
 Usage: deflate_vs_zlib.py [wall|callgrind|both] [--build build/rel]
-       [--cpu 3] [--rounds 5] [--min-time 0.5] [--only Inflate6|Deflate6]
+       [--cpu 3] [--rounds 5] [--min-time 0.5] [--only Inflate6|Deflate1|Deflate6|Deflate9]
 """
 import argparse
 import json
@@ -22,7 +22,7 @@ import subprocess
 import sys
 import tempfile
 
-TASKS = ["Inflate6", "Deflate6"]
+TASKS = ["Inflate6", "Deflate1", "Deflate6", "Deflate9"]
 SHAPES = ["reused", "fresh"]
 IMPLS = ["ours", "zlib", "libdeflate"]
 INPUT_BYTES = 10 * 1024 * 1024
@@ -48,6 +48,9 @@ def run_callgrind(exe, name):
     """Instructions of one iteration: the inclusive cost of the benchmark
     function (kept out of line) in a run of exactly one iteration."""
     func = name.split("/")[0]
+    m = re.match(r"BM_Deflate(\d)_(\w+)$", func)
+    if m:  # the compressors are one template per implementation
+        func = rf"BM_Deflate_{m.group(2)}<{m.group(1)}>"
     with tempfile.TemporaryDirectory() as tmp:
         outfile = os.path.join(tmp, "cg.out")
         cmd = ["valgrind", "--tool=callgrind", f"--callgrind-out-file={outfile}", exe,
@@ -60,7 +63,7 @@ def run_callgrind(exe, name):
         ann = subprocess.run(["callgrind_annotate", "--inclusive=yes", "--threshold=100", outfile],
                              check=True, capture_output=True, text=True).stdout
     for line in ann.splitlines():
-        if re.search(rf"::{func}\(benchmark::State&, bool\)", line):
+        if re.search(rf"::{re.escape(func)}\(benchmark::State&, bool\)", line):
             return int(line.split()[0].replace(",", ""))
     return None
 

@@ -68,6 +68,19 @@ uint8_t* buf_grow(RtBuf* b, uint64_t n) {
     b->cap = cap;
     return b->data;
   }
+  // Larger pages first try to move whole (mremap with MREMAP_MAYMOVE): no
+  // copy, and the pages already written need not be touched again. Where the
+  // call is not available (or fails) a new mapping takes a copy.
+  if (b->data != nullptr) {
+    constexpr uint64_t kSysMremap = 25;
+    int64_t r = win_syscall(kSysMremap, reinterpret_cast<uint64_t>(b->data), round_pages(b->cap),
+                            round_pages(cap), 1);
+    if (r != 0 && !sys_failed(r)) {
+      b->data = reinterpret_cast<uint8_t*>(r);
+      b->cap = cap;
+      return b->data;
+    }
+  }
   auto* fresh = static_cast<uint8_t*>(heap_alloc(cap));
   if (fresh == nullptr) return b->data;
   if (b->data != nullptr) {
