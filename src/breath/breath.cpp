@@ -1,3 +1,4 @@
+// Breath checkpoints: the budget test and the turn handed to the application.
 #include "breath/breath.h"
 
 #include "vclock/vclock.h"

@@ -1,3 +1,4 @@
+// The monotonic clock.
 #include "vclock/vclock.h"
 
 #include "lib/gc/rt.h"

@@ -1,3 +1,5 @@
+// The cascade of one element: rule matching and declaration offers to the
+// winner table.
 #include "css/cascade/element.h"
 
 #include "css/cascade/custom_props.h"

@@ -1,3 +1,4 @@
+// Reading @font-face blocks of a parsed stylesheet into face records.
 #include "css/cascade/fontface.h"
 
 #include "css/queries/media.h"

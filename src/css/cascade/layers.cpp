@@ -1,3 +1,4 @@
+// Cascade layers: the layer registry, level words and registry snapshots.
 #include "css/cascade/layers.h"
 
 #include "css/syntax/tokenizer.h"

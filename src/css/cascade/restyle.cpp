@@ -1,3 +1,5 @@
+// Media-result records, collection counters and the cascade's breath
+// checkpoints.
 #include "css/cascade/restyle.h"
 
 #include "css/queries/media.h"

@@ -1,3 +1,4 @@
+// Rule collection: a parsed stylesheet becomes the chain of Rule records.
 #include "css/cascade/rules.h"
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The base text of the user-agent stylesheet.
 #include "css/cascade/ua_sheet.h"
 
 namespace ua_data {

@@ -1,3 +1,5 @@
+// The form-control rules of the user-agent stylesheet, generated per cols and
+// rows value.
 #include "css/cascade/ua_textarea.h"
 
 namespace ua_textarea {

@@ -1,3 +1,4 @@
+// var() and env() substitution and custom-property maps of the cascade.
 #include "css/cascade/var.h"
 
 #include "css/cascade/custom_props.h"

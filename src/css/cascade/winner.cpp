@@ -1,3 +1,4 @@
+// The winner table: which declaration wins each property in one cascade run.
 #include "css/cascade/winner.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Value validation for the CSS object model and @supports queries.
 #include "css/declarations/validate.h"
 
 #include "css/shapes/shape.h"

@@ -1,3 +1,4 @@
+// Media query evaluation in place on the component-value tree.
 #include "css/queries/media.h"
 
 #include "css/queries/media_internal.h"

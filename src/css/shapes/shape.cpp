@@ -1,3 +1,4 @@
+// Basic shapes: the Form record of clip-path and clip values and its readers.
 #include "css/shapes/shape.h"
 
 #include "css/syntax/tokenizer.h"

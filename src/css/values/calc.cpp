@@ -1,3 +1,4 @@
+// Math functions (calc() and its family) evaluated on the component-value tree.
 #include "css/values/calc.h"
 
 #include "css/syntax/scan.h"

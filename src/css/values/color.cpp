@@ -1,3 +1,4 @@
+// CSS colour values read into packed 0xAARRGGBB colours.
 #include "css/values/color.h"
 
 #include "css/syntax/tokenizer.h"

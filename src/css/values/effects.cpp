@@ -1,3 +1,4 @@
+// Filters, blend modes, shadows, masks and the other paint-effect values.
 #include "css/values/effects.h"
 
 #include "css/style/style.h"

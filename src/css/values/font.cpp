@@ -1,3 +1,4 @@
+// Font values: sizes, family lists, weights and styles.
 #include "css/values/font.h"
 
 #include "css/style/style.h"

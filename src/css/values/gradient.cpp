@@ -1,3 +1,4 @@
+// Gradient functions and the background-size, -position and -repeat values.
 #include "css/values/gradient.h"
 
 #include "css/style/style.h"

@@ -1,3 +1,4 @@
+// Grid values: track lists, lines, areas and the grid shorthands.
 #include "css/values/grid.h"
 
 #include <unordered_map>

@@ -1,3 +1,4 @@
+// Computed grid records: tracks, line names, track lists, areas and placements.
 #include "css/values/track.h"
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// Transform lists, transform-origin, timing functions and transitions.
 #include "css/values/transform.h"
 
 #include "css/style/props.h"

@@ -1,3 +1,5 @@
+// The shared CSS value readers: keywords, numbers, lengths and single-keyword
+// values.
 #include "css/values/values.h"
 
 #include "css/style/containers.h"

@@ -1,3 +1,5 @@
+// The system-call entry, raw page mappings, the runtime byte buffer and memory
+// helpers.
 #include "lib/gc/rt.h"
 
 namespace rt {

@@ -1,3 +1,4 @@
+// Directory listing with getdents64.
 #include "std/sys/dir.h"
 
 #include "lib/gc/rt.h"

@@ -1,3 +1,4 @@
+// The process environment from /proc/self/environ and the PATH search.
 #include "std/sys/env.h"
 
 #include "std/sys/fs.h"

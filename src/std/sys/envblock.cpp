@@ -1,3 +1,4 @@
+// Environment blocks for new processes.
 #include "std/sys/envblock.h"
 
 namespace envblock {

@@ -1,3 +1,4 @@
+// The file-system layer over Linux system calls.
 #include "std/sys/fs.h"
 
 #include "std/sys/dir.h"

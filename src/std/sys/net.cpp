@@ -1,3 +1,4 @@
+// Stream sockets: TCP connections and listeners, Unix-domain connects.
 #include "std/sys/net.h"
 
 #include "lib/gc/rt.h"

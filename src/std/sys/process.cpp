@@ -1,3 +1,4 @@
+// Child processes: spawn, talk to, wait for and signal them.
 #include "std/sys/process.h"
 
 #include "std/sys/env.h"

@@ -1,3 +1,4 @@
+// The engine's own elementary functions on doubles.
 #include "std/text/math.h"
 
 #include <bit>

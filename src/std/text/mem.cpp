@@ -1,3 +1,4 @@
+// The page heap and its byte and code-point buffers.
 #include "std/text/mem.h"
 
 #include "lib/gc/rt.h"

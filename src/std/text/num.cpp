@@ -1,3 +1,4 @@
+// Reading and writing numbers as text.
 #include "std/text/num.h"
 
 namespace num {
