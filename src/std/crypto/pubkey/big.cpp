@@ -4,6 +4,7 @@
 #include "std/crypto/pubkey/big.h"
 
 #include "lib/gc/rt.h"
+#include "std/crypto/pubkey/mont_row.h"
 
 namespace big {
 
@@ -297,30 +298,7 @@ void cios(const Mont* ctx, const Big* a, const uint64_t* y, uint64_t n_run, uint
   const uint64_t n = N != 0 ? N : n_run;
   const uint32_t* m = ctx->modulus.limb;
   const uint64_t neg_inv = ctx->neg_inv;
-  for (uint64_t i = 0; i < n; i++) {
-    uint64_t x = at(a, i);
-    uint64_t c = 0;
-    for (uint64_t j = 0; j < n; j++) {
-      uint64_t s = t[j] + x * y[j] + c;
-      t[j] = s & kLow32;
-      c = s >> 32;
-    }
-    uint64_t s = t[n] + c;
-    t[n] = s & kLow32;
-    t[n + 1] += s >> 32;
-    uint64_t q = (t[0] * neg_inv) & kLow32;
-    s = t[0] + q * m[0];
-    c = s >> 32;
-    for (uint64_t j = 1; j < n; j++) {
-      s = t[j] + q * m[j] + c;
-      t[j - 1] = s & kLow32;
-      c = s >> 32;
-    }
-    s = t[n] + c;
-    t[n - 1] = s & kLow32;
-    t[n] = t[n + 1] + (s >> 32);
-    t[n + 1] = 0;
-  }
+  for (uint64_t i = 0; i < n; i++) cios_row(at(a, i), y, m, neg_inv, n, t);
 }
 
 // The product for moduli of at most 16 limbs, on local word arrays.

@@ -3,6 +3,8 @@
 // points with the joint double-and-add, and both verification paths.
 #include "std/crypto/pubkey/ecdsa.h"
 
+#include "std/crypto/pubkey/mont_row.h"
+
 namespace ecdsa {
 
 using big::Big;
@@ -141,12 +143,7 @@ FxCtx* fx_new(FxCtx* ctx) {
 }
 
 uint32_t fx_inv32(uint32_t x) {
-  uint64_t y = 1;
-  for (int i = 0; i < 6; i++) {
-    uint64_t xy = (uint64_t{x} * y) & kLow32;
-    y = (y * (((uint64_t{1} << 32) + 2 - xy) & kLow32)) & kLow32;
-  }
-  return static_cast<uint32_t>(((uint64_t{1} << 32) - y) & kLow32);
+  return big::inv32(x);
 }
 
 int fx_cmp(const FxElem* a, const FxElem* b, uint64_t n) {
@@ -231,30 +228,7 @@ void fx_mul_impl(const FxCtx* ctx, FxElem* out, const FxElem* a, const FxElem* b
   const uint32_t* m = ctx->modulus.limb;
   const uint64_t neg_inv = ctx->neg_inv;
   uint64_t t[14] = {};
-  for (uint64_t i = 0; i < n; i++) {
-    uint64_t x = a->limb[i];
-    uint64_t c = 0;
-    for (uint64_t j = 0; j < n; j++) {
-      uint64_t s = t[j] + x * b->limb[j] + c;
-      t[j] = s & kLow32;
-      c = s >> 32;
-    }
-    uint64_t s = t[n] + c;
-    t[n] = s & kLow32;
-    t[n + 1] += s >> 32;
-    uint64_t q = (t[0] * neg_inv) & kLow32;
-    s = t[0] + q * m[0];
-    c = s >> 32;
-    for (uint64_t j = 1; j < n; j++) {
-      s = t[j] + q * m[j] + c;
-      t[j - 1] = s & kLow32;
-      c = s >> 32;
-    }
-    s = t[n] + c;
-    t[n - 1] = s & kLow32;
-    t[n] = t[n + 1] + (s >> 32);
-    t[n + 1] = 0;
-  }
+  for (uint64_t i = 0; i < n; i++) big::cios_row(uint64_t{a->limb[i]}, b->limb, m, neg_inv, n, t);
   bool subtract = true;  // t equal to m also subtracts, to 0
   if (t[n] == 0) {
     for (uint64_t j = n; j-- > 0;) {
