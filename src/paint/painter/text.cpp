@@ -53,12 +53,36 @@ void walk_start(GlyphWalk* w, const TextSetup* t, double pen) {
   w->prev_glyph = 0;
   w->prev_cp = 0;
   w->prev_face = metrics::kNoFace;
+  w->at_strand = nullptr;
+  w->at_base = 0;
 }
 
-uint32_t walk_cp(const GlyphWalk* w, uint32_t i) {
+uint32_t walk_cp(GlyphWalk* w, uint32_t i) {
   if (i >= w->t->count) return 0;
   const box::Box* b = w->t->run->box;
-  return b == nullptr ? 0 : chain_char(b->node, w->t->first + i);
+  const node::Node* n = b == nullptr ? nullptr : b->node.get();
+  if (n == nullptr || n->kind != node::kText) return 0;
+  const node::Chain* ch = static_cast<const node::Text*>(n)->data;
+  const uint64_t index = uint64_t{w->t->first} + i;
+  if (ch == nullptr || index >= ch->length) return 0;
+  if (index < node::kChainInline) return ch->inline_points[index];
+  const uint64_t k = index - node::kChainInline;
+  const node::Strand* s = w->at_strand;
+  uint64_t base = w->at_base;
+  if (s == nullptr || k < base) {
+    s = ch->first;
+    base = 0;
+  }
+  for (; s != nullptr; s = s->next) {
+    const uint64_t used = s->used > node::kStrandPoints ? node::kStrandPoints : s->used;
+    if (k < base + used) {
+      w->at_strand = s;
+      w->at_base = base;
+      return s->points[k - base];
+    }
+    base += used;
+  }
+  return 0;
 }
 
 bool walk_next(GlyphWalk* w, GlyphStep* g) {

@@ -217,7 +217,13 @@ bool paint_text_cached(Painter* p, const Cmd* c) {
       if (start + 1 < t.count) {
         uint32_t cps[12];
         uint32_t n = 0;
+        // The look-ahead leaves the walk's chain cursor where it was, so the
+        // walk goes on reading forwards from the glyph's own strand.
+        const node::Strand* at = walk.at_strand;
+        uint64_t at_base = walk.at_base;
         for (; n < 12 && start + n < t.count; ++n) cps[n] = walk_cp(&walk, start + n);
+        walk.at_strand = at;
+        walk.at_base = at_base;
         uint32_t lig = 0;
         uint64_t used = metrics::fm_emoji_lig(t.set, g.face, cps, n, &lig);
         if (used >= 2 && lig != 0 &&

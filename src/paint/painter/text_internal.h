@@ -44,6 +44,12 @@ struct GlyphWalk {
   uint32_t i;  // index of the next code point (relative to the run)
   double pen;
   uint32_t prev_glyph, prev_cp, prev_face;
+  // Where the last code point was read in the text's chain: the strand and
+  // the chain index of its first point (past the inline points). Runs are
+  // read forwards, so each read resumes there instead of walking the chain
+  // from its start, which made long texts quadratic.
+  const node::Strand* at_strand;
+  uint64_t at_base;
 };
 
 // The Font of a face choice (fm_pick result); null when the index is past
@@ -56,7 +62,7 @@ bool walk_next(GlyphWalk* w, GlyphStep* g);
 // Moves the pen past the glyph and remembers it as the previous one.
 void walk_advance(GlyphWalk* w, const GlyphStep& g);
 // The code point at run index i (0 past the end).
-uint32_t walk_cp(const GlyphWalk* w, uint32_t i);
+uint32_t walk_cp(GlyphWalk* w, uint32_t i);
 
 // The integer clip box of the canvas's current clip level.
 TextClip text_clip(const Painter* p);

@@ -8,6 +8,7 @@
 
 #include "css/style/style.h"
 #include "layout/box/box.h"
+#include "paint/painter/text_internal.h"
 #include "painter_support.h"
 #include "support/font_set.h"
 
@@ -221,6 +222,30 @@ TEST(TextPaint, ChainCharAndGamma) {
     EXPECT_EQ(gamma_fix(r, 255), 255);
     for (int a = 1; a < 256; ++a) ASSERT_GE(gamma_fix(r, a), gamma_fix(r, a - 1));
   }
+}
+
+// The glyph walk reads a run's code points through a cursor into the chain;
+// reads forwards, backwards across strands and past the end give what the
+// plain chain reader gives.
+TEST(TextPaint, WalkReadsLikeTheChainReader) {
+  std::u32string s;
+  for (uint32_t i = 0; i < 500; ++i) s += static_cast<char32_t>(0x100 + i);
+  Cmd* c = text_cmd(s, 0, 20, 12, 0xFF000000u);
+  auto* run = static_cast<box::TextRun*>(c->payload.get());
+  run->start = 3;
+  TextSetup t{};
+  t.run = run;
+  t.first = 3;
+  t.count = 490;
+  GlyphWalk w;
+  walk_start(&w, &t, 0);
+  const node::Node* text = run->box->node.get();
+  const uint32_t order[] = {0, 1, 2, 3, 30, 31, 200, 489, 5, 4, 100, 99, 60, 61, 490, 1000, 7};
+  for (uint32_t i : order) {
+    uint32_t want = i < t.count ? chain_char(text, t.first + i) : 0;
+    EXPECT_EQ(walk_cp(&w, i), want) << "index " << i;
+  }
+  for (uint32_t i = 0; i < t.count; ++i) ASSERT_EQ(walk_cp(&w, i), 0x103 + i);
 }
 
 TEST(TextPaint, HintGlyph) {
