@@ -156,6 +156,46 @@ void BM_CssCorpusFiles(benchmark::State& state) {
 }
 BENCHMARK(BM_CssCorpusFiles)->Unit(benchmark::kMillisecond);
 
+// BM_CssCorpusFiles with the collector's cycles kept out of the timing:
+// the trigger is raised past what one pass allocates, and the cycle that
+// frees the pass's trees runs between passes with the clock stopped. The
+// difference to BM_CssCorpusFiles is what collection costs the parse (its
+// marking and sweeping, and the pages it returns to the system and takes
+// back); the allocations themselves are still timed.
+void BM_CssCorpusFilesCollectorApart(benchmark::State& state) {
+  const std::vector<Sheet>& sheets = corpus_sheets();
+  if (sheets.empty()) {
+    state.SkipWithError("no corpus");
+    return;
+  }
+  uint64_t bytes = 0;
+  for (const Sheet& s : sheets) bytes += s.bytes.size();
+  tok::Tokens t;
+  tok::tokens_new(&t);
+  uint64_t cycles = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    rt::gc_collect();
+    rt::gc_state.trigger = uint64_t{1} << 40;
+    uint64_t before = rt::gc_state.collections;
+    state.ResumeTiming();
+    for (const Sheet& s : sheets) {
+      tok::tokenize_ptr(&t, s.cps.data(), s.cps.size());
+      cv::Cursor c;
+      cv::parser_new(&c, &t);
+      cv::Result<cv::Cv> r = cv::parse_stylesheet(&c);
+      if (r.status != 0) state.SkipWithError("out of memory");
+      benchmark::DoNotOptimize(r.value);
+    }
+    cycles += rt::gc_state.collections - before;
+  }
+  rt::gc_collect();
+  state.counters["cycles_in_timing"] = static_cast<double>(cycles);
+  tok::tokens_free(&t);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_CssCorpusFilesCollectorApart)->Unit(benchmark::kMillisecond);
+
 // The shape of a parsed tree, node by node in document order: what
 // allocating its records takes, and nothing collected (so it may live in
 // std containers, and the floor below runs without the parsed trees alive).

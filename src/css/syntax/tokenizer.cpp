@@ -476,18 +476,19 @@ void consume_comments(TokCursor* c) {
 
 namespace {
 
-// The n code points with FF turned into LF and NUL into U+FFFD; true when a
-// CR was among them. Text without a CR keeps its length, so for most texts
-// this is all of preprocessing: one branch-free loop over two arrays that do
-// not overlap, which the compiler vectorises.
-bool copy_replacing(const uint32_t* __restrict in, uint32_t* __restrict out, uint64_t n) {
-  uint32_t cr = 0;
+// Copies the n code points and tells whether any of them is one that
+// preprocessing changes (NUL, FF, CR). Nearly every style sheet has none, so
+// for most texts this is all of preprocessing: a plain copy and three
+// comparisons per code point, in one branch-free loop over two arrays that
+// do not overlap, which the compiler vectorises.
+bool copy_finding_special(const uint32_t* __restrict in, uint32_t* __restrict out, uint64_t n) {
+  uint32_t special = 0;
   for (uint64_t i = 0; i < n; ++i) {
     uint32_t ch = in[i];
-    cr |= ch == 0x0D;
-    out[i] = ch == 0x0C ? 0x0A : ch == 0 ? 0xFFFD : ch;
+    special |= (ch == 0) | (ch == 0x0C) | (ch == 0x0D);
+    out[i] = ch;
   }
-  return cr != 0;
+  return special != 0;
 }
 
 }  // namespace
@@ -503,11 +504,12 @@ void preprocess(Tokens* t, const uint32_t* cps, uint64_t count) {
   uint32_t* out = s->data;
   uint64_t limit = count < room ? count : room;
   uint64_t n = limit;
-  if (copy_replacing(cps, out, limit)) {
-    // From the first CR on, CR LF and CR become one LF and the rest of the
-    // text moves down.
+  if (copy_finding_special(cps, out, limit)) {
+    // From the first code point that changes on, CR LF and CR become one
+    // LF, FF becomes LF, NUL becomes U+FFFD, and the rest of the text moves
+    // down behind each shortened CR LF.
     uint64_t i = 0;
-    while (cps[i] != 0x0D) ++i;
+    while (cps[i] != 0 && cps[i] != 0x0C && cps[i] != 0x0D) ++i;
     for (n = i; i < count && n < room; ++i) {
       uint32_t ch = cps[i];
       if (ch == 0x0D) {
