@@ -316,21 +316,30 @@ Result<Cv> preserved_token(Cursor* c) {
   Result<Cv> r = cv_new(k);
   if (r.status != 0) return r;
   Cv* n = r.value;
+  // The token's five words, read with one bounds test (the six per-token
+  // buffers have one length; all 0 past it, as the accessors give).
   const tok::Tokens* t = c->store;
-  n->flags = tok::tok_flags(t, i);
+  uint32_t flags = 0, voff = 0, vlen = 0, uoff = 0, ulen = 0;
+  if (i < t->kinds.len) {
+    flags = t->flags.data[i];
+    voff = t->value_offs.data[i];
+    vlen = t->value_lens.data[i];
+    uoff = t->unit_offs.data[i];
+    ulen = t->unit_lens.data[i];
+  }
+  n->flags = flags;
   if (k == tok::kUnicodeRange) {
-    n->num_a = tok::tok_range_start(t, i);
-    n->num_b = tok::tok_range_end(t, i);
+    n->num_a = uoff;  // the range's first and last code point
+    n->num_b = ulen;
     return r;
   }
-  uint32_t vlen = tok::tok_value_len(t, i);
   if (vlen != 0 || rule.text) {
-    Result<Chain> text = chain_from_pool(t, tok::tok_value_off(t, i), vlen);
+    Result<Chain> text = chain_from_pool(t, voff, vlen);
     if (text.status != 0) return fail();
     n->text = text.value;
   }
   if (k == tok::kDimension) {
-    Result<Chain> unit = chain_from_pool(t, tok::tok_unit_off(t, i), tok::tok_unit_len(t, i));
+    Result<Chain> unit = chain_from_pool(t, uoff, ulen);
     if (unit.status != 0) return fail();
     n->unit = unit.value;
   }

@@ -712,6 +712,25 @@ void consume_token(TokCursor* c, Tokens* t) {
   emit_delim(t, ch);
 }
 
+namespace {
+
+// The token kind of each ASCII code point that is a whole token by itself,
+// whatever follows it; 0 for the others.
+constexpr std::array<uint8_t, 128> kSingleTokens = [] {
+  std::array<uint8_t, 128> k{};
+  k['('] = kOpenParen;
+  k[')'] = kCloseParen;
+  k[','] = kComma;
+  k[':'] = kColon;
+  k[';'] = kSemicolon;
+  k['['] = kOpenSquare;
+  k['{'] = kOpenCurly;
+  k['}'] = kCloseCurly;
+  return k;
+}();
+
+}  // namespace
+
 void tokenize_ptr(Tokens* t, const uint32_t* cps, uint64_t count) {
   tokens_clear(t);
   preprocess(t, cps, count);
@@ -720,6 +739,20 @@ void tokenize_ptr(Tokens* t, const uint32_t* cps, uint64_t count) {
     breath::breath_tick_s(kBreathSite);
     consume_comments(&c);
     if (c.pos >= c.len) return;
+    // Half of a style sheet's tokens are one punctuation code point or a
+    // run of whitespace. They are read here, as consume_token reads them,
+    // without the call into that large function and its register saves.
+    uint32_t ch = c.data[c.pos];
+    if (ch < 0x80 && kSingleTokens[ch] != 0) {
+      ++c.pos;
+      append_plain(t, kSingleTokens[ch]);
+      continue;
+    }
+    if (is_whitespace(ch)) {
+      while (is_whitespace(cur(&c))) ++c.pos;
+      append_plain(t, kWhitespace);
+      continue;
+    }
     uint64_t before = c.pos;
     consume_token(&c, t);
     if (c.pos == before) ++c.pos;
