@@ -284,6 +284,23 @@ void BM_CssRecordFloor(benchmark::State& state) {
     shape_of(r.value, &shapes.back());
   }
   tok::tokens_free(&t);
+  // Records per pass by type: a Cv per node, a Chain per text and unit, a
+  // Strand per 28 code points past a chain's first six, a GcVec and its
+  // GcSlots per child list.
+  double nodes = 0, chains = 0, strands = 0, vectors = 0;
+  for (const std::vector<Shape>& shape : shapes) {
+    for (const Shape& n : shape) {
+      nodes += 1;
+      for (int64_t len : {n.text, n.unit}) {
+        if (len < 0) continue;
+        chains += 1;
+        if (len > int64_t{node::kChainInline})
+          strands += static_cast<double>((len - node::kChainInline + node::kStrandPoints - 1) /
+                                         node::kStrandPoints);
+      }
+      vectors += (n.kids != 0) + (n.extra != 0);
+    }
+  }
   uint64_t allocs0 = rt::gc_state.alloc_count;
   uint64_t heap0 = rt::gc_state.total_bytes;
   for (auto _ : state) {
@@ -297,6 +314,11 @@ void BM_CssRecordFloor(benchmark::State& state) {
   double total = static_cast<double>(state.iterations()) * static_cast<double>(bytes);
   state.counters["allocs/B"] = static_cast<double>(rt::gc_state.alloc_count - allocs0) / total;
   state.counters["heap_bytes/B"] = static_cast<double>(rt::gc_state.total_bytes - heap0) / total;
+  double b = static_cast<double>(bytes);
+  state.counters["Cv/B"] = nodes / b;
+  state.counters["Chain/B"] = chains / b;
+  state.counters["Strand/B"] = strands / b;
+  state.counters["GcVec/B"] = vectors / b;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(BM_CssRecordFloor)->Unit(benchmark::kMillisecond);

@@ -456,6 +456,16 @@ void consume_unicode_range(TokCursor* c, Tokens* t) {
   append_token(t, kUnicodeRange, 0, 0, start, end, 0);
 }
 
+namespace {
+
+// consume_comments where a comment can start: a test of one code point
+// inline, the call only at a "/".
+inline void skip_comments(TokCursor* c) {
+  if (c->pos < c->len && c->data[c->pos] == '/') consume_comments(c);
+}
+
+}  // namespace
+
 void consume_comments(TokCursor* c) {
   while (cur(c) == '/' && ahead(c, 1) == '*') {
     c->pos += 2;
@@ -527,7 +537,7 @@ void preprocess(Tokens* t, const uint32_t* cps, uint64_t count) {
 }
 
 void consume_token(TokCursor* c, Tokens* t) {
-  consume_comments(c);
+  skip_comments(c);
   uint32_t ch = cur(c);
   if (ch == kEof) return;
   uint32_t c1 = ahead(c, 1);
@@ -737,7 +747,7 @@ void tokenize_ptr(Tokens* t, const uint32_t* cps, uint64_t count) {
   TokCursor c{t->source.data, t->source.len, 0};
   for (;;) {
     breath::breath_tick_s(kBreathSite);
-    consume_comments(&c);
+    skip_comments(&c);
     if (c.pos >= c.len) return;
     // Half of a style sheet's tokens are one punctuation code point or a
     // run of whitespace. They are read here, as consume_token reads them,
