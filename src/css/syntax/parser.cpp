@@ -242,16 +242,12 @@ bool chain_same_pool(const Chain* chain, const uint32_t* cps, uint64_t count) {
   return true;
 }
 
-Result<Chain> chain_from_pool(const tok::Tokens* store, uint64_t offset, uint64_t length) {
-  // Ranges come from the tokenizer and lie inside the pool; a range that
-  // does not is cut to what the pool holds rather than read past it.
-  uint64_t pool_len = store == nullptr ? 0 : store->pool.len;
-  if (offset > pool_len) offset = pool_len;
-  if (length > pool_len - offset) length = pool_len - offset;
-  const uint32_t* p = length == 0 ? nullptr : tok::tok_pool_ptr(store) + offset;
-  if (length == 0 || length > kInternLongest) return chain_of_points(p, length);
-  Chain** table = intern_table();
-  if (table == nullptr) return chain_of_points(p, length);
+namespace {
+
+// The chain of the `length` code points at p from the intern table: the
+// stored one with the same code points, else a new one, stored while there
+// is room.
+Result<Chain> interned_chain(Chain** table, const uint32_t* p, uint64_t length) {
   uint64_t slot = intern_hash(p, length) & (kInternSlots - 1);
   while (table[slot] != nullptr) {
     if (chain_same_pool(table[slot], p, length)) return {0, table[slot]};
@@ -264,6 +260,27 @@ Result<Chain> chain_from_pool(const tok::Tokens* store, uint64_t offset, uint64_
     ++g_intern_count;
   }
   return r;
+}
+
+// The body of chain_from_pool, inline in preserved_token, which makes
+// nearly all chains of a parse.
+inline Result<Chain> pool_chain(const tok::Tokens* store, uint64_t offset, uint64_t length) {
+  // Ranges come from the tokenizer and lie inside the pool; a range that
+  // does not is cut to what the pool holds rather than read past it.
+  uint64_t pool_len = store == nullptr ? 0 : store->pool.len;
+  if (offset > pool_len) offset = pool_len;
+  if (length > pool_len - offset) length = pool_len - offset;
+  const uint32_t* p = length == 0 ? nullptr : tok::tok_pool_ptr(store) + offset;
+  if (length == 0 || length > kInternLongest) return chain_of_points(p, length);
+  Chain** table = intern_table();
+  if (table == nullptr) return chain_of_points(p, length);
+  return interned_chain(table, p, length);
+}
+
+}  // namespace
+
+Result<Chain> chain_from_pool(const tok::Tokens* store, uint64_t offset, uint64_t length) {
+  return pool_chain(store, offset, length);
 }
 
 Result<Chain> chain_from_ascii(const void* bytes, uint64_t length) {
@@ -334,12 +351,12 @@ Result<Cv> preserved_token(Cursor* c) {
     return r;
   }
   if (vlen != 0 || rule.text) {
-    Result<Chain> text = chain_from_pool(t, voff, vlen);
+    Result<Chain> text = pool_chain(t, voff, vlen);
     if (text.status != 0) return fail();
     n->text = text.value;
   }
   if (k == tok::kDimension) {
-    Result<Chain> unit = chain_from_pool(t, uoff, ulen);
+    Result<Chain> unit = pool_chain(t, uoff, ulen);
     if (unit.status != 0) return fail();
     n->unit = unit.value;
   }
