@@ -156,6 +156,46 @@ void BM_CssCorpusFiles(benchmark::State& state) {
 }
 BENCHMARK(BM_CssCorpusFiles)->Unit(benchmark::kMillisecond);
 
+// BM_CssCorpusFiles with the collector's cycles kept out of the timing:
+// the trigger is raised past what one pass allocates, and the cycle that
+// frees the pass's trees runs between passes with the clock stopped. The
+// difference to BM_CssCorpusFiles is what collection costs the parse (its
+// marking and sweeping, and the pages it returns to the system and takes
+// back); the allocations themselves are still timed.
+void BM_CssCorpusFilesCollectorApart(benchmark::State& state) {
+  const std::vector<Sheet>& sheets = corpus_sheets();
+  if (sheets.empty()) {
+    state.SkipWithError("no corpus");
+    return;
+  }
+  uint64_t bytes = 0;
+  for (const Sheet& s : sheets) bytes += s.bytes.size();
+  tok::Tokens t;
+  tok::tokens_new(&t);
+  uint64_t cycles = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    rt::gc_collect();
+    rt::gc_state.trigger = uint64_t{1} << 40;
+    uint64_t before = rt::gc_state.collections;
+    state.ResumeTiming();
+    for (const Sheet& s : sheets) {
+      tok::tokenize_ptr(&t, s.cps.data(), s.cps.size());
+      cv::Cursor c;
+      cv::parser_new(&c, &t);
+      cv::Result<cv::Cv> r = cv::parse_stylesheet(&c);
+      if (r.status != 0) state.SkipWithError("out of memory");
+      benchmark::DoNotOptimize(r.value);
+    }
+    cycles += rt::gc_state.collections - before;
+  }
+  rt::gc_collect();
+  state.counters["cycles_in_timing"] = static_cast<double>(cycles);
+  tok::tokens_free(&t);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_CssCorpusFilesCollectorApart)->Unit(benchmark::kMillisecond);
+
 // The shape of a parsed tree, node by node in document order: what
 // allocating its records takes, and nothing collected (so it may live in
 // std containers, and the floor below runs without the parsed trees alive).
@@ -244,6 +284,23 @@ void BM_CssRecordFloor(benchmark::State& state) {
     shape_of(r.value, &shapes.back());
   }
   tok::tokens_free(&t);
+  // Records per pass by type: a Cv per node, a Chain per text and unit, a
+  // Strand per 28 code points past a chain's first six, a GcVec and its
+  // GcSlots per child list.
+  double nodes = 0, chains = 0, strands = 0, vectors = 0;
+  for (const std::vector<Shape>& shape : shapes) {
+    for (const Shape& n : shape) {
+      nodes += 1;
+      for (int64_t len : {n.text, n.unit}) {
+        if (len < 0) continue;
+        chains += 1;
+        if (len > int64_t{node::kChainInline})
+          strands += static_cast<double>((len - node::kChainInline + node::kStrandPoints - 1) /
+                                         node::kStrandPoints);
+      }
+      vectors += (n.kids != 0) + (n.extra != 0);
+    }
+  }
   uint64_t allocs0 = rt::gc_state.alloc_count;
   uint64_t heap0 = rt::gc_state.total_bytes;
   for (auto _ : state) {
@@ -257,6 +314,11 @@ void BM_CssRecordFloor(benchmark::State& state) {
   double total = static_cast<double>(state.iterations()) * static_cast<double>(bytes);
   state.counters["allocs/B"] = static_cast<double>(rt::gc_state.alloc_count - allocs0) / total;
   state.counters["heap_bytes/B"] = static_cast<double>(rt::gc_state.total_bytes - heap0) / total;
+  double b = static_cast<double>(bytes);
+  state.counters["Cv/B"] = nodes / b;
+  state.counters["Chain/B"] = chains / b;
+  state.counters["Strand/B"] = strands / b;
+  state.counters["GcVec/B"] = vectors / b;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(BM_CssRecordFloor)->Unit(benchmark::kMillisecond);

@@ -19,6 +19,8 @@ Timed mode (default): the two sides run alternately on one core (taskset),
 ROUNDS times each; the median and best MB/s of each and their ratio are
 printed. --baseline names a second css_parse_bench (an older build of ours)
 that then runs in the same alternation, for before/after figures.
+--collector-apart adds ours with the collector's cycles run between passes,
+outside the timing: the difference is what collection costs the parse.
 
 Instruction mode (--callgrind): instructions per input byte under valgrind's
 callgrind. Ours: only the instructions inside tokenize_ptr and
@@ -55,9 +57,9 @@ def pinned(core, argv):
     return ["taskset", "-c", str(core)] + argv
 
 
-def ours_timed(args, bench):
+def ours_timed(args, bench, name="BM_CssCorpusFiles"):
     out = subprocess.run(
-        pinned(args.core, [bench, "--benchmark_filter=^BM_CssCorpusFiles$", "--benchmark_format=json",
+        pinned(args.core, [bench, "--benchmark_filter=^%s$" % name, "--benchmark_format=json",
                            "--benchmark_min_time=%g" % args.seconds]),
         check=True, capture_output=True, text=True).stdout
     run = json.loads(out)["benchmarks"][0]
@@ -113,6 +115,9 @@ def main():
     ap.add_argument("--seconds", type=float, default=1.0, help="minimum time of one side's run")
     ap.add_argument("--callgrind", action="store_true", help="instructions per byte instead of time")
     ap.add_argument("--peer-passes", type=int, default=3)
+    ap.add_argument("--collector-apart", action="store_true",
+                    help="also time ours with the collector's cycles between passes, outside the timing "
+                    "(BM_CssCorpusFilesCollectorApart): what collection costs the parse")
     args = ap.parse_args()
 
     nbytes = corpus_bytes(args.css_dir)
@@ -126,12 +131,15 @@ def main():
         print("instructions/byte  ours %.1f  lightningcss %.1f  peer/ours %.2f" % (o, p, p / o))
         return
 
-    ours, base, peer = [], [], []
+    ours, base, peer, apart = [], [], [], []
     counters = None
     for r in range(args.rounds):
         mb, counters = ours_timed(args, args.bench)
         ours.append(mb)
         line = "round %d: ours %.1f MB/s" % (r + 1, mb)
+        if args.collector_apart:
+            apart.append(ours_timed(args, args.bench, "BM_CssCorpusFilesCollectorApart")[0])
+            line += "  ours without collection %.1f MB/s" % apart[-1]
         if args.baseline:
             base.append(ours_timed(args, args.baseline)[0])
             line += "  baseline %.1f MB/s" % base[-1]
@@ -141,6 +149,8 @@ def main():
         line = "%-8s ours %.1f MB/s  lightningcss %.1f MB/s  ours/peer %.2f" % (name, f(ours), f(peer), f(ours) / f(peer))
         if base:
             line += "  (baseline %.1f MB/s, %.2f of the peer)" % (f(base), f(base) / f(peer))
+        if apart:
+            line += "  (without collection %.1f MB/s, %.2f of the peer)" % (f(apart), f(apart) / f(peer))
         print(line)
     print("ours: %.3f collected allocations and %.1f collected bytes per input byte" %
           (counters["allocs/B"], counters["heap_bytes/B"]))

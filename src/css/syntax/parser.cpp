@@ -1,5 +1,6 @@
 #include "css/syntax/parser.h"
 
+#include <array>
 #include <cstddef>
 
 #include "breath/breath.h"
@@ -159,11 +160,38 @@ uint32_t g_intern_switch = 1;  // 1 = off
 Chain** g_intern_table = nullptr;
 uint64_t g_intern_count = 0;
 
+// A new chain holding the n code points: what chain_new and one
+// chain_push_raw make (the same records, allocated in the same order), built
+// here in one pass: the first six code points go into the record, then one
+// full strand after another, each filled with one copy before it is linked.
+// Nothing is re-read or re-tested per code point, which matters because
+// nearly every token of a sheet becomes such a chain.
 Result<Chain> chain_of_points(const uint32_t* cps, uint64_t n) {
-  Result<Chain> r = node::chain_new();
-  if (r.status != 0) return r;
-  if (n != 0 && node::chain_push_raw(r.value, cps, n) != 0) return {1, nullptr};
-  return r;
+  Chain* chain = rt::gc_new<Chain>(gc::kTypeChain);
+  if (chain == nullptr) return {1, nullptr};
+  uint64_t head = n < node::kChainInline ? n : node::kChainInline;
+  if (head == node::kChainInline)
+    __builtin_memcpy(chain->inline_points, cps, sizeof chain->inline_points);
+  else
+    for (uint64_t k = 0; k < head; ++k) chain->inline_points[k] = cps[k];
+  chain->length = head;
+  for (uint64_t done = head; done < n;) {
+    // The chain is a local of this frame, so a collection that runs in
+    // this allocation keeps it and the strands already linked.
+    node::Strand* s = rt::gc_new<node::Strand>(gc::kTypeStrand);
+    if (s == nullptr) return {1, nullptr};
+    uint64_t take = n - done < node::kStrandPoints ? n - done : node::kStrandPoints;
+    __builtin_memcpy(s->points, cps + done, take * sizeof(uint32_t));
+    s->used = static_cast<uint32_t>(take);
+    if (chain->last.get() == nullptr)
+      chain->first = s;
+    else
+      chain->last->next = s;
+    chain->last = s;
+    chain->length += take;
+    done += take;
+  }
+  return {0, chain};
 }
 
 }  // namespace
@@ -214,16 +242,12 @@ bool chain_same_pool(const Chain* chain, const uint32_t* cps, uint64_t count) {
   return true;
 }
 
-Result<Chain> chain_from_pool(const tok::Tokens* store, uint64_t offset, uint64_t length) {
-  // Ranges come from the tokenizer and lie inside the pool; a range that
-  // does not is cut to what the pool holds rather than read past it.
-  uint64_t pool_len = store == nullptr ? 0 : store->pool.len;
-  if (offset > pool_len) offset = pool_len;
-  if (length > pool_len - offset) length = pool_len - offset;
-  const uint32_t* p = length == 0 ? nullptr : tok::tok_pool_ptr(store) + offset;
-  if (length == 0 || length > kInternLongest) return chain_of_points(p, length);
-  Chain** table = intern_table();
-  if (table == nullptr) return chain_of_points(p, length);
+namespace {
+
+// The chain of the `length` code points at p from the intern table: the
+// stored one with the same code points, else a new one, stored while there
+// is room.
+Result<Chain> interned_chain(Chain** table, const uint32_t* p, uint64_t length) {
   uint64_t slot = intern_hash(p, length) & (kInternSlots - 1);
   while (table[slot] != nullptr) {
     if (chain_same_pool(table[slot], p, length)) return {0, table[slot]};
@@ -236,6 +260,27 @@ Result<Chain> chain_from_pool(const tok::Tokens* store, uint64_t offset, uint64_
     ++g_intern_count;
   }
   return r;
+}
+
+// The body of chain_from_pool, inline in preserved_token, which makes
+// nearly all chains of a parse.
+inline Result<Chain> pool_chain(const tok::Tokens* store, uint64_t offset, uint64_t length) {
+  // Ranges come from the tokenizer and lie inside the pool; a range that
+  // does not is cut to what the pool holds rather than read past it.
+  uint64_t pool_len = store == nullptr ? 0 : store->pool.len;
+  if (offset > pool_len) offset = pool_len;
+  if (length > pool_len - offset) length = pool_len - offset;
+  const uint32_t* p = length == 0 ? nullptr : tok::tok_pool_ptr(store) + offset;
+  if (length == 0 || length > kInternLongest) return chain_of_points(p, length);
+  Chain** table = intern_table();
+  if (table == nullptr) return chain_of_points(p, length);
+  return interned_chain(table, p, length);
+}
+
+}  // namespace
+
+Result<Chain> chain_from_pool(const tok::Tokens* store, uint64_t offset, uint64_t length) {
+  return pool_chain(store, offset, length);
 }
 
 Result<Chain> chain_from_ascii(const void* bytes, uint64_t length) {
@@ -251,62 +296,67 @@ Result<Chain> chain_from_ascii(const void* bytes, uint64_t length) {
 // Preserved tokens
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// What preserved_token does with each token kind, looked up once per token
+// instead of through two chains of comparisons: the error code of the kinds
+// that become error nodes, and whether a node of the kind always carries a
+// text (even an empty one).
+struct KindRule {
+  uint8_t error;  // error code, 0 for a node of the token's own kind
+  bool text;      // ident, at-keyword, hash, string, url, delim, number, percentage, dimension
+};
+constexpr uint32_t kTokenKinds = 34;  // token kinds 0..33
+constexpr std::array<KindRule, kTokenKinds> kKindRules = [] {
+  std::array<KindRule, kTokenKinds> r{};
+  r[tok::kBadString].error = kErrBadString;
+  r[tok::kEofInString].error = kErrEofInString;
+  r[tok::kBadUrl].error = kErrBadUrl;
+  r[tok::kEofInUrl].error = kErrEofInUrl;
+  r[tok::kCloseCurly].error = kErrStrayCurly;
+  r[tok::kCloseSquare].error = kErrStraySquare;
+  r[tok::kCloseParen].error = kErrStrayParen;
+  for (int32_t k : {tok::kIdent, tok::kAtKeyword, tok::kHash, tok::kString, tok::kUrl, tok::kDelim,
+                    tok::kNumber, tok::kPercentage, tok::kDimension})
+    r[k].text = true;
+  return r;
+}();
+
+}  // namespace
+
 Result<Cv> preserved_token(Cursor* c) {
   uint64_t i = c->position;
   int32_t k = kind_at(c);
   step(c);
-  switch (k) {
-    case tok::kBadString:
-      return cv_error(kErrBadString);
-    case tok::kEofInString:
-      return cv_error(kErrEofInString);
-    case tok::kBadUrl:
-      return cv_error(kErrBadUrl);
-    case tok::kEofInUrl:
-      return cv_error(kErrEofInUrl);
-    case tok::kCloseCurly:
-      return cv_error(kErrStrayCurly);
-    case tok::kCloseSquare:
-      return cv_error(kErrStraySquare);
-    case tok::kCloseParen:
-      return cv_error(kErrStrayParen);
-    default:
-      break;
-  }
+  KindRule rule = static_cast<uint32_t>(k) < kTokenKinds ? kKindRules[k] : KindRule{0, false};
+  if (rule.error != 0) return cv_error(rule.error);
   Result<Cv> r = cv_new(k);
   if (r.status != 0) return r;
   Cv* n = r.value;
+  // The token's five words, read with one bounds test (the six per-token
+  // buffers have one length; all 0 past it, as the accessors give).
   const tok::Tokens* t = c->store;
-  n->flags = tok::tok_flags(t, i);
+  uint32_t flags = 0, voff = 0, vlen = 0, uoff = 0, ulen = 0;
+  if (i < t->kinds.len) {
+    flags = t->flags.data[i];
+    voff = t->value_offs.data[i];
+    vlen = t->value_lens.data[i];
+    uoff = t->unit_offs.data[i];
+    ulen = t->unit_lens.data[i];
+  }
+  n->flags = flags;
   if (k == tok::kUnicodeRange) {
-    n->num_a = tok::tok_range_start(t, i);
-    n->num_b = tok::tok_range_end(t, i);
+    n->num_a = uoff;  // the range's first and last code point
+    n->num_b = ulen;
     return r;
   }
-  uint32_t vlen = tok::tok_value_len(t, i);
-  bool has_text = vlen != 0;
-  switch (k) {
-    case tok::kIdent:
-    case tok::kAtKeyword:
-    case tok::kHash:
-    case tok::kString:
-    case tok::kUrl:
-    case tok::kDelim:
-    case tok::kNumber:
-    case tok::kPercentage:
-    case tok::kDimension:
-      has_text = true;
-      break;
-    default:
-      break;
-  }
-  if (has_text) {
-    Result<Chain> text = chain_from_pool(t, tok::tok_value_off(t, i), vlen);
+  if (vlen != 0 || rule.text) {
+    Result<Chain> text = pool_chain(t, voff, vlen);
     if (text.status != 0) return fail();
     n->text = text.value;
   }
   if (k == tok::kDimension) {
-    Result<Chain> unit = chain_from_pool(t, tok::tok_unit_off(t, i), tok::tok_unit_len(t, i));
+    Result<Chain> unit = pool_chain(t, uoff, ulen);
     if (unit.status != 0) return fail();
     n->unit = unit.value;
   }
@@ -390,7 +440,15 @@ uint32_t run_into(Run* run, gc::Field<rt::GcVec>* slot) {
   if (s.status != 0) return 1;
   v.vec->slots = s.slots;
   Cv** from = g_pending.slots + run->base;
-  for (uint64_t i = 0; i < n; ++i) rt::gc_barrier(&s.slots->words[i], from[i]);
+  if (rt::gc_state.marking == 0) {
+    // The slot array was made just now and the collector is not marking,
+    // so these initialising stores need no shading: one plain copy, with
+    // the stores counted as the barrier would count them.
+    __builtin_memcpy(s.slots->words, from, n * sizeof(Cv*));
+    rt::gc_state.store_count += n;
+  } else {
+    for (uint64_t i = 0; i < n; ++i) rt::gc_barrier(&s.slots->words[i], from[i]);
+  }
   s.slots->length = n;
   *slot = v.vec;
   pending_drop(run->base);
@@ -451,16 +509,23 @@ uint32_t push_component_value(Cursor* c) {
 }
 
 // Component values up to the `closing` token (stepped past) or the end of
-// the range, moved into *slot: the contents of a block or function.
+// the range, moved into *slot: the contents of a block or function. Most of
+// a sheet's tokens pass through this loop, so it reads each kind once and
+// turns a plain token into its node directly; only blocks and functions go
+// through consume_component_value.
 uint32_t contents_into(Cursor* c, int32_t closing, gc::Field<rt::GcVec>* slot) {
   Run run;
   while (!at_end(c)) {
-    if (kind_at(c) == closing) {
+    int32_t k = kind_at(c);
+    if (k == closing) {
       step(c);
       break;
     }
-    uint32_t s = push_component_value(c);
-    if (s != 0) return s;
+    bool nested = k == tok::kOpenCurly || k == tok::kOpenSquare || k == tok::kOpenParen ||
+                  k == tok::kFunction;
+    Result<Cv> v = nested ? consume_component_value(c) : preserved_token(c);
+    if (v.status != 0) return v.status;
+    if (pending_push(v.value) != 0) return 1;
   }
   return run_into(&run, slot);
 }

@@ -456,6 +456,16 @@ void consume_unicode_range(TokCursor* c, Tokens* t) {
   append_token(t, kUnicodeRange, 0, 0, start, end, 0);
 }
 
+namespace {
+
+// consume_comments where a comment can start: a test of one code point
+// inline, the call only at a "/".
+inline void skip_comments(TokCursor* c) {
+  if (c->pos < c->len && c->data[c->pos] == '/') consume_comments(c);
+}
+
+}  // namespace
+
 void consume_comments(TokCursor* c) {
   while (cur(c) == '/' && ahead(c, 1) == '*') {
     c->pos += 2;
@@ -476,18 +486,19 @@ void consume_comments(TokCursor* c) {
 
 namespace {
 
-// The n code points with FF turned into LF and NUL into U+FFFD; true when a
-// CR was among them. Text without a CR keeps its length, so for most texts
-// this is all of preprocessing: one branch-free loop over two arrays that do
-// not overlap, which the compiler vectorises.
-bool copy_replacing(const uint32_t* __restrict in, uint32_t* __restrict out, uint64_t n) {
-  uint32_t cr = 0;
+// Copies the n code points and tells whether any of them is one that
+// preprocessing changes (NUL, FF, CR). Nearly every style sheet has none, so
+// for most texts this is all of preprocessing: a plain copy and three
+// comparisons per code point, in one branch-free loop over two arrays that
+// do not overlap, which the compiler vectorises.
+bool copy_finding_special(const uint32_t* __restrict in, uint32_t* __restrict out, uint64_t n) {
+  uint32_t special = 0;
   for (uint64_t i = 0; i < n; ++i) {
     uint32_t ch = in[i];
-    cr |= ch == 0x0D;
-    out[i] = ch == 0x0C ? 0x0A : ch == 0 ? 0xFFFD : ch;
+    special |= (ch == 0) | (ch == 0x0C) | (ch == 0x0D);
+    out[i] = ch;
   }
-  return cr != 0;
+  return special != 0;
 }
 
 }  // namespace
@@ -503,11 +514,12 @@ void preprocess(Tokens* t, const uint32_t* cps, uint64_t count) {
   uint32_t* out = s->data;
   uint64_t limit = count < room ? count : room;
   uint64_t n = limit;
-  if (copy_replacing(cps, out, limit)) {
-    // From the first CR on, CR LF and CR become one LF and the rest of the
-    // text moves down.
+  if (copy_finding_special(cps, out, limit)) {
+    // From the first code point that changes on, CR LF and CR become one
+    // LF, FF becomes LF, NUL becomes U+FFFD, and the rest of the text moves
+    // down behind each shortened CR LF.
     uint64_t i = 0;
-    while (cps[i] != 0x0D) ++i;
+    while (cps[i] != 0 && cps[i] != 0x0C && cps[i] != 0x0D) ++i;
     for (n = i; i < count && n < room; ++i) {
       uint32_t ch = cps[i];
       if (ch == 0x0D) {
@@ -525,7 +537,7 @@ void preprocess(Tokens* t, const uint32_t* cps, uint64_t count) {
 }
 
 void consume_token(TokCursor* c, Tokens* t) {
-  consume_comments(c);
+  skip_comments(c);
   uint32_t ch = cur(c);
   if (ch == kEof) return;
   uint32_t c1 = ahead(c, 1);
@@ -710,14 +722,47 @@ void consume_token(TokCursor* c, Tokens* t) {
   emit_delim(t, ch);
 }
 
+namespace {
+
+// The token kind of each ASCII code point that is a whole token by itself,
+// whatever follows it; 0 for the others.
+constexpr std::array<uint8_t, 128> kSingleTokens = [] {
+  std::array<uint8_t, 128> k{};
+  k['('] = kOpenParen;
+  k[')'] = kCloseParen;
+  k[','] = kComma;
+  k[':'] = kColon;
+  k[';'] = kSemicolon;
+  k['['] = kOpenSquare;
+  k['{'] = kOpenCurly;
+  k['}'] = kCloseCurly;
+  return k;
+}();
+
+}  // namespace
+
 void tokenize_ptr(Tokens* t, const uint32_t* cps, uint64_t count) {
   tokens_clear(t);
   preprocess(t, cps, count);
   TokCursor c{t->source.data, t->source.len, 0};
   for (;;) {
     breath::breath_tick_s(kBreathSite);
-    consume_comments(&c);
+    skip_comments(&c);
     if (c.pos >= c.len) return;
+    // Half of a style sheet's tokens are one punctuation code point or a
+    // run of whitespace. They are read here, as consume_token reads them,
+    // without the call into that large function and its register saves.
+    uint32_t ch = c.data[c.pos];
+    if (ch < 0x80 && kSingleTokens[ch] != 0) {
+      ++c.pos;
+      append_plain(t, kSingleTokens[ch]);
+      continue;
+    }
+    if (is_whitespace(ch)) {
+      while (is_whitespace(cur(&c))) ++c.pos;
+      append_plain(t, kWhitespace);
+      continue;
+    }
     uint64_t before = c.pos;
     consume_token(&c, t);
     if (c.pos == before) ++c.pos;
