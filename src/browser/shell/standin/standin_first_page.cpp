@@ -1,11 +1,11 @@
 // STAND-IN: the shell's page context and the first load (see the header).
 #include "browser/shell/standin/standin_first_page.h"
 
+#include "browser/app/shell_state.h"
 #include "browser/host/base/area.h"
 #include "browser/host/base/ua_sheet.h"
 #include "browser/host/load/navigation.h"
 #include "browser/pipeline/standin_images.h"
-#include "browser/app/shell_state.h"
 #include "font/select/metrics.h"
 #include "std/text/mem.h"
 
