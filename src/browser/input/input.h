@@ -83,6 +83,7 @@ struct ShellInput {
   uint32_t pointer_x, pointer_y;
   uint64_t drag_tab;  // kNoDrag: none
   uint32_t sel_drag;
+  int32_t cursor;  // cursor kind last set (0 arrow, 1 hand, 2 text beam)
 
   // ---- Chrome state ----
   uint32_t ctx_menu_hover;
@@ -177,5 +178,13 @@ void context_press(int32_t b, int32_t x, int32_t y);
 
 // Binds adr_text to the editor, loads it and resets the page scroll.
 void start_load();
+// Appends a tab (at most 32), makes it active with an empty, focused
+// address field and asks the loop for the new-tab page.
+void new_tab();
+// Saves the bar state and rebuilds the window layout.
+void layout_rebuild();
+// The settings' tab strip position (1 left) written with the settings
+// file; the settings record has no field for it yet.
+extern uint32_t settings_lage;
 
 }  // namespace tavrel_app
