@@ -13,6 +13,7 @@
 #include "browser/host/standin/stats_standin.h"
 #include "browser/pipeline/page.h"
 #include "browser/shell/geometry.h"
+#include "browser/shell/input_dispatch.h"
 #include "browser/shell/shell.h"
 #include "browser/tuning/tuning.h"
 #include "prof/standin/prof_standin.h"
@@ -92,8 +93,8 @@ bool paint_allowed() {
 // The time-out computation; false when the iteration ends inside it.
 bool wait_time(int64_t* out) {
   uint64_t now = micros();
-  scroll::ScrollState& sc = shell.scroll_state;
-  bool moving = sc.velocity != 0 || std::isnan(sc.velocity);
+  scroll::Scroll& sc = shell_scroll;
+  bool moving = sc.vel != 0 || std::isnan(sc.vel);
   fclock::sched_set_animating(&shell.frame_clock, moving);
   int64_t t = fclock::sched_timeout_ms(&shell.frame_clock);
   // The update check's wait comes with the updater check record.
@@ -145,9 +146,14 @@ void dispatch(const shellapi::ShellEvent& ev) {
     case 5:
       app.running = 0;
       break;
-    // Keys (2), button presses (3), characters (6), pointer moves (7),
-    // system colours (8) and focus changes (9) go to the input handlers
-    // and the idle work of the actions folder.
+    case 2:
+    case 3:
+    case 6:
+    case 7:
+      app.dirty = 1;  // unless the handler says otherwise
+      input_dispatch(ev);
+      return;
+    // System colours (8) and focus changes (9) are the actions folder's.
     default:
       break;
   }
@@ -160,7 +166,7 @@ bool iteration() {
   uint64_t now = micros();
   drag_hold_step(now);
   // 3. The scroll position in CSS pixels for the hit tester and scripts.
-  shell.css_scroll_y = shell.scroll_state.pos / eff_zoom();
+  shell.css_scroll_y = shell_scroll.pos / eff_zoom();
   // 4. The page's scroll requests and box stamps.
   if (shell_page != nullptr && shell_page->root != nullptr) page_requests_step();
   // 5. Frame child: none in this build.
@@ -229,6 +235,7 @@ bool iteration() {
 
 void main_loop(const rt::ArgBlock* args) {
   startup_click(args);
+  input_begin();
   fclock::sched_start(&shell.frame_clock);
   app.running = 1;
   app.dirty = 1;

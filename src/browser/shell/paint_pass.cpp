@@ -15,6 +15,7 @@
 #include "browser/host/standin/pump_standin.h"
 #include "browser/host/standin/stats_standin.h"
 #include "browser/shell/shell.h"
+#include "lib/gc/heap.h"
 #include "paint/painter/painter.h"
 #include "prof/standin/prof_standin.h"
 #include "std/text/mem.h"
@@ -28,6 +29,11 @@ namespace {
 // The page area's BGRX rows.
 mem::MemBuf g_rows;
 
+// The paint-order operations that scrolling and damage repaints use, built
+// on first use for the page's box tree and dropped with every full repaint.
+gc::Global<rt::GcVec> g_ops;
+const box::Box* g_ops_root = nullptr;
+
 // The ways a pass can take (bits of the PT debug line).
 enum Way : int64_t { kWayDamage = 1, kWayScroll = 2, kWayTop = 4, kWayFull = 8 };
 
@@ -37,14 +43,19 @@ void paint_pass() {
   uint64_t pass_start = micros();
   PageContext* pc = shell_page;
   double zoom = eff_zoom();
-  double y = std::trunc(shell.scroll_state.pos);
+  double y = std::trunc(shell_scroll.pos);
   uint64_t vw = view_w(app.window_w), vh = view_h(app.window_h);
   double css_w = static_cast<double>(vw) / zoom, css_h = static_cast<double>(vh) / zoom;
   uint32_t background = 0xFF000000u | app.theme_page;
   painter::Painter* painter = app.page_painter;
   bool shown = pc != nullptr && pc->root != nullptr;
   bool pdf = pc != nullptr && pc->doc_kind == kDocPdf;
-  rt::GcVec** ops = pc != nullptr ? &pc->paint_context : nullptr;
+  if (!shown || pc->root != g_ops_root) {
+    g_ops = nullptr;
+    g_ops_root = shown ? pc->root : nullptr;
+    app.page_frame_valid = 0;
+  }
+  rt::GcVec** ops = &g_ops.ptr;
 
   // The way to paint the page.
   int64_t way = 0;
@@ -79,6 +90,7 @@ void paint_pass() {
     }
   }
   if (!done) {
+    g_ops = nullptr;
     paint_band(painter, shown ? pc->root : nullptr, background, css_w, css_h, y / zoom);
     app.band_next = 0;
     app.full_page = 1;
@@ -137,6 +149,8 @@ void paint_pass() {
 
 void paint_rows_free() {
   mem::buf_free(&g_rows);
+  g_ops = nullptr;
+  g_ops_root = nullptr;
 }
 
 }  // namespace tavrel_app
