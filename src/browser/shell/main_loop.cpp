@@ -52,6 +52,9 @@ void startup_click(const rt::ArgBlock* args) {
   mem::MemBuf target;
   mem::buf_new(&target);
   PageContext& pc = *shell_page;
+  // The link is resolved against the page's address.
+  const mem::MemBuf& base = pc.final_address.len > 0 ? pc.final_address : pc.address;
+  mem::buf_push_bytes(&target, base.data, base.len);
   bool hit = pc.root != nullptr &&
              page::page_hit_link(&target, pc.document, pc.root, pc.area_atom, x, y) &&
              target.len > 0;
