@@ -45,6 +45,11 @@ void from_input() {
   app.page_frame_valid = s.page_frame_valid ? 1 : 0;
   shell.first_show_mark = s.first_show_mark;
   app.band_next = s.band_next;
+  if (s.zoom_request != 0) {
+    app.zoom_request = s.zoom_request;
+    s.zoom_request = 0;
+  }
+  if (s.chrome_dirty != 0) app.chrome_dirty = 1;
 }
 
 }  // namespace

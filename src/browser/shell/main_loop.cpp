@@ -14,6 +14,7 @@
 #include "browser/pipeline/page.h"
 #include "browser/shell/geometry.h"
 #include "browser/shell/input_dispatch.h"
+#include "browser/shell/page_work.h"
 #include "browser/shell/shell.h"
 #include "browser/tuning/tuning.h"
 #include "prof/standin/prof_standin.h"
@@ -196,12 +197,14 @@ bool iteration() {
     app.loop_limit--;
     if (app.loop_limit == 0) return false;
   }
-  // 14.
+  // 14. The load tail, then the turn counters.
+  if (page_work_early()) return true;
   shell.loop_turns++;
   if (window::pending(app.window)) shell.loop_turns_pending++;
   if (load_tail.pending != 0) shell.loop_turns_tail++;
-  // 15. Pending tab and window actions and page requests: the actions
-  // folder's steps.
+  // 15. Pending tab and window actions and page requests are the actions
+  // folder's steps; the page work follows them.
+  if (page_work_late()) return true;
 
   int64_t t = 0;
   if (!wait_time(&t)) return true;
