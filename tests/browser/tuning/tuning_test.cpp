@@ -23,6 +23,8 @@
 #include "browser/tuning/standin/standin_paint.h"
 #include "browser/tuning/standin/standin_script.h"
 #include "css/cascade/restyle.h"
+#include "lib/w32/w32_support.h"
+#include "window/window.h"
 
 namespace {
 
@@ -523,6 +525,44 @@ TEST_F(TuningTest, MediaSourceLimitFollowsTheVideoThread) {
   EXPECT_EQ(mselimit::maxpx(), 12297600u);
   mselimit::maxpx_set(true);
   EXPECT_EQ(mselimit::maxpx(), 27648000u);
+}
+
+class TuningWindowTest : public w32test::Headless {};
+
+// The second block through the real setters, with the main window opened on
+// the headless host.
+TEST_F(TuningWindowTest, SecondBlockOpensTheWindowAndSetsTheOwnersSwitches) {
+  tavrel_app::tuning_reset();
+  const char* argv[] = {"tavrel",      "--laut=7",     "--sperre=60",   "--gift=0",
+                        "--dmgx=2",    "--casc=2",     "--vdecthr=0",   "--ruhezeit=1500",
+                        "--gcgrow=50", "--sprung=300", "--dragbreath=0"};
+  rt::ArgBlock* block = rt::arg_block_new(11, const_cast<char**>(argv), nullptr);
+  auto* win = static_cast<window::Surface*>(calloc(1, sizeof(window::Surface)));
+  tavrel_app::TuningCtx ctx{};
+  ctx.args = block;
+  ctx.window = win;
+  EXPECT_EQ(tavrel_app::tuning_second_block(&ctx), 0);
+  rt::arg_block_free(block);
+  const tavrel_app::ShellTuning& s = tavrel_app::shell_tuning;
+  EXPECT_EQ(tavrel_app::app.laut, 2u);
+  EXPECT_EQ(s.lock_after_s, 60u);
+  EXPECT_EQ(s.rest_quit_ms, 1500u);
+  EXPECT_EQ(s.jump_to, 300);
+  EXPECT_EQ(s.pump_drag_breath, 0u);
+  EXPECT_EQ(s.pump_force, 1u);
+  EXPECT_EQ(tavrel_app::app.damage_mode, 2);
+  EXPECT_TRUE(page::update_switches.casc_reuse);
+  EXPECT_TRUE(page::update_switches.casc_verify);
+  EXPECT_EQ(mselimit::maxpx(), 12297600u);
+  EXPECT_EQ(player::pl_threads_on(), 0u);
+  EXPECT_EQ(h264::h264_threads_on(), 1u);
+  EXPECT_EQ(rt::gc_time_budget(), 10000u);
+  EXPECT_EQ(interp::interp_switches.gc_grow, 50u);
+  EXPECT_EQ(interp::interp_switches.gc_gmax, 256u);
+  window::close_window(win);
+  free(win);
+  tavrel_app::app_reset();
+  tavrel_app::tuning_reset();
 }
 
 TEST(TuningValues, DigitReaders) {
