@@ -14,6 +14,7 @@
 
 #include "browser/app/app_state.h"
 #include "browser/app/arg_block.h"
+#include "browser/pipeline/page.h"
 #include "browser/tuning/apply.h"
 #include "browser/tuning/opt_read.h"
 #include "browser/tuning/standin/standin_live.h"
@@ -518,6 +519,9 @@ TEST_F(TuningTest, BreathingOffHoldsWhenAHookIsInstalledLater) {
   rt::arg_block_free(block);
   cascade::cascade_breath_set([]() {});
   EXPECT_EQ(cascade::breath_state.breath_hook, nullptr);
+  page::page_breath_set([]() {});
+  EXPECT_EQ(cascade::breath_state.breath_hook, nullptr);
+  page::page_breath_set(nullptr);
 }
 
 TEST_F(TuningTest, MediaSourceLimitFollowsTheVideoThread) {
