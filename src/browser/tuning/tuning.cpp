@@ -7,7 +7,8 @@
 #include "breath/breath.h"
 #include "browser/app/app_state.h"
 #include "browser/app/arg_block.h"
-#include "browser/app/options.h"
+#include "browser/app/standin/standin_echo.h"
+#include "browser/area/area.h"
 #include "browser/host/media/media.h"
 #include "browser/host/standin/chrome_standin.h"
 #include "browser/pipeline/page.h"
@@ -86,10 +87,7 @@ bool make_live_doc(const TuningCtx* ctx) {
 bool open_main_window(const TuningCtx* ctx) {
   if (ctx->window == nullptr) return false;
   window::window_new(ctx->window);
-  // The display number is the fifth positional argument.
-  const char* d = stellung(ctx->args, 5);
-  int64_t display = d != nullptr ? number_from(d) : 0;
-  if (!window::open_window(ctx->window, display)) return false;
+  if (!window::open_window(ctx->window, static_cast<int64_t>(display_nr(ctx->args)))) return false;
   chrome::ui_scale_set(ui_percent(ctx->window));
   return true;
 }

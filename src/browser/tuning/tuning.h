@@ -33,6 +33,9 @@ struct ArgBlock;
 
 namespace tavrel_app {
 
+// The command line's argument block.
+using Args = rt::ArgBlock;
+
 // What the blocks work on; the start-up sequence fills it.
 struct TuningCtx {
   const rt::ArgBlock* args;        // the command line

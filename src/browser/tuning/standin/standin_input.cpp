@@ -30,15 +30,3 @@ bool fd_enabled() {
   return enabled;
 }
 }  // namespace fielddirty
-
-namespace echo {
-namespace {
-bool enabled = true;
-}
-void echo_set_enabled(bool on) {
-  enabled = on;
-}
-bool echo_enabled() {
-  return enabled;
-}
-}  // namespace echo

@@ -1,5 +1,5 @@
-// Stand-in for what the tuning options set of the drag trace, the dirty
-// form-field set and the typed-character echo, which are not built yet. The
+// Stand-in for what the tuning options set of the drag trace and the dirty
+// form-field set, which are not built yet. The
 // drag trace keeps the file name it is given (the stand-in writes no trace).
 // The real modules replace this file under the same names.
 #pragma once
@@ -16,8 +16,3 @@ namespace fielddirty {
 void fd_set_enabled(bool on);
 bool fd_enabled();
 }  // namespace fielddirty
-
-namespace echo {
-void echo_set_enabled(bool on);
-bool echo_enabled();
-}  // namespace echo
