@@ -56,6 +56,7 @@ struct ActionLinks {
   uint32_t dark;  // the window's dark-mode flag
   uint64_t window_w;
   uint64_t window_h;
+  uint64_t* view_state;  // the paint pass's view words (the layout rebuild clears one)
 };
 
 // Fields of the application state used by the pending actions, the page

@@ -74,6 +74,19 @@ void dd_open(int64_t left, int64_t top, int64_t width, int64_t height, const mem
 }  // namespace dropdown
 
 namespace tavrel_app {
+struct Theme;
+}
+
+namespace chrome {
+// The theme's light and dark colour sets, its bar colour and the accent.
+void theme_light(tavrel_app::Theme* t);
+void theme_dark(tavrel_app::Theme* t);
+uint32_t th_bar(const tavrel_app::Theme* t);
+void theme_set_accent2(tavrel_app::Theme* t, uint32_t rgb);
+uint32_t theme_accent();
+}  // namespace chrome
+
+namespace tavrel_app {
 
 // Answers to the page and the dialogs (recorded for readers).
 struct PageAnswers {

@@ -146,7 +146,7 @@ struct SetupState {
   // ---- Profile and first page ----
   uint32_t private_mode;
   uint32_t session_restore;
-  clock::Sched frame_clock;
+  frameclock::Sched frame_clock;
   scroll::Scroll scroll_state;
   uint64_t loop_start_us;
   uint64_t scroll_bench_jumps;
@@ -190,5 +190,10 @@ int32_t setup_profile_first_page(ShellLinks* links);
 using LoadFn = bool (*)(PageContext* pc, const mem::MemBuf* address);
 extern LoadFn load_start_fn;
 bool load_url_default(PageContext* pc, const mem::MemBuf* address);
+
+// The address editor's clipboard hooks: the system clipboard's text of the
+// window published at start-up.
+bool clip_read(mem::MemBuf* out);
+void clip_write(const uint8_t* bytes, uint64_t n);
 
 }  // namespace tavrel_app

@@ -1,26 +1,13 @@
-// STAND-IN for services the start-up stretches and the main loop call that
-// are not built yet: the frame scheduler and the smooth-scroll state of the
-// animation timing, and the window backend's own-frame, client-size and
-// full-screen calls (this platform draws no own frame and refuses full
-// screen). Each holds the least its callers use; the real modules replace
-// this file under the same names.
+// STAND-IN for the frame scheduler and the smooth-scroll state of the
+// animation timing, as far as the start-up and the idle work call them.
+// (The scheduler's namespace is frameclock: a namespace named clock would
+// collide with the C library's clock function.) The animation timing
+// replaces this file under the same names.
 #pragma once
 
 #include <cstdint>
 
-namespace window {
-struct Surface;
-// 1 when the platform can draw the browser's own window frame.
-uint32_t frame_can(Surface* s);
-// Switches the window to the browser-drawn frame; false when refused.
-bool frame_own(Surface* s);
-// The client area's size; false when unknown.
-bool content_size(Surface* s, uint64_t* w, uint64_t* h);
-// Enters or leaves full screen; false when the backend refuses.
-bool fullscreen(Surface* s, bool on);
-}  // namespace window
-
-namespace clock {
+namespace frameclock {
 
 // The frame scheduler: frames fall due every interval from the start.
 struct Sched {
@@ -40,7 +27,7 @@ bool sched_due(const Sched* s, uint64_t now_us);
 void sched_begin_frame(Sched* s, uint64_t now_us);
 void sched_end_frame(Sched* s);
 
-}  // namespace clock
+}  // namespace frameclock
 
 namespace scroll {
 

@@ -128,6 +128,7 @@ struct ProfileLoads {
   uint32_t ls_path_set, idb_path_set;
   uint64_t cookie_saves, ls_saves, idb_saves, session_saves;
   uint32_t private_mode;  // private browsing: loads and saves leave the profile alone
+  uint32_t session_off;   // the session is neither restored nor saved
 };
 extern ProfileLoads profile_loads;
 void profile_loads_reset();
