@@ -105,10 +105,10 @@ void write_ppm(const canvas::Canvas* c, mem::MemBuf* out) {
   uint64_t n = c->pixels != nullptr ? c->width * c->height : 0;
   mem::buf_grow(out, out->len + n * 3);
   for (uint64_t i = 0; i < n; ++i) {
-    // Premultiplied 0xAARRGGBB: un-premultiply for the file's plain RGB.
+    // Premultiplied bytes R, G, B, A: un-premultiplied for the file's RGB.
     uint32_t p = c->pixels[i];
     uint32_t a = p >> 24;
-    uint32_t rgb[3] = {(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF};
+    uint32_t rgb[3] = {p & 0xFF, (p >> 8) & 0xFF, (p >> 16) & 0xFF};
     for (uint32_t& v : rgb) {
       if (a != 0 && a != 255) v = (v * 255 + a / 2) / a;
       if (v > 255) v = 255;
