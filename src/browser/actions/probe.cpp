@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "browser/actions/standin_script.h"
+#include "browser/app/arg_block.h"
 #include "browser/host/standin/stats_standin.h"
+#include "browser/setup/setup.h"
 #include "lib/gc/rt.h"
 #include "std/text/mem.h"
 
@@ -13,42 +15,9 @@ namespace tavrel_app {
 
 namespace {
 
-const char* arg_at(const rt::ArgBlock* block, uint64_t i) {
-  if (block == nullptr) return nullptr;
-  const uint64_t* words = reinterpret_cast<const uint64_t*>(block);
-  if (i >= words[0]) return nullptr;
-  return reinterpret_cast<const char* const*>(words + 1)[i];
-}
-
-uint64_t arg_n(const rt::ArgBlock* block) {
-  return block == nullptr ? 0 : reinterpret_cast<const uint64_t*>(block)[0];
-}
-
 // The option's non-empty value NUL-terminated into path; false when absent.
 bool opt_path(const rt::ArgBlock* block, const char* prefix, rt::RtBuf* path) {
-  uint64_t pn = std::strlen(prefix);
-  for (uint64_t i = 1; i < arg_n(block); ++i) {
-    const char* a = arg_at(block, i);
-    if (a == nullptr || std::strncmp(a, prefix, pn) != 0 || a[pn] == 0) continue;
-    path->len = 0;
-    for (const char* p = a + pn; *p != 0; ++p) rt::buf_push(path, static_cast<uint8_t>(*p));
-    rt::buf_push(path, 0);
-    return true;
-  }
-  return false;
-}
-
-// The n-th (1-based) argument that is not a flag.
-const char* positional(const rt::ArgBlock* block, uint64_t n) {
-  uint64_t seen = 0;
-  for (uint64_t i = 1; i < arg_n(block) && n > 0; ++i) {
-    const char* a = arg_at(block, i);
-    if (a == nullptr) continue;
-    bool is_flag = a[0] == '-' && a[1] == '-';
-    if (is_flag) continue;
-    if (++seen == n) return a;
-  }
-  return nullptr;
+  return opt_text(block, prefix, path);
 }
 
 }  // namespace
@@ -98,7 +67,7 @@ bool end_script_probe(const rt::ArgBlock* args, script::ScriptMachine* m) {
 }
 
 bool end_picture(const rt::ArgBlock* args, const canvas::Canvas* page_canvas) {
-  if (arg_n(args) <= 4 || page_canvas == nullptr) return false;
+  if (rt::arg_count(args) <= 4 || page_canvas == nullptr) return false;
   const char* path = positional(args, 4);
   if (path == nullptr) return false;
   mem::MemBuf ppm;

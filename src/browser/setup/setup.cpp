@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "browser/app/arg_block.h"
 #include "browser/host/base/area.h"
 #include "browser/host/base/bgrx.h"
 #include "browser/host/base/helpers.h"
@@ -25,6 +26,31 @@
 namespace tavrel_app {
 
 SetupState setup;
+
+// The first argument that begins with the prefix and has a non-empty value
+// behind it: the value NUL-terminated in the buffer (the zero counted).
+bool opt_text(const rt::ArgBlock* block, const char* prefix, rt::RtBuf* value) {
+  uint64_t pn = std::strlen(prefix);
+  value->len = 0;
+  for (uint64_t i = 1; i < rt::arg_count(block); ++i) {
+    const char* a = rt::arg_ptr(block, i);
+    if (a == nullptr || std::strncmp(a, prefix, pn) != 0 || a[pn] == 0) continue;
+    for (const char* p = a + pn; *p != 0; ++p) rt::buf_push(value, static_cast<uint8_t>(*p));
+    rt::buf_push(value, 0);
+    return true;
+  }
+  return false;
+}
+
+const char* positional(const rt::ArgBlock* block, uint64_t n) {
+  uint64_t seen = 0;
+  for (uint64_t i = 1; i < rt::arg_count(block) && n > 0; ++i) {
+    const char* a = rt::arg_ptr(block, i);
+    if (a == nullptr || (a[0] == '-' && a[1] == '-')) continue;
+    if (++seen == n) return a;
+  }
+  return nullptr;
+}
 chrome::TabStrip* tabs_published = nullptr;
 uint32_t* menu_state_published = nullptr;
 mem::MemBuf* window_rows_published = nullptr;
@@ -55,28 +81,19 @@ constexpr uint64_t kCommandBlock = 262144;
 constexpr uint64_t kSuggestBlock = 1024;
 constexpr uint64_t kMenuBlock = 64;
 
-// The argument block: a count word, then that many argument pointers.
-const char* arg_at(const rt::ArgBlock* block, uint64_t i) {
-  if (block == nullptr) return nullptr;
-  const uint64_t* words = reinterpret_cast<const uint64_t*>(block);
-  if (i >= words[0]) return nullptr;
-  return reinterpret_cast<const char* const*>(words + 1)[i];
-}
-
-// The non-empty value of the first argument that begins with the prefix;
-// null when there is none.
+// The option's non-empty value as a NUL-terminated text (valid until the
+// next lookup); null when the option is absent.
+rt::RtBuf g_opt = {};
 const char* opt(const rt::ArgBlock* block, const char* prefix) {
-  uint64_t pn = std::strlen(prefix);
-  const uint64_t* words = reinterpret_cast<const uint64_t*>(block);
-  uint64_t n = block == nullptr ? 0 : words[0];
-  for (uint64_t i = 1; i < n; ++i) {
-    const char* a = arg_at(block, i);
-    if (a != nullptr && std::strncmp(a, prefix, pn) == 0 && a[pn] != 0) return a + pn;
-  }
-  return nullptr;
+  if (!opt_text(block, prefix, &g_opt)) return nullptr;
+  return reinterpret_cast<const char*>(g_opt.data);
+}
+void opt_done() {
+  rt::buf_free(&g_opt);
 }
 
-// Every decimal digit of the text run together; 0 without any; saturates.
+// Every decimal digit of an option value run together; 0 without any;
+// values past the signed 64-bit range stay at its largest value.
 uint64_t digits_of(const char* text) {
   uint64_t v = 0;
   for (const char* p = text; p != nullptr && *p != 0; ++p) {
@@ -328,6 +345,7 @@ int32_t setup_ui_chrome(ShellLinks* l) {
   c.marker = 0xFFFFFFFFu;
   c.height = *l->window_h;
   pump_context = &c;
+  opt_done();
   return kSetupOk;
 }
 
@@ -440,6 +458,7 @@ int32_t setup_profile_first_page(ShellLinks* l) {
   if (v != nullptr && digits_of(v) == 0) s.dither_on = 0;
   v = opt(l->args, "--shcache=");
   if (v != nullptr && digits_of(v) == 0) s.shadow_cache_on = 0;
+  opt_done();
   return kSetupOk;
 }
 

@@ -167,6 +167,12 @@ extern InputContext* pump_context;
 extern editor::Editor* editor_published;
 extern uint32_t editor_published_word;
 
+// Option lookups of the stretches (the same rules as the shell's option
+// access): the first "--name=" argument with a non-empty value, copied
+// NUL-terminated; the n-th (1-based) argument that is not a flag.
+bool opt_text(const rt::ArgBlock* block, const char* prefix, rt::RtBuf* value);
+const char* positional(const rt::ArgBlock* block, uint64_t n);
+
 // Clears `setup` to its start values (tests and a fresh process).
 void setup_reset();
 

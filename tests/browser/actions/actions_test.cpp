@@ -12,6 +12,7 @@
 #include "browser/actions/probe.h"
 #include "browser/actions/standin_page.h"
 #include "browser/actions/standin_script.h"
+#include "browser/app/arg_block.h"
 #include "browser/host/standin/profile_standin.h"
 #include "browser/host/standin/pump_standin.h"
 
@@ -369,15 +370,18 @@ TEST_F(ActionsTest, SystemColoursKeepTheAccent) {
 
 struct Args {
   std::vector<std::string> texts;
-  std::vector<uint64_t> words;
-  const rt::ArgBlock* make(std::vector<std::string> a) {
-    texts = std::move(a);
+  std::vector<char*> argv;
+  rt::ArgBlock* block = nullptr;
+  ~Args() { rt::arg_block_free(block); }
+  const rt::ArgBlock* make(std::vector<std::string> args) {
+    rt::arg_block_free(block);
+    texts = std::move(args);
     texts.insert(texts.begin(), "tavrel");
-    words.assign(texts.size() + 1, 0);
-    words[0] = texts.size();
-    for (size_t i = 0; i < texts.size(); ++i)
-      words[i + 1] = reinterpret_cast<uint64_t>(texts[i].c_str());
-    return reinterpret_cast<const rt::ArgBlock*>(words.data());
+    argv.clear();
+    for (std::string& t : texts) argv.push_back(t.data());
+    argv.push_back(nullptr);
+    block = rt::arg_block_new(static_cast<int>(texts.size()), argv.data(), nullptr);
+    return block;
   }
 };
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/app/arg_block.h"
 #include "browser/host/standin/profile_standin.h"
 #include "font/select/metrics.h"
 
@@ -21,16 +22,18 @@ using namespace tavrel_app;
 // An argument block: the count word, then the argument pointers.
 struct Block {
   std::vector<std::string> texts;
-  std::vector<uint64_t> words;
+  std::vector<char*> argv;
+  rt::ArgBlock* block = nullptr;
+  ~Block() { rt::arg_block_free(block); }
   const rt::ArgBlock* make(std::vector<std::string> args) {
+    rt::arg_block_free(block);
     texts = std::move(args);
     texts.insert(texts.begin(), "tavrel");
-    words.assign(texts.size() + 1, 0);
-    words[0] = texts.size();
-    for (size_t i = 0; i < texts.size(); ++i) {
-      words[i + 1] = reinterpret_cast<uint64_t>(texts[i].c_str());
-    }
-    return reinterpret_cast<const rt::ArgBlock*>(words.data());
+    argv.clear();
+    for (std::string& t : texts) argv.push_back(t.data());
+    argv.push_back(nullptr);
+    block = rt::arg_block_new(static_cast<int>(texts.size()), argv.data(), nullptr);
+    return block;
   }
 };
 
