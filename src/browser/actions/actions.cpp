@@ -106,7 +106,10 @@ void action_run(ActionLinks* l, uint32_t code, uint32_t arg) {
     case kActBack:
     case kActForward:
       if (tabhist::th_go(a, code == kActBack ? -1 : 1, acts.adr_text)) {
+        // The load replaces the history entry it lands on instead of
+        // pushing a new one.
         acts.history_step = 1;
+        app.history_move = 1;
         load = true;
       }
       break;

@@ -15,6 +15,7 @@
 #include "browser/host/standin/pump_standin.h"
 #include "browser/host/standin/stats_standin.h"
 #include "browser/pipeline/page.h"
+#include "browser/setup/standin_paint.h"
 #include "browser/vorrang/vorrang.h"
 #include "font/select/fallback.h"
 #include "font/select/metrics.h"
@@ -126,6 +127,24 @@ void net_breath(uint64_t kind, atem::Hook*) {
   vorrang::vorrang_atem_netz(kind);
 }
 atem::Hook g_net_hook = {net_breath};
+
+// The records a page load needs that the start-up made: the UI font bytes
+// for page build, the user-agent sheet, the font set, the page painter and
+// the window size. Members the shell already filled are left as they are.
+void page_records(ShellLinks* l) {
+  PageContext* pc = l->page;
+  if (pc->base_font == nullptr && setup.ui_font_bytes.len != 0) {
+    pc->base_font = setup.ui_font_bytes.data;
+    pc->base_font_len = setup.ui_font_bytes.len;
+  }
+  if (pc->ua_sheet.len == 0) {
+    mem::buf_push_bytes(&pc->ua_sheet, setup.ua_sheet_text.data, setup.ua_sheet_text.len);
+  }
+  if (pc->fonts == nullptr) pc->fonts = l->font_block;
+  if (pc->painter == nullptr) pc->painter = l->page_painter;
+  if (pc->width == 0) pc->width = *l->window_w;
+  if (pc->height == 0) pc->height = *l->window_h;
+}
 
 }  // namespace
 
@@ -436,6 +455,7 @@ int32_t setup_profile_first_page(ShellLinks* l) {
   profile_loads.session_off = s.session_restore == 0 ? 1 : 0;
   if (s.session_restore != 0) session_load(l->args, s.tabs, l->start_address);
 
+  if (l->page != nullptr) page_records(l);
   if (l->page != nullptr && load_start_fn != nullptr) {
     s.first_load_started = true;
     load_start_fn(l->page, l->start_address);
@@ -458,6 +478,8 @@ int32_t setup_profile_first_page(ShellLinks* l) {
   if (v != nullptr && digits_of(v) == 0) s.dither_on = 0;
   v = opt(l->args, "--shcache=");
   if (v != nullptr && digits_of(v) == 0) s.shadow_cache_on = 0;
+  painter::painter_set_dither_on(s.dither_on);
+  painter::painter_set_shcache(s.shadow_cache_on);
   opt_done();
   return kSetupOk;
 }

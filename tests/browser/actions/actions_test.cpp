@@ -128,6 +128,15 @@ TEST_F(ActionsTest, BackForwardAndReload) {
   EXPECT_EQ(g_loads[0], "http://a.test/");
   EXPECT_EQ(g_loads[1], "http://b.test/");
   EXPECT_EQ(acts.history_step, 0u);  // cleared at the end of the action step
+  EXPECT_EQ(app.history_move, 1u);   // the load replaces the entry it lands on
+  app.history_move = 0;
+  // A fresh history keeps the current entry only.
+  tabhist::th_reset(static_cast<uint64_t>(0));
+  EXPECT_EQ(tabhist::th_count(0), 1u);
+  EXPECT_EQ(tabhist::th_back_n(0), 0u);
+  const uint8_t* cur = nullptr;
+  uint64_t cn = tabhist::th_current(0, &cur);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(cur), cn), "http://b.test/");
   act(kActReload, 0);
   ASSERT_EQ(g_loads.size(), 3u);
   EXPECT_EQ(g_loads[2], "http://t0.test/");

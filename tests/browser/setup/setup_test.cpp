@@ -13,6 +13,7 @@
 
 #include "browser/app/arg_block.h"
 #include "browser/host/standin/profile_standin.h"
+#include "browser/setup/standin_paint.h"
 #include "font/select/metrics.h"
 
 namespace {
@@ -262,6 +263,8 @@ TEST_F(SetupTest, ScrollAndPaintOptions) {
     EXPECT_EQ(setup.row_scroll_off, c.roll_off);
     EXPECT_EQ(setup.dither_on, c.dith);
     EXPECT_EQ(setup.shadow_cache_on, c.shcache);
+    EXPECT_EQ(painter::dither_on_value(), c.dith);
+    EXPECT_EQ(painter::shcache_value(), c.shcache);
     EXPECT_EQ(setup.frame_clock.interval_us, 16666u);
     EXPECT_EQ(setup.scroll_state.half_life_us, 90000u);
     mem::buf_free(&pc.profile);

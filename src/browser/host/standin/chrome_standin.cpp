@@ -190,8 +190,15 @@ void th_reset() {
   g_closed_n = 0;
 }
 
+// The back and forward entries go; the current entry, if any, stays as the
+// only one.
 void th_reset(uint64_t tab) {
-  if (tab < chrome::kTabs) g_hist[tab].count = 0, g_hist[tab].at = 0;
+  if (tab >= chrome::kTabs) return;
+  TabHistory* h = &g_hist[tab];
+  if (h->count == 0) return;
+  if (h->at != 0) std::memcpy(&h->e[0], &h->e[h->at], sizeof(Entry));
+  h->count = 1;
+  h->at = 0;
 }
 
 bool th_go(uint64_t tab, int32_t step, mem::MemBuf* out) {
@@ -304,8 +311,16 @@ uint64_t g_frame_reports = 0, g_table_maps = 0, g_prints = 0, g_shots = 0;
 uint32_t table_open = 0;
 uint32_t ctx_menu_open = 0;
 
-void frame_report(window::Surface*, const chrome::TabStrip*, uint64_t) {
+// The own frame: the bar's height is the caption, the three window buttons
+// (46 units each) sit at the right end, and the rest of the width drags.
+void frame_report(window::Surface* s, const chrome::TabStrip*, uint64_t width) {
   ++g_frame_reports;
+  if (s == nullptr) return;
+  int64_t w = static_cast<int64_t>(width);
+  int64_t buttons = static_cast<int64_t>(chrome::ud(3 * 46));
+  window::frame_height_set(s, static_cast<int64_t>(chrome::ud(40)));
+  window::button_zone_set(s, w > buttons ? w - buttons : 0, w);
+  window::click_zone_set(s, w > buttons ? w - buttons : 0);
 }
 uint64_t frame_report_n() {
   return g_frame_reports;

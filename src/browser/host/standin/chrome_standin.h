@@ -96,7 +96,7 @@ uint64_t th_count(uint64_t tab);
 uint64_t th_current(uint64_t tab, const uint8_t** out);
 // Clears every tab's history.
 void th_reset();
-// Clears one tab's history.
+// Clears one tab's back and forward entries (the current one stays).
 void th_reset(uint64_t tab);
 // One step back (-1) or forward (+1) in tab's history: the entry's address
 // into out and true, or false (out untouched) at the end.
