@@ -248,7 +248,9 @@ int32_t setup_ui_chrome(ShellLinks* l) {
   ui_fonts_published = s.ui_fonts;
 
   // Chrome bar canvas and drawing record.
-  if (!make_canvas(&s.chrome_canvas, w, chrome::ud(chrome::kBarUnits))) return kExitCanvas;
+  if (!make_canvas(&s.chrome_canvas, w, static_cast<uint64_t>(chrome::ud(chrome::kBarUnits)))) {
+    return kExitCanvas;
+  }
   std::memset(static_cast<void*>(&s.chrome), 0, sizeof s.chrome);
   uint64_t ch = h < 60 ? 60 : h;
   if (!uipaint::painter_init(&s.chrome.painter, &s.chrome_canvas, w, ch)) return kExitChrome;

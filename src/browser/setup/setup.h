@@ -14,6 +14,7 @@
 #include "browser/app/app_state.h"
 #include "browser/area/area.h"
 #include "browser/host/standin/chrome_standin.h"
+#include "browser/setup/standin_chrome.h"
 #include "browser/setup/standin_editor.h"
 #include "browser/setup/standin_services.h"
 #include "lib/gc/rt.h"
