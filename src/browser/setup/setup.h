@@ -174,6 +174,11 @@ extern uint32_t editor_published_word;
 bool opt_text(const rt::ArgBlock* block, const char* prefix, rt::RtBuf* value);
 const char* positional(const rt::ArgBlock* block, uint64_t n);
 
+// Releases what the stretches made (chrome drawing record, canvases,
+// buffers, heap blocks, the editor's undo store) and clears the published
+// pointers; the shutdown calls it after the last paint.
+void setup_release();
+
 // Clears `setup` to its start values (tests and a fresh process).
 void setup_reset();
 
