@@ -295,7 +295,8 @@ uint32_t page_requests_turn(ActionLinks* l, uint64_t now) {
     return kTurnRestart;
   }
   // 2. Save-password offer.
-  if (pw_offer_check() && pw_bubble_show()) acts.chrome_dirty = 1;
+  pw_offer_check();
+  if (pw_bubble_show()) acts.chrome_dirty = 1;
   // 3. Login fill.
   if (idle) {
     uint64_t seq = domjs::requests.load_seq;
