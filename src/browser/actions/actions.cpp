@@ -78,8 +78,8 @@ void tab_load(chrome::TabStrip* s, mem::MemBuf* adr_text, editor::Editor* e) {
 void start_load(ActionLinks* l) {
   edit_take(&setup.editor, acts.adr_text);
   if (load_start_fn != nullptr) load_start_fn(l->page, acts.adr_text);
-  acts.scroll_pos = 0.0;
-  acts.scroll_motion = 0.0;
+  setup.scroll_state.position = 0.0;
+  setup.scroll_state.velocity = 0.0;
 }
 
 namespace {
@@ -198,7 +198,7 @@ void action_run(ActionLinks* l, uint32_t code, uint32_t arg) {
     }
     case kActScreenshot: {
       double zoom = l->zoom > 0.0 ? l->zoom : 1.0;
-      int64_t sc = static_cast<int64_t>(acts.scroll_pos);
+      int64_t sc = static_cast<int64_t>(setup.scroll_state.position);
       shot_page(arg != 0, acts.adr_text, static_cast<uint64_t>(css_w(l->window_w)),
                 static_cast<uint64_t>(css_h(l->window_h)),
                 static_cast<int64_t>(static_cast<double>(sc) / zoom));
@@ -295,7 +295,8 @@ uint32_t page_requests_turn(ActionLinks* l, uint64_t now) {
     return kTurnRestart;
   }
   // 2. Save-password offer.
-  if (pw_offer_check() && pw_bubble_show()) acts.chrome_dirty = 1;
+  pw_offer_check();
+  if (pw_bubble_show()) acts.chrome_dirty = 1;
   // 3. Login fill.
   if (idle) {
     uint64_t seq = domjs::requests.load_seq;

@@ -78,8 +78,7 @@ struct ActionState {
   uint32_t first_show_mark;
   uint32_t editing_mark;  // the address field was being edited at the last paint
   mem::MemBuf* adr_text;  // the address field's text (the editor's buffer)
-  double scroll_pos;
-  double scroll_motion;
+  // (The page's scroll position and motion are setup.scroll_state.)
   // ---- Page requests ----
   uint32_t page_busy;
   uint64_t last_input_us;

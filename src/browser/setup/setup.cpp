@@ -188,6 +188,37 @@ void setup_reset() {
   g_clip_window = nullptr;
 }
 
+void setup_release() {
+  SetupState& s = setup;
+  pump_context = nullptr;
+  tabs_published = nullptr;
+  menu_state_published = nullptr;
+  window_rows_published = nullptr;
+  ui_fonts_published = nullptr;
+  editor_published = nullptr;
+  editor_published_word = 0;
+  g_clip_window = nullptr;
+  uipaint::painter_free(&s.chrome.painter);
+  s.chrome.ready = 0;
+  canvas::canvas_free(&s.chrome_canvas);
+  canvas::canvas_free(&s.tab_canvas);
+  canvas::canvas_free(&s.popup_canvas);
+  editor::editor_free(&s.editor);
+  mem::MemBuf* bufs[] = {&s.status_text,   &s.ua_sheet_text, &s.window_rows, &s.ctx_bytes0,
+                         &s.tab_rows,      &s.popup_rows,    &s.ctx_bytes1,  &s.bgrx_part,
+                         &s.load_extra[0], &s.load_extra[1]};
+  for (mem::MemBuf* b : bufs) mem::buf_free(b);
+  for (mem::MemBuf& b : s.load_bufs) mem::buf_free(&b);
+  rt::buf_free(&s.ui_font_bytes);
+  rt::buf_free(&s.dump_path);
+  mem::heap_free(s.tabs, kStripBlock);
+  mem::heap_free(s.commands, kCommandBlock);
+  mem::heap_free(s.suggestions, kSuggestBlock);
+  mem::heap_free(s.menu_state, kMenuBlock);
+  s.tabs = nullptr, s.commands = nullptr, s.suggestions = nullptr, s.menu_state = nullptr;
+  s.ui_fonts = nullptr;
+}
+
 int32_t ui_font_read(rt::RtBuf* out) {
   for (int32_t i = 0; i < 7; ++i) {
     out->len = 0;
@@ -248,7 +279,9 @@ int32_t setup_ui_chrome(ShellLinks* l) {
   ui_fonts_published = s.ui_fonts;
 
   // Chrome bar canvas and drawing record.
-  if (!make_canvas(&s.chrome_canvas, w, chrome::ud(chrome::kBarUnits))) return kExitCanvas;
+  if (!make_canvas(&s.chrome_canvas, w, static_cast<uint64_t>(chrome::ud(chrome::kBarUnits)))) {
+    return kExitCanvas;
+  }
   std::memset(static_cast<void*>(&s.chrome), 0, sizeof s.chrome);
   uint64_t ch = h < 60 ? 60 : h;
   if (!uipaint::painter_init(&s.chrome.painter, &s.chrome_canvas, w, ch)) return kExitChrome;

@@ -14,6 +14,7 @@
 #include "browser/app/app_state.h"
 #include "browser/area/area.h"
 #include "browser/host/standin/chrome_standin.h"
+#include "browser/setup/standin_chrome.h"
 #include "browser/setup/standin_editor.h"
 #include "browser/setup/standin_services.h"
 #include "lib/gc/rt.h"
@@ -172,6 +173,11 @@ extern uint32_t editor_published_word;
 // NUL-terminated; the n-th (1-based) argument that is not a flag.
 bool opt_text(const rt::ArgBlock* block, const char* prefix, rt::RtBuf* value);
 const char* positional(const rt::ArgBlock* block, uint64_t n);
+
+// Releases what the stretches made (chrome drawing record, canvases,
+// buffers, heap blocks, the editor's undo store) and clears the published
+// pointers; the shutdown calls it after the last paint.
+void setup_release();
 
 // Clears `setup` to its start values (tests and a fresh process).
 void setup_reset();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "browser/actions/standin_page.h"
 #include "browser/actions/standin_script.h"
 #include "browser/app/arg_block.h"
+#include "browser/host/base/area.h"
 #include "browser/host/standin/profile_standin.h"
 #include "browser/host/standin/pump_standin.h"
 
@@ -306,6 +308,68 @@ TEST_F(ActionsTest, PageRequests) {
   EXPECT_EQ(domjs::requests.nav_set, 1u);
 }
 
+TEST_F(ActionsTest, DialogsDropdownAndClipboard) {
+  setenv("KOLM_DIALOG", "none", 1);  // no system dialog program
+  chrome::ui_scale_set(100);
+  tabs(1, 0);
+  links_.zoom = 2.0;
+  acts.last_input_us = 1000000;
+  const uint64_t now = 1500000, late = 5000000;
+
+  // A dropdown with options opens at the control's box in device pixels.
+  mem::buf_push_bytes(&domjs::requests.dd_texts, "a\nb\nc\n", 6);
+  const double box[5] = {10.5, 20, 100, 30, 2.9};
+  std::memcpy(domjs::requests.dd_values, box, sizeof box);
+  domjs::requests.dd_set = 1;
+  ctx_menu_open = 1;
+  page_requests_turn(&links_, now);
+  EXPECT_EQ(dropdown::dd_state.open, 1u);
+  EXPECT_EQ(dropdown::dd_state.left, static_cast<int64_t>(page_x(setup.tabs)) + 21);
+  EXPECT_EQ(dropdown::dd_state.top, static_cast<int64_t>(page_y(setup.tabs)) + 40);
+  EXPECT_EQ(dropdown::dd_state.width, 200);
+  EXPECT_EQ(dropdown::dd_state.height, 60);
+  EXPECT_EQ(dropdown::dd_state.options, 3u);
+  EXPECT_EQ(dropdown::dd_state.selected, 2);
+  EXPECT_EQ(ctx_menu_open, 0u);
+  EXPECT_EQ(answers.dd_answers, 0u);
+
+  // File choice: the system dialog, else the built-in chooser; dropped
+  // without activation.
+  struct FileCase {
+    uint64_t at;
+    uint32_t refuse;
+    uint64_t started, opened;
+  } files[] = {{now, 0, 1, 0}, {now, 1, 1, 1}, {late, 0, 1, 1}};
+  for (const FileCase& c : files) {
+    answers.sd_files_refuse = c.refuse;
+    domjs::requests.file_set = 1;
+    domjs::requests.file_multiple = 1;
+    EXPECT_EQ(page_requests_turn(&links_, c.at), kTurnRestart);
+    EXPECT_EQ(answers.sd_files_started, c.started);
+    EXPECT_EQ(answers.fw_opened, c.opened);
+  }
+  EXPECT_EQ(acts.pick_multiple, 1u);
+
+  // A colour request whose dialog cannot start is answered at once.
+  domjs::requests.colour = 0x123456;
+  domjs::requests.colour_set = 1;
+  EXPECT_EQ(page_requests_turn(&links_, late), kTurnRestart);
+  EXPECT_EQ(answers.colour_answers, 0u);
+  domjs::requests.colour_set = 1;
+  page_requests_turn(&links_, now);
+  EXPECT_EQ(answers.colour_answers, 1u);
+  EXPECT_EQ(answers.colour_ok, 0u);
+  EXPECT_EQ(answers.colour_rgb, 0x123456u);
+
+  // Clipboard: items written, a read staged (no activation needed).
+  domjs::requests.clip_items = 2;
+  domjs::requests.clip_read_set = 1;
+  EXPECT_EQ(page_requests_turn(&links_, late), kTurnRestart);
+  EXPECT_EQ(answers.clip_writes, 1u);
+  EXPECT_EQ(answers.clip_reads, 1u);
+  unsetenv("KOLM_DIALOG");
+}
+
 TEST_F(ActionsTest, NavigationLineOnlyWithLaut) {
   tabs(1, 0);
   for (uint32_t laut : {0u, 1u}) {
@@ -363,6 +427,21 @@ TEST_F(ActionsTest, IdleWorkAndFocus) {
   on_focus(&links_, 1);
   EXPECT_EQ(text(in_run_last()), "self.__tavrel_in&&__tavrel_in.winfocus(1)");
   EXPECT_EQ(acts.dirty, 1u);
+}
+
+TEST_F(ActionsTest, FrameClockAdvancesTheSmoothScroll) {
+  frameclock::sched_new(&setup.frame_clock);
+  frameclock::sched_start(&setup.frame_clock, 1000);
+  scroll::scroll_new(&setup.scroll_state);
+  setup.scroll_state.limit = 1000;
+  setup.scroll_state.velocity = 600;  // device pixels per second
+  idle_work(&links_, 1000 + 16665);   // not due yet
+  EXPECT_EQ(acts.scroll_moved, 0u);
+  idle_work(&links_, 1000 + 16666);
+  EXPECT_EQ(acts.scroll_moved, 1u);
+  EXPECT_EQ(acts.dirty, 1u);
+  EXPECT_NEAR(setup.scroll_state.position, 600 * 0.016666, 1e-6);
+  EXPECT_EQ(setup.frame_clock.frames, 1u);
 }
 
 TEST_F(ActionsTest, SystemColoursKeepTheAccent) {

@@ -38,7 +38,7 @@ class FirstFrameTest : public w32test::Headless {
   }
   void TearDown() override {
     app.laut = 0;
-    editor::editor_free(&setup.editor);
+    setup_release();
     painter::painter_free(&page_);
     mem::heap_free(fonts_, sizeof(metrics::FontSet));
     rt::arg_block_free(block_);
@@ -95,6 +95,7 @@ TEST_F(FirstFrameTest, OwnFrameLines) {
       {{"--rahmen=ja"}, "RAHMEN 1 1\n", true},
   };
   for (const Case& c : cases) {
+    setup_release();
     setup_reset();
     app.laut = 1;
     ShellLinks l = links(c.args);
@@ -110,6 +111,7 @@ TEST_F(FirstFrameTest, OwnFrameLines) {
     EXPECT_EQ(setup.tab_canvas.height, h_);
   }
   app.laut = 0;
+  setup_release();
   setup_reset();
   ShellLinks l = links({});
   testing::internal::CaptureStdout();
@@ -140,12 +142,12 @@ TEST_F(FirstFrameTest, NetworkSelfTestLine) {
     testing::internal::CaptureStdout();
     ASSERT_EQ(setup_hooks_editor(&l), 0);
     std::string out = testing::internal::GetCapturedStdout();
+    setup_release();
     EXPECT_EQ(out.find("NBSELFTS ") != std::string::npos, c.line) << out;
     if (c.line) {
       std::string want = "NBSELFTS " + std::to_string(setup.nb_selftest_status) + " 0 0\n";
       EXPECT_EQ(out, want);
     }
-    editor::editor_free(&setup.editor);
   }
 }
 

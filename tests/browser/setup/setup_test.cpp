@@ -59,6 +59,7 @@ class SetupTest : public ::testing::Test {
     fonts_ = static_cast<metrics::FontSet*>(mem::heap_alloc(sizeof(metrics::FontSet)));
   }
   void TearDown() override {
+    setup_release();
     std::string cmd = "rm -rf " + dir_;
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     mem::heap_free(fonts_, sizeof(metrics::FontSet));
@@ -85,6 +86,7 @@ class SetupTest : public ::testing::Test {
   // whether a first positional argument was given.
   int32_t run(std::vector<std::string> args, const char* start, bool given, PageContext* pc,
               mem::MemBuf* adr) {
+    setup_release();
     mem::buf_push_bytes(adr, start, std::strlen(start));
     mem::buf_push_bytes(&pc->profile, dir_.data(), dir_.size());
     ShellLinks l{};
@@ -161,6 +163,7 @@ TEST_F(SetupTest, FirstPageAndSession) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    setup_release();
     setup_reset();
     profile_loads_reset();
     if (c.session != nullptr) {
@@ -190,6 +193,7 @@ TEST_F(SetupTest, PrivateModeLeavesTheProfileAlone) {
   } cases[] = {{"--privat=1", 1}, {"--privat=0", 0}, {"--privat=yes", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.opt);
+    setup_release();
     setup_reset();
     profile_loads_reset();
     PageContext pc{};
@@ -254,6 +258,7 @@ TEST_F(SetupTest, ScrollAndPaintOptions) {
       {{"--rollbank=99999999999999999999999"}, INT64_MAX, 60, false, 1, 1},
   };
   for (const Case& c : cases) {
+    setup_release();
     setup_reset();
     PageContext pc{};
     mem::MemBuf adr{};
@@ -286,6 +291,7 @@ TEST_F(SetupTest, ChromeOptionsAndInputContext) {
       {{"--sysfonts=1", "--rahmen=ja"}, -1.0, false, true, true},
   };
   for (const Case& c : cases) {
+    setup_release();
     setup_reset();
     PageContext pc{};
     mem::MemBuf adr{};
@@ -321,6 +327,7 @@ TEST_F(SetupTest, EditorBindsTheAddressAndFailsWith99) {
   mem::buf_free(&pc.profile);
   mem::buf_free(&adr);
 
+  setup_release();
   setup_reset();
   PageContext pc2{};
   mem::MemBuf adr2{};

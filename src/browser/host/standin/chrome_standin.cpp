@@ -51,80 +51,6 @@ void media_bar(canvas::Canvas* c, void*, void*, uint64_t, uint64_t, bool, double
   if (c != nullptr && c->pixels != nullptr) canvas::canvas_clear(c, 0xE0202020u);
 }
 
-uint64_t ud(uint64_t units) {
-  double v = static_cast<double>(units) * ui_scale();
-  return static_cast<uint64_t>(v);
-}
-
-void reiter_neu(TabStrip* strip) {
-  std::memset(strip, 0, sizeof(TabStrip));
-}
-
-void reiter_init(TabStrip* strip) {
-  strip->count = 1;
-  strip->active = 0;
-}
-
-uint64_t reiter_auf(TabStrip* strip) {
-  if (strip->count >= kTabs) return kTabs;
-  uint64_t i = strip->count++;
-  strip->title_len[i] = 0;
-  strip->address_len[i] = 0;
-  strip->fav_present[i] = 0;
-  return i;
-}
-
-void reiter_zu(TabStrip* strip, uint64_t i) {
-  if (i >= strip->count || strip->count <= 1) return;
-  for (uint64_t j = i; j + 1 < strip->count; ++j) {
-    std::memcpy(strip->title[j], strip->title[j + 1], sizeof strip->title[j]);
-    strip->title_len[j] = strip->title_len[j + 1];
-    std::memcpy(strip->address[j], strip->address[j + 1], sizeof strip->address[j]);
-    strip->address_len[j] = strip->address_len[j + 1];
-    strip->fav_present[j] = strip->fav_present[j + 1];
-    strip->fav_side[j] = strip->fav_side[j + 1];
-  }
-  --strip->count;
-  if (strip->active > i || (strip->active == i && i > 0)) --strip->active;
-}
-
-uint64_t reiter_adr_n(const TabStrip* strip, uint64_t i, const uint8_t** out) {
-  if (i >= strip->count) return 0;
-  *out = strip->address[i];
-  return strip->address_len[i];
-}
-
-void tab_set_active(TabStrip* strip, uint64_t i) {
-  if (i < strip->count) strip->active = i;
-}
-
-void tab_frame_set(TabStrip* strip, bool own) {
-  strip->own_frame = own ? 1 : 0;
-}
-
-void tab_set_pos(TabStrip* strip, int32_t pos) {
-  strip->position = pos;
-}
-
-void tab_fullscreen_set(TabStrip* strip, bool on) {
-  strip->full_screen = on ? 1 : 0;
-}
-
-void bef_neu(CommandList* c) {
-  std::memset(c, 0, sizeof(CommandList));
-}
-void bef_init(CommandList* c) {
-  c->count = 0;
-  c->selected = -1;
-}
-void vor_neu(SuggestList* s) {
-  std::memset(s, 0, sizeof(SuggestList));
-}
-void vor_init(SuggestList* s) {
-  s->count = 0;
-  s->selected = -1;
-}
-
 }  // namespace chrome
 
 namespace tabhist {
@@ -192,7 +118,7 @@ void th_reset() {
 
 // The back and forward entries go; the current entry, if any, stays as the
 // only one.
-void th_reset(uint64_t tab) {
+void th_keep_current(uint64_t tab) {
   if (tab >= chrome::kTabs) return;
   TabHistory* h = &g_hist[tab];
   if (h->count == 0) return;
@@ -317,8 +243,8 @@ void frame_report(window::Surface* s, const chrome::TabStrip*, uint64_t width) {
   ++g_frame_reports;
   if (s == nullptr) return;
   int64_t w = static_cast<int64_t>(width);
-  int64_t buttons = static_cast<int64_t>(chrome::ud(3 * 46));
-  window::frame_height_set(s, static_cast<int64_t>(chrome::ud(40)));
+  int64_t buttons = static_cast<int64_t>(3 * 46 * chrome::ui_scale() + 0.5);
+  window::frame_height_set(s, static_cast<int64_t>(40 * chrome::ui_scale() + 0.5));
   window::button_zone_set(s, w > buttons ? w - buttons : 0, w);
   window::click_zone_set(s, w > buttons ? w - buttons : 0);
 }

@@ -41,39 +41,6 @@ struct TabStrip {
   uint64_t frame_scale;  // percent
 };
 
-// The address field's command list and the suggestion list under it.
-struct CommandList {
-  uint64_t count;
-  int64_t selected;  // -1 none
-};
-struct SuggestList {
-  uint64_t count;
-  int64_t selected;  // -1 none
-};
-
-// The chrome bar's height in UI units.
-inline constexpr uint64_t kBarUnits = 40;
-uint64_t ud(uint64_t units);
-
-// The tab strip: cleared, started with one empty active tab.
-void reiter_neu(TabStrip* strip);
-void reiter_init(TabStrip* strip);
-// Appends an empty tab; its index, or kTabs when the strip is full.
-uint64_t reiter_auf(TabStrip* strip);
-// Removes tab i (the tabs after it move down); the active index follows
-// its tab, or the tab before it when it was the one closed.
-void reiter_zu(TabStrip* strip, uint64_t i);
-// Tab i's address bytes and length (0 for an unknown tab).
-uint64_t reiter_adr_n(const TabStrip* strip, uint64_t i, const uint8_t** out);
-void tab_set_active(TabStrip* strip, uint64_t i);
-void tab_frame_set(TabStrip* strip, bool own);
-void tab_set_pos(TabStrip* strip, int32_t pos);
-void tab_fullscreen_set(TabStrip* strip, bool on);
-void bef_neu(CommandList* c);
-void bef_init(CommandList* c);
-void vor_neu(SuggestList* s);
-void vor_init(SuggestList* s);
-
 // Device pixels per logical chrome unit (1.0 at start).
 double ui_scale();
 // Steps of 1/20; 93 to 107 percent snap to 1; clamped to 1..4.
@@ -96,8 +63,8 @@ uint64_t th_count(uint64_t tab);
 uint64_t th_current(uint64_t tab, const uint8_t** out);
 // Clears every tab's history.
 void th_reset();
-// Clears one tab's back and forward entries (the current one stays).
-void th_reset(uint64_t tab);
+// Drops one tab's back and forward entries (the current one stays).
+void th_keep_current(uint64_t tab);
 // One step back (-1) or forward (+1) in tab's history: the entry's address
 // into out and true, or false (out untouched) at the end.
 bool th_go(uint64_t tab, int32_t step, mem::MemBuf* out);

@@ -505,8 +505,10 @@ bool session_load(const rt::ArgBlock*, chrome::TabStrip* strip, mem::MemBuf* add
   strip->count = 1;
   strip->active = 0;
   for (uint64_t t = 0; t < tabs; ++t) {
-    uint64_t i = t == 0 ? 0 : chrome::reiter_auf(strip);
-    if (i >= chrome::kTabs) break;
+    uint64_t i = t;
+    strip->count = t + 1;
+    strip->title_len[i] = 0;
+    strip->fav_present[i] = 0;
     chrome::tab_adr_set(strip, i, b.data + starts[t], lens[t]);
     chrome::tab_title_set(strip, i, b.data + starts[t], lens[t]);
   }
