@@ -309,6 +309,7 @@ struct AppState {
   uint32_t anim_frame;    // an animation step ran in a turn the media tick left alone
   uint8_t page_changed;   // the media tick changed the page this turn
   uint8_t chrome_dirty;   // the chrome must be redrawn
+  uint8_t addr_focus;     // the address field has the focus
   uint32_t echo_mark;     // a fresh field-echo description is asked for
   uint64_t zoom_request;  // 0 none, 1 in, 2 out, other: back to 100 %
   uint64_t media_dbg_at_us;

@@ -50,6 +50,7 @@ void from_input() {
     s.zoom_request = 0;
   }
   if (s.chrome_dirty != 0) app.chrome_dirty = 1;
+  app.addr_focus = s.addr_focus;
 }
 
 }  // namespace

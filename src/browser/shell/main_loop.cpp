@@ -101,6 +101,7 @@ bool wait_time(int64_t* out) {
   bool moving = sc.vel != 0 || std::isnan(sc.vel);
   fclock::sched_set_animating(&shell.frame_clock, moving);
   int64_t t = fclock::sched_timeout_ms(&shell.frame_clock);
+  int64_t clock_t_ms = t;
   // The update check's wait comes with the updater check record.
   if (load_tail.pending != 0) t = 0;
   // Live documents and animations: their waits come with the script
@@ -119,9 +120,10 @@ bool wait_time(int64_t* out) {
   if (app.drag_hold != 0) t = 16;
   if (app.is_frame_child != 0 && t > 40) t = 40;
   if (app.laut > 0 && t > 300) {
-    sag("WAITLONG", 8, t, static_cast<int64_t>(shell.loop_turns));
-    sag("WAITLNG2", 8, static_cast<int64_t>(load_tail.pending),
-        static_cast<int64_t>(app.resize_pending));
+    // The page-work, animation and update-check waits are -1 (none) until
+    // their subsystems exist; so is the rest pause.
+    sag3("WAITLONG", 8, t, clock_t_ms, -1);
+    sag3("WAITLNG2", 8, -1, -1, 0);
   }
   *out = t;
   return true;

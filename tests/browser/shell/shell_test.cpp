@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+
 #include "shell_support.h"
 
 namespace {
@@ -122,14 +125,69 @@ TEST(ShellRun, ResizeRelaysOutThePage) {
   EXPECT_EQ(p.at(590, 10), 0x0000FFu);
 }
 
-TEST(ShellRun, ClosingTheWindowEndsTheRun) {
+// The lines of the run whose tag is `tag` (the tag and a blank first).
+std::vector<std::string> lines_of(const std::string& out, const std::string& tag) {
+  std::vector<std::string> found;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (line.compare(0, tag.size() + 1, tag + " ") == 0) found.push_back(line);
+  return found;
+}
+
+TEST(ShellRun, ClosingTheWindowEndsTheRunWithItsReport) {
   NEED_SITE();
   // No iteration limit: only the close request ends the run.
-  shelltest::Run r =
-      shelltest::run({"--update=aus", "--groesse=400x300", shelltest::at("/wide.html")},
-                     {shelltest::input_script("@ms 200 close\n")});
+  std::string close = shelltest::input_script("@ms 200 close\n");
+  shelltest::Run quiet =
+      shelltest::run({"--update=aus", "--groesse=400x300", shelltest::at("/wide.html")}, {close});
+  EXPECT_EQ(quiet.code, 0) << quiet.err;
+  EXPECT_EQ(quiet.out, "");  // without --laut= no line at all
+  EXPECT_EQ(quiet.err.find("LeakSanitizer"), std::string::npos);
+
+  shelltest::Run r = shelltest::run(
+      {"--update=aus", "--laut=1", "--groesse=400x300", shelltest::at("/wide.html")}, {close});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.err.find("LeakSanitizer"), std::string::npos);
+  // The end-of-run lines in their order, with the tags written short.
+  const char* order[] = {"LIVE-END",   "GEO",       "LIVE-TOT",    "LIVE-ZWEIG",
+                         "LIVE-TICKQ", "LOOP-STAT", "LOOP-WAIT",   "FRAMES",
+                         "ECHO",       "IFC",       "IFC-BAD",     "IFC-WHY",
+                         "IFC-W",      "SUSP-CALL", "SCHNELL-RUF", "SCHNELL-BED"};
+  size_t at = 0;
+  for (const char* tag : order) {
+    size_t pos = r.out.find(std::string("\n") + tag + " ", at);
+    ASSERT_NE(pos, std::string::npos) << tag;
+    at = pos + 1;
+  }
+  EXPECT_EQ(lines_of(r.out, "LIVE-END"), std::vector<std::string>{"LIVE-END 0 -1 0"});
+  EXPECT_EQ(lines_of(r.out, "GEO"), std::vector<std::string>{"GEO 0 0 1"});
+  std::vector<std::string> why = lines_of(r.out, "IFC-WHY");
+  ASSERT_EQ(why.size(), 3u);
+  EXPECT_EQ(std::count(why[2].begin(), why[2].end(), ' '), 2);  // statistics 16 and 18 only
+  std::vector<std::string> wait = lines_of(r.out, "LOOP-WAIT");
+  ASSERT_EQ(wait.size(), 1u);
+  EXPECT_EQ(wait[0].substr(wait[0].rfind(' ')), " 0");
+  std::vector<std::string> frames = lines_of(r.out, "FRAMES");
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_NE(frames[0], "FRAMES 0 0 0");  // at least the first frame was painted
+  EXPECT_FALSE(lines_of(r.out, "FRAME").empty());
+  EXPECT_FALSE(lines_of(r.out, "FRAMEPH").empty());
+  EXPECT_TRUE(lines_of(r.out, "CONFIGURE").empty());
+}
+
+TEST(ShellRun, RestTimeQuitsAfterTheLoad) {
+  NEED_SITE();
+  // Without a limit and without input, --ruhezeit= ends the run.
+  shelltest::Run r = shelltest::run(
+      {"--update=aus", "--ruhezeit=100", "--groesse=400x300", shelltest::at("/wide.html")});
+  EXPECT_EQ(r.code, 0) << r.err;
+}
+
+TEST(ShellRun, ResizeLinesUnderLaut) {
+  NEED_SITE();
+  shelltest::Run r;
+  frame("/wide.html", 40, {"--laut=1", "--groesse=400x300"}, "@ms 300 resize 600 300\n", &r);
+  EXPECT_EQ(lines_of(r.out, "CONFIGURE"), std::vector<std::string>{"CONFIGURE 600 300"});
+  EXPECT_EQ(lines_of(r.out, "GROESSE"), std::vector<std::string>{"GROESSE 1 600"});
 }
 
 TEST(ShellRun, LoopLimitOfOnePaintsOneFrame) {
