@@ -40,6 +40,15 @@ Picture frame(const std::string& page, int turns, std::vector<std::string> optio
   return shelltest::read_ppm(ppm);
 }
 
+// The lines of the run whose tag is `tag` (the tag and a blank first).
+std::vector<std::string> lines_of(const std::string& out, const std::string& tag) {
+  std::vector<std::string> found;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (line.compare(0, tag.size() + 1, tag + " ") == 0) found.push_back(line);
+  return found;
+}
+
 TEST(ShellRun, WritesTheWindowsFrameAtExit) {
   NEED_SITE();
   Picture p = frame("/wide.html", 5, {"--groesse=400x300"});
@@ -88,6 +97,19 @@ TEST(ShellRun, WheelScrollingMovesThePage) {
   EXPECT_EQ(back.rgb, still.rgb);  // back at the top, painted as at the start
 }
 
+TEST(ShellRun, FragmentAnchorScrollsToItsTarget) {
+  NEED_SITE();
+  shelltest::Run r;
+  Picture p = frame("/long.html#c", 10, {"--laut=1", "--groesse=400x300"}, "", &r);
+  ASSERT_TRUE(p.ok());
+  EXPECT_EQ(p.at(10, 10), 0x0000FFu);   // the blue stripe (id c, at 200 px) on top
+  EXPECT_EQ(p.at(10, 150), 0xFFFF00u);  // then the yellow one
+  EXPECT_EQ(lines_of(r.out, "ANKER"), std::vector<std::string>{"ANKER 200 3000"});
+  // A fragment that names no element leaves the page at the top.
+  Picture none = frame("/long.html#nowhere", 10, {"--groesse=400x300"});
+  EXPECT_EQ(none.at(10, 10), 0xFF0000u);
+}
+
 TEST(ShellRun, ClickOnALinkNavigates) {
   NEED_SITE();
   Picture before = frame("/links.html", 10, {"--groesse=400x300"});
@@ -123,15 +145,6 @@ TEST(ShellRun, ResizeRelaysOutThePage) {
   EXPECT_EQ(p.at(250, 10), 0xFF0000u);  // the halves split at 300 now
   EXPECT_EQ(p.at(350, 10), 0x0000FFu);
   EXPECT_EQ(p.at(590, 10), 0x0000FFu);
-}
-
-// The lines of the run whose tag is `tag` (the tag and a blank first).
-std::vector<std::string> lines_of(const std::string& out, const std::string& tag) {
-  std::vector<std::string> found;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);)
-    if (line.compare(0, tag.size() + 1, tag + " ") == 0) found.push_back(line);
-  return found;
 }
 
 TEST(ShellRun, ClosingTheWindowEndsTheRunWithItsReport) {
