@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "browser/shell/standin/standin_anchor.h"
 #include "browser/area/area.h"
 #include "browser/host/base/area.h"
 #include "browser/host/base/helpers.h"
@@ -11,6 +10,7 @@
 #include "browser/host/render/scroll.h"
 #include "browser/host/standin/stats_standin.h"
 #include "browser/shell/shell.h"
+#include "browser/shell/standin/standin_anchor.h"
 #include "window/shellapi.h"
 #include "window/window.h"
 
