@@ -110,6 +110,21 @@ TEST(ShellRun, FragmentAnchorScrollsToItsTarget) {
   EXPECT_EQ(none.at(10, 10), 0xFF0000u);
 }
 
+TEST(ShellRun, KeyScrollingMovesThePage) {
+  NEED_SITE();
+  Picture still = frame("/long.html", 60, {"--groesse=400x300"});
+  Picture line = frame("/long.html", 60, {"--groesse=400x300"}, "@ms 300 key Down\n");
+  Picture page = frame("/long.html", 60, {"--groesse=400x300"}, "@ms 300 key Page_Down\n");
+  ASSERT_TRUE(still.ok() && line.ok() && page.ok());
+  EXPECT_NE(line.rgb, still.rgb);
+  EXPECT_EQ(line.at(10, 0), 0xFF0000u);  // less than a stripe
+  EXPECT_NE(page.at(10, 0), 0xFF0000u);  // more than a stripe
+  Picture back = frame("/long.html", 80, {"--groesse=400x300"},
+                       "@ms 300 key Down\n@ms 600 key Up\n@ms 620 key Up\n");
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(back.rgb, still.rgb);
+}
+
 TEST(ShellRun, ClickOnALinkNavigates) {
   NEED_SITE();
   Picture before = frame("/links.html", 10, {"--groesse=400x300"});
