@@ -16,6 +16,7 @@
 #include "browser/shell/input_dispatch.h"
 #include "browser/shell/page_work.h"
 #include "browser/shell/shell.h"
+#include "browser/shell/update.h"
 #include "browser/tuning/tuning.h"
 #include "prof/standin/prof_standin.h"
 #include "window/shellapi.h"
@@ -102,7 +103,8 @@ bool wait_time(int64_t* out) {
   fclock::sched_set_animating(&shell.frame_clock, moving);
   int64_t t = fclock::sched_timeout_ms(&shell.frame_clock);
   int64_t clock_t_ms = t;
-  // The update check's wait comes with the updater check record.
+  // 2. The updater's wait.
+  if (int64_t u = update_wait_ms(); u >= 0 && (t < 0 || u < t)) t = u;
   if (load_tail.pending != 0) t = 0;
   // Live documents and animations: their waits come with the script
   // engine and the animations subsystem.
@@ -184,8 +186,10 @@ bool iteration() {
       return true;
     }
   }
-  // 7-8. The updater check and the address-field focus come with the
-  // updater check record and the between-callback.
+  // 7. The updater (the automatic check comes with its record).
+  update_head_step(micros());
+  // 8. The address-field focus of the between-callback comes with the
+  // page pump.
   // 9. The debounced resize.
   if (app.resize_pending != 0) resize_step();
   // 10. Scroll limit and anchor.

@@ -11,6 +11,7 @@
 #include "browser/shell/input_dispatch.h"
 #include "browser/shell/shell.h"
 #include "browser/shell/standin/standin_first_page.h"
+#include "browser/shell/update.h"
 #include "browser/tuning/tuning.h"
 #include "net/http/client.h"
 #include "paint/painter/painter.h"
@@ -59,7 +60,8 @@ int64_t shutdown(const rt::ArgBlock* args) {
   // 1-5. Cookies, passwords, Web Storage, IndexedDB and the session are
   // saved by the profile's savers; of those this build has Web Storage.
   ls_sichern(app.script_machine, 0);
-  // 6. The update confirmation comes with the updater check record.
+  // 6. The confirmation of an update applied at start.
+  update_bestaetigen();
   // 7-9. The end-of-run probes: the picture of positional argument 4.
   if (rt::arg_count(args) > 4) {
     if (const char* ppm = stellung(args, 4); ppm != nullptr && ppm[0] != 0 && app.window != nullptr)
