@@ -255,8 +255,7 @@ void main_loop(const rt::ArgBlock* args) {
   app.resize_pending = 0;
   app.pending_w = app.pending_h = 0;
   app.resize_asked_us = 0;
-  app.applied_w = static_cast<uint32_t>(app.window_w);
-  app.applied_h = static_cast<uint32_t>(app.window_h);
+  app.applied_w = app.applied_h = 0;
   app.scroll_moved = 0;
   app.drag_hold = 0;
   while (app.running != 0) {

@@ -216,6 +216,17 @@ TEST(ShellRun, ResizeLinesUnderLaut) {
   frame("/wide.html", 40, {"--laut=1", "--groesse=400x300"}, "@ms 300 resize 600 300\n", &r);
   EXPECT_EQ(lines_of(r.out, "CONFIGURE"), std::vector<std::string>{"CONFIGURE 600 300"});
   EXPECT_EQ(lines_of(r.out, "GROESSE"), std::vector<std::string>{"GROESSE 1 600"});
+  // A stream of sizes applies the last one once, after the quiet time.
+  frame("/wide.html", 60, {"--laut=1", "--groesse=400x300"},
+        "@ms 300 resize 500 300\n@ms 310 resize 550 300\n@ms 320 resize 620 300\n", &r);
+  EXPECT_EQ(lines_of(r.out, "CONFIGURE").size(), 3u);
+  EXPECT_EQ(lines_of(r.out, "GROESSE"), std::vector<std::string>{"GROESSE 1 620"});
+  // Back to the size already laid out before the quiet time ends: no
+  // relayout.
+  frame("/wide.html", 40, {"--laut=1", "--groesse=400x300"},
+        "@ms 300 resize 500 300\n@ms 310 resize 400 300\n", &r);
+  EXPECT_EQ(lines_of(r.out, "CONFIGURE").size(), 2u);
+  EXPECT_EQ(lines_of(r.out, "GROESSE"), std::vector<std::string>{"GROESSE 0 400"});
 }
 
 TEST(ShellRun, LoopLimitOfOnePaintsOneFrame) {
