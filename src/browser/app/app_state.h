@@ -40,6 +40,15 @@ struct ScriptMachine;
 namespace player {
 struct Player;
 }
+namespace window {
+struct Surface;
+}
+namespace images {
+struct ImageStore;
+}
+namespace dnsconf {
+struct DnsConf;
+}
 
 namespace tavrel_app {
 
@@ -251,6 +260,60 @@ struct AppState {
   uint64_t stall_max_ms;
 
   // ==== Fields of the application shell ====
+
+  // ---- Start-up ----
+  uint8_t is_frame_child;
+  mem::MemBuf start_address;  // the address to open first (no terminator)
+  rt::RtBuf trust_path;       // trust-anchor file, NUL-terminated (zero counted)
+  http::HttpClient* client;   // the browser's HTTP client
+  driver::ParseRun* page_run;
+  driver::ParseRun* fragment_run;
+  script::ScriptMachine* script_machine;
+
+  // ---- Window, theme and zoom ----
+  window::Surface* window;
+  uint64_t window_w, window_h;  // client size, device pixels
+  uint8_t accent_set;
+  uint32_t accent_rgb;
+  void* font_block;  // page-heap block for the UI font set
+  images::ImageStore* image_store;
+  painter::Painter* page_painter;
+  painter::Painter* echo_painter;
+  uint32_t theme_page;  // the theme's page colour 0xRRGGBB
+  uint32_t theme_bar;   // the theme's bar colour
+  uint8_t theme_dark;
+
+  // ---- Main loop ----
+  uint8_t running;
+  uint8_t dirty;
+  uint64_t loop_limit;  // iterations left; 0 = none
+  uint64_t woke_us;
+  uint8_t resize_pending;
+  uint32_t pending_w, pending_h;
+  uint64_t resize_asked_us;
+  uint32_t applied_w, applied_h;
+  uint8_t scroll_moved;
+  uint8_t drag_hold;
+
+  // ---- Scrolling ----
+  double scroll_limit;       // largest scroll position, device pixels
+  uint8_t page_frame_valid;  // the page canvas holds the picture at painted_scroll_y
+  uint64_t band_next;
+
+  // ---- Painting ----
+  double painted_scroll_y;
+  uint8_t full_page;
+
+  // ---- Page work between events ----
+  uint32_t last_step;     // 1 tail, 2 live, 3 animation, 4 lazy
+  uint32_t anim_frame;    // an animation step ran in a turn the media tick left alone
+  uint8_t page_changed;   // the media tick changed the page this turn
+  uint8_t chrome_dirty;   // the chrome must be redrawn
+  uint8_t addr_focus;     // the address field has the focus
+  uint32_t echo_mark;     // a fresh field-echo description is asked for
+  uint64_t zoom_request;  // 0 none, 1 in, 2 out, other: back to 100 %
+  uint64_t media_dbg_at_us;
+  uint8_t jumped;  // the start position (--sprung=) was applied
 };
 extern AppState app;
 

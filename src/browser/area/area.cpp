@@ -1,6 +1,7 @@
 // The window area setup (see area.h).
 #include "browser/area/area.h"
 
+#include "browser/app/app_state.h"
 #include "lib/windows/standin/trace_standin.h"
 #include "window/shellapi.h"
 #include "window/window.h"
@@ -42,8 +43,13 @@ bool size_new(window::Surface* s, painter::Painter* page, canvas::Canvas* bar, c
   if (w == *stored_w && h == *stored_h) return false;
   if (!window::resize(s, w, h)) return false;
   chrome::ui_scale_set(ui_percent(s));
+  // The ratio of --zoom= and the user's zoom step are the shell's.
+  g_values.dpr_user = app.forced_ratio;
+  g_values.zoom = app.user_zoom;
   g_values.dpr = g_values.dpr_user > 0 ? g_values.dpr_user : 1.0;
   g_values.page_scale = g_values.dpr * g_values.zoom;
+  app.dpr = g_values.dpr;
+  app.eff_zoom = g_values.page_scale;
   if (!flaechen_neu(page, bar, ui, w, h)) return false;
   *stored_w = w;
   *stored_h = h;
@@ -69,9 +75,9 @@ void lage_umbauen(window::Surface* s, painter::Painter* page, canvas::Canvas* ba
   view_state[1] = 0;
 }
 
-uint64_t display_nr(const Args* args) {
+uint64_t display_nr(const rt::ArgBlock* args) {
   const char* a = stellung(args, 5);
-  return a ? number_from(a) : 0;
+  return a ? static_cast<uint64_t>(number_from(a)) : 0;
 }
 
 uint32_t theme_mode(const uint8_t* text, uint64_t n) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "browser/app/options.h"
 #include "browser/area/standin/shell_standin.h"
 
 namespace window {
@@ -36,7 +37,7 @@ bool flaechen_neu(painter::Painter* page, canvas::Canvas* bar, chrome::UiDraw* u
 void lage_umbauen(window::Surface* s, painter::Painter* page, canvas::Canvas* bar,
                   chrome::UiDraw* ui, uint64_t w, uint64_t h, uint64_t* view_state,
                   const Theme* theme, void* page_state);
-uint64_t display_nr(const Args* args);
+uint64_t display_nr(const rt::ArgBlock* args);
 uint32_t theme_mode(const uint8_t* text, uint64_t n);
 uint32_t th_page(const Theme* theme);
 

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "browser/app/app_state.h"
 #include "lib/w32/w32_support.h"
 #include "lib/windows/standin/trace_standin.h"
 #include "window/surface_support.h"
@@ -75,12 +76,16 @@ TEST_F(AreaTest, FailedAllocationKeepsTheStoredSize) {
 }
 
 TEST_F(AreaTest, PageScaleFollowsTheUserRatio) {
-  tavrel_app::area_values()->dpr_user = 2.0;
-  tavrel_app::area_values()->zoom = 1.5;
+  tavrel_app::app.forced_ratio = 2.0;  // --zoom=200
+  tavrel_app::app.user_zoom = 1.5;
   ASSERT_TRUE(Size(300, 200));
   EXPECT_EQ(painter::painter_scale(&page_), 3.0);
-  tavrel_app::area_values()->dpr_user = 0;
-  tavrel_app::area_values()->zoom = 1.0;
+  EXPECT_EQ(tavrel_app::app.eff_zoom, 3.0);
+  EXPECT_EQ(tavrel_app::app.dpr, 2.0);
+  tavrel_app::app.forced_ratio = 0;
+  tavrel_app::app.user_zoom = 1.0;
+  tavrel_app::app.eff_zoom = 1.0;
+  tavrel_app::app.dpr = 1.0;
   tavrel_app::area_values()->page_scale = 1.0;
 }
 
@@ -103,11 +108,14 @@ TEST(AreaOptions, ThemeModeAndDisplayNumber) {
   EXPECT_EQ(tavrel_app::theme_mode(u8("light"), 5), 1u);
   EXPECT_EQ(tavrel_app::theme_mode(u8("system"), 6), 0u);
   EXPECT_EQ(tavrel_app::theme_mode(u8(""), 0), 0u);
-  const char* argv[] = {"tavrel", "a", "--x=1", "b", "c", "d", ":7"};
-  tavrel_app::Args args{7, argv};
-  EXPECT_EQ(tavrel_app::display_nr(&args), 7u);
-  tavrel_app::Args few{5, argv};
-  EXPECT_EQ(tavrel_app::display_nr(&few), 0u);
+  char a0[] = "tavrel", a1[] = "a", a2[] = "--x=1", a3[] = "b", a4[] = "c", a5[] = "d", a6[] = ":7";
+  char* argv[] = {a0, a1, a2, a3, a4, a5, a6, nullptr};
+  rt::ArgBlock* args = rt::arg_block_new(7, argv, nullptr);
+  EXPECT_EQ(tavrel_app::display_nr(args), 7u);
+  rt::ArgBlock* few = rt::arg_block_new(5, argv, nullptr);
+  EXPECT_EQ(tavrel_app::display_nr(few), 0u);
+  rt::arg_block_free(args);
+  rt::arg_block_free(few);
 }
 
 }  // namespace

@@ -59,22 +59,4 @@ uint64_t relayouts() {
   return g_relayouts;
 }
 
-const char* stellung(const Args* args, uint64_t n) {
-  uint64_t seen = 0;
-  for (uint64_t i = 1; args && i < args->n; ++i) {
-    const char* a = args->v[i];
-    if (!a || (a[0] == '-' && a[1] == '-')) continue;
-    if (++seen == n) return a;
-  }
-  return nullptr;
-}
-
-uint64_t number_from(const char* t) {
-  uint64_t v = 0;
-  for (; t && *t; ++t) {
-    if (*t >= '0' && *t <= '9') v = v * 10 + static_cast<uint64_t>(*t - '0');
-  }
-  return v;
-}
-
 }  // namespace tavrel_app

@@ -1,6 +1,6 @@
 // Stand-ins for what the window area setup uses of the UI toolkit (the chrome's UI painter), the
 // SVG subsystem (the path record), the shell aids (the icon set), the page host (relayout of the
-// shell's page) and the rest of the application shell (its command-line helpers). The page area and
+// shell's page). The page area and
 // the UI scale come from the page host (browser/host). Each holds only what its callers touch; the
 // real subsystems replace this file without changing callers.
 #pragma once
@@ -54,16 +54,9 @@ uint64_t sym_builds();  // how often the icon set was built
 }  // namespace sym
 
 namespace tavrel_app {
-// The process's command line: argument 0 is the program.
-struct Args {
-  uint64_t n;
-  const char* const* v;
-};
 // Relayout and repaint of the current page (page is the page host's state).
 void neu_umbrechen_w6(void* page, painter::Painter* p, uint64_t w, uint64_t h);
 uint64_t relayouts();  // how often the stand-in relayout ran
-const char* stellung(const Args* args, uint64_t n);
-uint64_t number_from(const char* text);
 }  // namespace tavrel_app
 
 namespace standin {
