@@ -105,6 +105,9 @@ TEST(Accounting, FailingLayoutLeavesTheSlotsBalanced) {
     hold = v.vec;
   }
   uint32_t st = flow::layout_document(p.root, 800, 600);
+  // The chain stays reachable through the layout: used after the call, it
+  // cannot be optimised away before the collector has seen it.
+  EXPECT_NE(hold, nullptr);
   hold = nullptr;
   rt::gc_set_limit(limit);
   EXPECT_NE(st, 0u);
