@@ -14,8 +14,9 @@
 // Collection. Roots are the main thread's stack and registers (scanned
 // conservatively) and the registered ranges; records are traced precisely
 // from the type table; slot arrays by their descriptor. Marking uses an
-// explicit stack; the sweep rebuilds every free list and returns empty
-// chunks and dead large mappings to the system.
+// explicit stack; the sweep rebuilds every free list, keeps as many empty
+// chunks as the next cycles are likely to fill (reserve_after) and returns
+// the rest, and dead large mappings, to the system.
 #include "lib/gc/heap.h"
 
 #include <pthread.h>

@@ -473,11 +473,11 @@ TEST(GcCollect, KeptEmptyChunksHandOutZeroFilledRecords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dirty);
     SCOPED_TRACE(c.fresh);
-    constexpr uint64_t kBytes = 4 << 20;
-    make_dirty(c.dirty, kBytes / (c.dirty + 16));
+    uint64_t bytes = rt::gc_state.stress_every == 0 ? 4 << 20 : 256 << 10;
+    make_dirty(c.dirty, bytes / (c.dirty + 16));
     collect_clean();
     uint64_t held = rt::gc_heap_bytes();
-    EXPECT_TRUE(fresh_are_zero(c.fresh, kBytes / 2 / (c.fresh + 16)));
+    EXPECT_TRUE(fresh_are_zero(c.fresh, bytes / 2 / (c.fresh + 16)));
     if (rt::gc_state.stress_every == 0) {
       EXPECT_LE(rt::gc_heap_bytes(), held);
     }
@@ -504,11 +504,14 @@ TEST(GcCollect, EmptyChunksStayForAWhileThenReturn) {
   uint64_t base = rt::gc_heap_bytes();
   rt::GcVec* keep = rt::gcvec_new().vec;
   ASSERT_NE(keep, nullptr);
-  make_kept_chain((16 << 20) / 48, keep);
+  // Under a collection at every allocation, a long chain would make the run
+  // quadratic: a short one still takes the same paths.
+  bool stress = rt::gc_state.stress_every != 0;
+  make_kept_chain(stress ? 4000 : (16 << 20) / 48, keep);
   collect_clean();
   rt::gcvec_clear(keep);
   collect_clean();
-  if (rt::gc_state.stress_every == 0) {
+  if (!stress) {
     EXPECT_GE(rt::gc_heap_bytes(), base + (12 << 20));
   }
   for (int i = 0; i < 10; ++i) collect_clean();
