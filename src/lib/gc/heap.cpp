@@ -14,8 +14,9 @@
 // Collection. Roots are the main thread's stack and registers (scanned
 // conservatively) and the registered ranges; records are traced precisely
 // from the type table; slot arrays by their descriptor. Marking uses an
-// explicit stack; the sweep rebuilds every free list and returns empty
-// chunks and dead large mappings to the system.
+// explicit stack; the sweep rebuilds every free list, keeps as many empty
+// chunks as the next cycles are likely to fill (reserve_after) and returns
+// the rest, and dead large mappings, to the system.
 #include "lib/gc/heap.h"
 
 #include <pthread.h>
@@ -47,8 +48,10 @@ constexpr uint64_t kDefaultLimit = uint64_t{8} << 30;
 constexpr uint64_t kRootSlots = 4096;
 constexpr uint64_t kPoison = 0xDEADBEEFDEADBEEFull;
 // Empty chunks the sweeps keep mapped for the next cycle's allocation
-// instead of returning them to the system.
-constexpr uint64_t kEmptyReserve = uint64_t{1} << 20;
+// instead of returning them to the system: at least 1 MiB, at most 256 MiB
+// (see reserve_after).
+constexpr uint64_t kReserveFloor = uint64_t{1} << 20;
+constexpr uint64_t kReserveCap = uint64_t{256} << 20;
 
 inline uint64_t now_ns() {
   struct {
@@ -156,6 +159,7 @@ void* map_aligned(uint64_t bytes) {
 struct ClassState {
   uint8_t* free;  // head of the free list (payload word 0 links)
   Chunk* chunks;  // every chunk of this class
+  Chunk* spare;   // empty chunks of this class kept by the sweeps (linked by `next`)
 };
 ClassState g_classes[kNumClasses];
 Chunk* g_large = nullptr;
@@ -169,6 +173,11 @@ GcTypeInfo g_types[gc::kTypeLimit];
 uint16_t g_traced[gc::kTypeLimit][kMaxTraced];
 uint32_t g_types_n = 0;
 uint32_t g_traced_end[gc::kTypeLimit];  // end of the last traced field
+// The complement of the smallest payload a type's record gets (the end of its
+// last traced field). Stored complemented so that the zero of an id never
+// registered reads as the largest size, which sends it off the allocation
+// fast path to the checks of the slow one.
+uint64_t g_alloc_floor_not[gc::kTypeLimit];
 uint64_t g_type_allocs[gc::kTypeLimit];
 
 bool names_equal(const char* a, const char* b) {
@@ -224,6 +233,7 @@ void gc_type_register(uint32_t id, const char* name, uint32_t size, uint32_t par
   for (uint32_t i = 0; i < n_traced; ++i)
     if (uint32_t{traced[i]} + 8 > end) end = uint32_t{traced[i]} + 8;
   g_traced_end[id] = end;
+  g_alloc_floor_not[id] = ~uint64_t{end};
   if (id > g_types_n) g_types_n = id;
 }
 
@@ -277,21 +287,53 @@ void gc_init() {
 
 namespace {
 
-// Empty chunks kept mapped by the last sweeps (linked through `next`), for
-// any class; they count in the heap's bytes.
-Chunk* g_spare = nullptr;
+// Bytes of the empty chunks kept mapped by the sweeps (the classes' spare
+// lists); they count in the heap's bytes.
 uint64_t g_spare_bytes = 0;
+
+// An empty chunk from the spare lists for class `cls`, or null. One of the
+// same class is ready as it is: the sweep left its free blocks zero-filled
+// (or poisoned) with the headers at the same offsets. One of another class
+// holds headers and link words at other offsets, so it is cleared first
+// and then reads exactly as a fresh mapping.
+Chunk* spare_take(uint32_t cls) {
+  Chunk* c = g_classes[cls].spare;
+  if (c != nullptr) {
+    g_classes[cls].spare = c->next;
+    g_spare_bytes -= kChunkSize;
+    return c;
+  }
+  for (uint32_t k = 0; k < g_num_classes; ++k) {
+    c = g_classes[k].spare;
+    if (c == nullptr) continue;
+    g_classes[k].spare = c->next;
+    g_spare_bytes -= kChunkSize;
+    zero_words(c->first, kChunkSize - kChunkHead);
+    return c;
+  }
+  return nullptr;
+}
+
+void unmap_chunk(Chunk* c);
+
+// Returns spare chunks to the system until at most `keep` bytes of them
+// remain, the largest classes first.
+void spare_trim(uint64_t keep) {
+  for (uint32_t cls = g_num_classes; cls-- > 0 && g_spare_bytes > keep;) {
+    ClassState& cs = g_classes[cls];
+    while (cs.spare != nullptr && g_spare_bytes > keep) {
+      Chunk* c = cs.spare;
+      cs.spare = c->next;
+      g_spare_bytes -= kChunkSize;
+      unmap_chunk(c);
+    }
+  }
+}
 
 Chunk* chunk_new(uint32_t cls) {
   uint64_t bs = g_class_size[cls];
-  Chunk* c = g_spare;
-  if (c != nullptr) {
-    g_spare = c->next;
-    g_spare_bytes -= kChunkSize;
-    // Blocks of another size leave headers and link words at other
-    // offsets: start from a clean area.
-    if (c->cls != cls) zero_words(c->first, kChunkSize - kChunkHead);
-  } else {
+  Chunk* c = spare_take(cls);
+  if (c == nullptr) {
     if (gc_state.heap_bytes + kChunkSize > g_limit) return nullptr;
     auto* base = static_cast<uint8_t*>(map_aligned(kChunkSize));
     if (base == nullptr) return nullptr;
@@ -351,6 +393,8 @@ void* alloc_small(uint32_t type, uint64_t block) {
 
 void* alloc_large(uint32_t type, uint64_t block) {
   uint64_t bytes = (kChunkHead + block + kChunkSize - 1) & ~(kChunkSize - 1);
+  // Spare chunks cannot hold a large record: near the limit they give way.
+  if (gc_state.heap_bytes + bytes > g_limit) spare_trim(0);
   if (gc_state.heap_bytes + bytes > g_limit) return nullptr;
   auto* base = static_cast<uint8_t*>(map_aligned(bytes));
   if (base == nullptr) return nullptr;
@@ -389,9 +433,10 @@ void* alloc_block(uint32_t type, uint64_t size) {
 
 void collect_now();
 
-}  // namespace
-
-void* gc_alloc_raw(uint32_t type, uint64_t size) {
+// Everything but the common case: starting the heap, the checks that end
+// the process, the failure countdown, stress collections, the trigger, an
+// empty free list and large records.
+__attribute__((noinline)) void* alloc_slow(uint32_t type, uint64_t size) {
   if (!g_started) gc_init();
   if (!t_heap_thread) panic("collected allocation off the main thread");
   if (type == 0 || type >= gc::kTypeLimit || g_types[type].name == nullptr)
@@ -426,6 +471,43 @@ void* gc_alloc_raw(uint32_t type, uint64_t size) {
   ++gc_state.alloc_count;
   ++g_type_allocs[type];
   return p;
+}
+
+}  // namespace
+
+// The common case runs here: a registered type on the heap's thread, a
+// small record whose size class has a free block, no collection due, no
+// stress mode and no failure countdown. It pops the block and writes the
+// header; everything else goes to alloc_slow, which checks and handles it.
+void* gc_alloc_raw(uint32_t type, uint64_t size) {
+  if (type < gc::kTypeLimit) {
+    uint64_t need = ~g_alloc_floor_not[type];  // largest size for an unregistered type
+    if (need < size) need = size;
+    if (need <= kMaxSmallBlock - kHeaderSize && t_heap_thread && !g_collecting &&
+        (gc_state.stress_every | gc_state.fail_countdown) == 0 &&
+        gc_state.bytes_since_cycle <= gc_state.trigger) {
+      uint32_t cls = g_class_of[(need + kHeaderSize + 15) / 16];
+      ClassState& cs = g_classes[cls];
+      uint8_t* b = cs.free;
+      if (b != nullptr && !g_poisoning) {
+        // Free blocks are zero-filled apart from the link word.
+        auto** link = reinterpret_cast<uint8_t**>(b + kHeaderSize);
+        cs.free = *link;
+        *link = nullptr;
+        auto* h = reinterpret_cast<GcHeader*>(b);
+        h->type = type;
+        h->flags = 0;
+        h->serial = ++gc_state.serial;
+        uint64_t bs = g_class_size[cls];
+        gc_state.bytes_since_cycle += bs;
+        gc_state.total_bytes += bs;
+        ++gc_state.alloc_count;
+        ++g_type_allocs[type];
+        return b + kHeaderSize;
+      }
+    }
+  }
+  return alloc_slow(type, size);
 }
 
 void* gc_as_raw(const void* value, uint32_t type) {
@@ -684,14 +766,11 @@ void sweep(uint64_t* live_bytes, uint64_t* live_objects) {
         else
           cs.chunks = c->next;
         if (c->next != nullptr) c->next->prev = c->prev;
-        if (g_spare_bytes + kChunkSize <= kEmptyReserve) {
-          c->next = g_spare;
-          c->prev = nullptr;
-          g_spare = c;
-          g_spare_bytes += kChunkSize;
-        } else {
-          unmap_chunk(c);
-        }
+        // Kept for now; reserve_after and spare_trim decide how many stay.
+        c->next = cs.spare;
+        c->prev = nullptr;
+        cs.spare = c;
+        g_spare_bytes += kChunkSize;
       } else {
         cs.free = head;
         *live_bytes += live * bs;
@@ -720,6 +799,35 @@ void sweep(uint64_t* live_bytes, uint64_t* live_objects) {
   }
 }
 
+// How many bytes of empty chunks the sweep keeps for the next cycles.
+// Returning chunks the next cycles fill again costs mapping, faulting in
+// and unmapping the same pages every cycle (once a third of a stylesheet
+// parse's time). A workload that parses document after document reaches
+// about the same heap at every peak, while a cycle between two documents
+// finds few survivors. So the sweep keeps enough empty chunks to reach the
+// largest heap in use at the start of any of the last kPeakCycles cycles
+// again, and at least the next trigger's worth (twice the survivors), within
+// 1 MiB..256 MiB. A heap that shrank for good hands its chunks back once its
+// old peak leaves that window. Under a lowered limit the empty chunks take at
+// most half the room the live chunks leave.
+constexpr uint32_t kPeakCycles = 8;
+uint64_t g_peaks[kPeakCycles];
+uint32_t g_peak_at = 0;
+
+uint64_t reserve_after(uint64_t peak, uint64_t survivors) {
+  g_peaks[g_peak_at] = peak;
+  g_peak_at = (g_peak_at + 1) % kPeakCycles;
+  uint64_t used = gc_state.heap_bytes - g_spare_bytes;
+  uint64_t want = 2 * survivors;
+  for (uint64_t p : g_peaks)
+    if (p > used && p - used > want) want = p - used;
+  if (want > kReserveCap) want = kReserveCap;
+  if (want < kReserveFloor) want = kReserveFloor;
+  uint64_t room = g_limit > used ? (g_limit - used) / 2 : 0;
+  if (want > room) want = room;
+  return want;
+}
+
 // The bytes that may be allocated before the next cycle: twice the
 // survivors, at least 1 MiB and at most 256 MiB, but never less than the
 // survivors themselves. A fixed cap alone would make a heap of several GB
@@ -742,6 +850,9 @@ __attribute__((noinline)) void collect_now() {
   if (g_collecting) return;
   g_collecting = true;
   uint64_t t0 = now_ns();
+  // The heap this cycle's allocation reached: spare chunks it left unused do
+  // not count.
+  uint64_t peak = gc_state.heap_bytes - g_spare_bytes;
   // Spill callee-saved registers into this frame so the stack scan sees
   // references that live only in registers.
   // The buffer is cleared first: setjmp leaves parts of it unwritten, and
@@ -763,6 +874,7 @@ __attribute__((noinline)) void collect_now() {
   uint64_t live_bytes = 0;
   uint64_t live_objects = 0;
   sweep(&live_bytes, &live_objects);
+  spare_trim(reserve_after(peak, live_bytes));
   gc_state.live_bytes = live_bytes;
   gc_state.live_objects = live_objects;
   gc_state.survivors = live_bytes;

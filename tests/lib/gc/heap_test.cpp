@@ -437,8 +437,87 @@ TEST(GcCollect, EmptyChunksAreReturned) {
     std::vector<Tracked> garbage;
     make_garbage(100000, &garbage);
   }
-  collect_clean();
+  // The sweeps keep empty chunks while the last few cycles' peaks may need
+  // them again.
+  for (int i = 0; i < 10; ++i) collect_clean();
   EXPECT_LE(rt::gc_heap_bytes(), base + (1u << 20));
+}
+
+// Records of `payload` bytes filled with 0xA5, dropped on return.
+__attribute__((noinline)) void make_dirty(uint64_t payload, uint64_t n) {
+  for (uint64_t i = 0; i < n; ++i) {
+    auto* p = static_cast<uint8_t*>(rt::gc_alloc_raw(kTBase, payload));
+    ASSERT_NE(p, nullptr);
+    for (uint64_t k = 0; k < payload; ++k) p[k] = 0xA5;
+  }
+}
+
+// Whether n fresh records of `payload` bytes come out zero-filled.
+__attribute__((noinline)) bool fresh_are_zero(uint64_t payload, uint64_t n) {
+  for (uint64_t i = 0; i < n; ++i) {
+    auto* p = static_cast<uint8_t*>(rt::gc_alloc_raw(kTBase, payload));
+    if (p == nullptr) return false;
+    for (uint64_t k = 0; k < payload; ++k)
+      if (p[k] != 0) return false;
+  }
+  return true;
+}
+
+// The sweep keeps emptied chunks for reuse: whether the next records are of
+// the chunk's old size class or of another one, they read as zero-filled as
+// records in freshly mapped pages, and no new pages are needed for them.
+TEST(GcCollect, KeptEmptyChunksHandOutZeroFilledRecords) {
+  struct Case {
+    uint64_t dirty, fresh;
+  } cases[] = {{48, 48}, {48, 200}, {1000, 40}, {4000, 4000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dirty);
+    SCOPED_TRACE(c.fresh);
+    uint64_t bytes = rt::gc_state.stress_every == 0 ? 4 << 20 : 256 << 10;
+    make_dirty(c.dirty, bytes / (c.dirty + 16));
+    collect_clean();
+    uint64_t held = rt::gc_heap_bytes();
+    EXPECT_TRUE(fresh_are_zero(c.fresh, bytes / 2 / (c.fresh + 16)));
+    if (rt::gc_state.stress_every == 0) {
+      EXPECT_LE(rt::gc_heap_bytes(), held);
+    }
+  }
+}
+
+// A chain of n records, kept by the vector `keep`.
+__attribute__((noinline)) void make_kept_chain(uint64_t n, rt::GcVec* keep) {
+  TNode* head = nullptr;
+  for (uint64_t i = 0; i < n; ++i) {
+    TNode* t = new_node(i);
+    ASSERT_NE(t, nullptr);
+    t->next = head;
+    head = t;
+  }
+  ASSERT_EQ(rt::gcvec_append_raw(keep, reinterpret_cast<uint64_t>(head)).status, 0u);
+}
+
+// A document's worth of records that dies leaves its chunks mapped for the
+// next one; once a run of cycles has needed none of them, they go back to the
+// system.
+TEST(GcCollect, EmptyChunksStayForAWhileThenReturn) {
+  for (int i = 0; i < 10; ++i) collect_clean();
+  uint64_t base = rt::gc_heap_bytes();
+  rt::GcVec* keep = rt::gcvec_new().vec;
+  ASSERT_NE(keep, nullptr);
+  // Under a collection at every allocation, a long chain would make the run
+  // quadratic: a short one still takes the same paths.
+  bool stress = rt::gc_state.stress_every != 0;
+  make_kept_chain(stress ? 4000 : (16 << 20) / 48, keep);
+  collect_clean();
+  rt::gcvec_clear(keep);
+  collect_clean();
+  if (!stress) {
+    EXPECT_GE(rt::gc_heap_bytes(), base + (12 << 20));
+  }
+  for (int i = 0; i < 10; ++i) collect_clean();
+  // What stays: the 1 MiB of empty chunks always kept, and the chunks of the
+  // vector and of a stale reference or two.
+  EXPECT_LE(rt::gc_heap_bytes(), base + (2 << 20));
 }
 
 // Makes n large slot arrays, kept by the traced vector `keep`.
