@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "browser/app/standin/standin_page_services.h"
+#include "browser/shell/standin/standin_anchor.h"
 #include "browser/area/area.h"
 #include "browser/host/base/area.h"
 #include "browser/host/base/helpers.h"

@@ -27,6 +27,14 @@ void to_input() {
   s.first_show_mark = shell.first_show_mark;
   s.band_next = app.band_next;
   s.page_field_focus = 0;
+  // Without focus the address field shows the page's address, against
+  // which the handlers resolve links.
+  if (s.addr_focus == 0 && shell_page != nullptr) {
+    const mem::MemBuf& a =
+        shell_page->final_address.len > 0 ? shell_page->final_address : shell_page->address;
+    s.adr_text.len = 0;
+    mem::buf_push_bytes(&s.adr_text, a.data, a.len);
+  }
 }
 
 void from_input() {
@@ -37,11 +45,20 @@ void from_input() {
   app.page_frame_valid = s.page_frame_valid ? 1 : 0;
   shell.first_show_mark = s.first_show_mark;
   app.band_next = s.band_next;
+  if (s.zoom_request != 0) {
+    app.zoom_request = s.zoom_request;
+    s.zoom_request = 0;
+  }
+  if (s.chrome_dirty != 0) app.chrome_dirty = 1;
+  app.addr_focus = s.addr_focus;
 }
 
 }  // namespace
 
 void input_begin() {
+  // The input folder's stand-in services start from their reset state (the
+  // page answers that it cannot take a click, so links are followed).
+  standin_log_reset();
   scroll::scroll_new(&shell_scroll);
   shell_input_new(&shell_input);
   to_input();
@@ -71,6 +88,7 @@ bool input_dispatch(const shellapi::ShellEvent& ev) {
 
 void input_end() {
   shell_input_free(&shell_input);
+  mem::buf_free(&standin_log.find_text);
 }
 
 }  // namespace tavrel_app

@@ -104,6 +104,8 @@ void paint_pass() {
            static_cast<int64_t>(y - app.painted_scroll_y), 0);
   if (app.scroll_moved == 0) shell.repaints++;
 
+  uint64_t t_painted = micros();
+
   // Conversion and blit.
   canvas::Canvas* cv = painter::painter_canvas(painter);
   bool partial = way == kWayDamage && row1 > row0;
@@ -119,7 +121,15 @@ void paint_pass() {
   } else {
     shellapi::shell_blit(app.window, g_rows.data, vw, vh, px, py);
   }
+  if (app.laut > 0) {
+    // 1 echo armed, 2 no page scripts running, 4 address field without
+    // focus, 8 the echo's layout generation, 16 a whole-page pass.
+    int64_t bits = (shell.page_script_state == 0 ? 2 : 0) | (app.addr_focus == 0 ? 4 : 0) |
+                   (app.full_page != 0 ? 16 : 0);
+    sag("ECHO-P", 6, static_cast<int64_t>(micros() / 1000), bits);
+  }
   shell.paint_serial++;
+  uint64_t t_blitted = micros();
 
   // The chrome bar, then the present.
   draw_bar(load_finished() ? 1.0 : -1.0);
@@ -128,12 +138,27 @@ void paint_pass() {
 
   uint64_t now = micros();
   shell.pass_us = now - pass_start;
+  animbudget::ab_note_frame(shell.pass_us);
   if (app.laut > 0 && load_finished()) {
-    sag3("FRAME", 5, static_cast<int64_t>(shell.frames), static_cast<int64_t>(shell.pass_us), way);
+    sag3("FRAME   ", 5, shell.frame_cause, static_cast<int64_t>(shell.pass_us / 1000),
+         shell.damage_mark != 0 ? 1 : 0);
+    sag3("FRAMEPH ", 7, static_cast<int64_t>((t_painted - pass_start) / 100),
+         static_cast<int64_t>((t_blitted - t_painted) / 100),
+         static_cast<int64_t>((now - t_blitted) / 100));
+    sag("ANIMDMG ", 7, static_cast<int64_t>(animbudget::ab_damage_share),
+        static_cast<int64_t>(animbudget::ab_cost()));
+    int64_t draws = chrome_record != nullptr ? static_cast<int64_t>(chrome_record->bar_draws) : 0;
+    sag3("BARSKIP ", 7, draws, 0, 0);
+    sag("BARNOTE ", 7, 0, 0);
   }
   shell.frame_cause = 0;
   shell.frames++;
   shell.last_frame_us = now;
+  framegap::fg_note(now);
+  if (app.laut > 0 && (framegap::fg_count() & 63) == 63) {
+    sag3("FRAMEGAP", 8, static_cast<int64_t>(framegap::fg_pct(50)),
+         static_cast<int64_t>(framegap::fg_pct(95)), static_cast<int64_t>(framegap::fg_pct(100)));
+  }
   shell.pass_total_us += shell.pass_us;
   if (shell.pass_us > shell.pass_max_us) shell.pass_max_us = shell.pass_us;
   if (load_finished()) {

@@ -27,13 +27,18 @@ namespace live {
 struct LiveDocument;
 }
 
+namespace rt {
+struct ArgBlock;
+}
+
 namespace tavrel_app {
 
-struct Args;
+// The command line's argument block.
+using Args = rt::ArgBlock;
 
 // What the blocks work on; the start-up sequence fills it.
 struct TuningCtx {
-  const Args* args;                // the command line
+  const rt::ArgBlock* args;        // the command line
   script::ScriptMachine* machine;  // after script::machine_init; may be null
   names::Names* names;             // the parse driver's name table (driver::run_names)
   http::HttpClient* client;        // the shell's own HTTP client; may be null

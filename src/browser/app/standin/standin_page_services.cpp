@@ -3,16 +3,6 @@
 
 #include "layout/flow/flow.h"
 
-namespace anker {
-bool anchor_open() {
-  return false;
-}
-double anchor_y() {
-  return -1;
-}
-void anchor_followup() {}
-}  // namespace anker
-
 namespace page {
 double page_damage(uint32_t) {
   return 0;
