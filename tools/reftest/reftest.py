@@ -584,8 +584,12 @@ EXPECT_HEADER = """\
 # listed here and reports listed tests that pass (remove them).
 # Reasons: "needs script" (no script engine yet), "needs image" (no image
 # decoder attached to pages yet), "xhtml only" (the test needs the XML
-# parser), "paged media", "interactive", "feature: ..." (a CSS feature not
-# built), "fault: ..." (a known fault), "unsorted" (not looked at yet).
+# parser), "paged media", "interactive", "feature: ..." (a CSS feature the
+# style engine does not have: ::first-letter, ::first-line, @import in a
+# style element, or the properties named), "part: ..." (the behaviour the
+# engine is built to have differs from the test's), "observed: ..." (what
+# differs, cause not traced yet), "fault: ..." (a known fault), "unsorted"
+# (not looked at yet).
 """
 
 
