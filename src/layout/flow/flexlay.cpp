@@ -595,8 +595,10 @@ uint32_t layout_flex_axi(Box* c, bool own_def, bool ch_def, double* out, double 
     it->measured = 0;
     it->cross = flex_initial_cross(c, it, column, cross_def, multi, avail_cross, width);
     if (!column) {
+      // The widths of the item's content alone, not from the box's cache:
+      // the item's own width must not raise its content-based minimum.
       b->widths_ok = 0;
-      intrinsic_widths_in(b, &it->min_content, &it->max_content, true);
+      intrinsic_widths_in(b, &it->min_content, &it->max_content, false);
     }
   }
   for (uint64_t i = 0; i < n; ++i) {
