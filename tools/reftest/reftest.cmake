@@ -8,7 +8,9 @@
 find_package(Python3 COMPONENTS Interpreter)
 if(Python3_Interpreter_FOUND AND IS_DIRECTORY ${TAVREL_DATA_DIR}/csswg-tests AND TARGET tavrel)
   set(REFTEST_SCRIPT ${CMAKE_SOURCE_DIR}/tools/reftest/reftest.py)
-  if(TAVREL_TESTS)
+  # The render runs take minutes: the optimised build runs them, the
+  # sanitizer build (slower by several times) leaves them out.
+  if(TAVREL_TESTS AND NOT TAVREL_SANITIZE)
     add_test(NAME css_reftests
              COMMAND ${Python3_EXECUTABLE} ${REFTEST_SCRIPT} --binary $<TARGET_FILE:tavrel>
                      --data ${TAVREL_DATA_DIR} --out ${CMAKE_BINARY_DIR}/reftest --quiet)
