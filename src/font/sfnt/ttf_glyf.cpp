@@ -168,7 +168,11 @@ bool simple(const Font* f, uint32_t g, uint64_t off, int32_t n, raster::Raster* 
   int64_t start = 0;
   for (int32_t c = 0; c < n; c++) {
     int64_t end = sc_geti(scratch, c);
-    if (start <= end && end < P)
+    // End points must increase. One that goes back is no contour, and the
+    // next contour still starts after the last one drawn: otherwise every
+    // backward step would draw the same points again, P points per contour.
+    if (end < start) continue;
+    if (end < P)
       emit_contour(r, scratch, base, (uint64_t)start, (uint64_t)end, x0, y0, s, m00, m01, m10, m11,
                    dx, dy);
     start = end + 1;

@@ -358,6 +358,28 @@ TEST(Ttf, CompositesAndPoints) {
   EXPECT_EQ(ttf::font_points(&o.f, 1, xs, ys, flags, ends, 3, 8, &contours), -1);
 }
 
+// Contour end points that go back draw nothing and never draw a point twice:
+// ends 3, 7, 0, 7 are the squares (0,0)-(4,4) and (8,0)-(12,4); the step back
+// to 0 must not make points 1-7 a third contour across the gap between them.
+// (A fuzzer found the repeated form, thousands of contours each drawing every
+// point again, which took seconds per glyph.)
+TEST(Ttf, ContourEndsThatGoBackDrawNothing) {
+  Bytes g;
+  u16(g, 4), u16(g, 0), u16(g, 0), u16(g, 12), u16(g, 4);
+  for (uint32_t e : {3, 7, 0, 7}) u16(g, e);
+  u16(g, 0);  // no instructions
+  for (int i = 0; i < 8; i++) u8(g, 1);
+  for (int dx : {0, 0, 4, 0, 4, 0, 4, 0}) u16(g, (uint16_t)dx);
+  for (int dy : {0, 4, 0, -4, 0, 4, 0, -4}) u16(g, (uint16_t)dy);
+  Opened o(tt_font({Bytes{}, g}));
+  ASSERT_TRUE(o.ok);
+  Drawn d(&o.f, 1, 16, 8);
+  EXPECT_TRUE(d.ok);
+  EXPECT_NEAR(d.total(), 32, 1e-9);
+  for (int y = 0; y < 8; y++)
+    for (int x = 4; x < 8; x++) EXPECT_DOUBLE_EQ(d.at(x, y), 0) << x << "," << y;
+}
+
 TEST(Ttf, ColourPalette) {
   Bytes cpal;
   u16(cpal, 0), u16(cpal, 2), u16(cpal, 1), u16(cpal, 2), u32(cpal, 14), u16(cpal, 0);
