@@ -1,3 +1,4 @@
+// The computed style's own copy of a basic shape.
 #include "css/compute/clip.h"
 
 #include "lib/gc/heap.h"

@@ -1,3 +1,5 @@
+// The CSS Syntax Level 3 parser: component values, rules and declarations, the
+// sliced stylesheet parse and the intern table.
 #include "css/syntax/parser.h"
 
 #include <array>

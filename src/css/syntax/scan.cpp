@@ -1,3 +1,4 @@
+// Whitespace skipping and keyword matching over a node's component values.
 #include "css/syntax/scan.h"
 
 #include "css/syntax/tokenizer.h"

@@ -1,3 +1,4 @@
+// The CSS tokenizer (CSS Syntax Level 3) filling a token store.
 #include "css/syntax/tokenizer.h"
 
 #include "breath/breath.h"

@@ -1,3 +1,4 @@
+// The box tree's records and their constructors.
 #include "layout/box/box.h"
 
 #include <cstddef>

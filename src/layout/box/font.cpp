@@ -1,3 +1,4 @@
+// Font requests of styles and the metric queries layout and painting share.
 #include "layout/box/font.h"
 
 #include <cmath>

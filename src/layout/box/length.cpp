@@ -1,3 +1,4 @@
+// Length arithmetic shared by every layout.
 #include "layout/box/length.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Used intrinsic sizes of replaced boxes and form controls.
 #include "layout/box/replaced.h"
 
 #include <cmath>

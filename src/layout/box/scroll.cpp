@@ -1,3 +1,4 @@
+// Scroll offsets of inner scroll containers, kept across relayouts.
 #include "layout/box/scroll.h"
 
 #include "css/style/style.h"

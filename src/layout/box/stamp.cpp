@@ -1,3 +1,4 @@
+// Stamps: opacity, transform and clip passes over a laid-out subtree.
 #include "layout/box/stamp.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Box-tree construction from the DOM and the computed styles.
 #include "layout/build/build.h"
 
 #include "breath/breath.h"

@@ -1,3 +1,4 @@
+// Paint order by CSS stacking contexts.
 #include "layout/stack/stack.h"
 
 #include <cstddef>
