@@ -214,6 +214,51 @@ TEST(UserAgentSheet, FormControlsAndRoot) {
   EXPECT_EQ(s.winner(chain, by_id(doc, "t"), "font-family"), "monospace");
 }
 
+// What documentation pages lean on: bold headings, monospace code, a
+// sans-serif root, list types by nesting depth, and the 1em block margins
+// that nested lists keep (the sheet has no rule that zeroes them).
+TEST(UserAgentSheet, HeadingsCodeAndLists) {
+  node::Document* doc = castest::build(
+      "<html id=root><body><h1 id=h1>a</h1><h2 id=h2>a</h2><h3 id=h3>a</h3><h4 id=h4>a</h4>"
+      "<h5 id=h5>a</h5><h6 id=h6>a</h6><p id=p><b id=b>b</b><code id=code>c</code>"
+      "<kbd id=kbd>k</kbd><samp id=samp>s</samp><tt id=tt>t</tt></p><pre id=pre>p</pre>"
+      "<ul id=u1><li id=l1>a<ul id=u2><li id=l2>b<ul id=u3><li id=l3>c</ul></ul></ul>"
+      "<ol id=o1><li id=lo>x<ul id=ou><li id=lou>y</ul></ol></body></html>");
+  Rule* chain = ua_chain();
+  Styler s;
+  constexpr uint32_t kSerif = 0, kSans = 1, kMono = 2;
+  struct Case {
+    const char* id;
+    uint32_t weight, generic;
+  };
+  const Case fonts[] = {{"root", 400, kSans}, {"p", 400, kSans},   {"h1", 700, kSans},
+                        {"h2", 700, kSans},   {"h3", 700, kSans},  {"h4", 700, kSans},
+                        {"h5", 700, kSans},   {"h6", 700, kSans},  {"b", 700, kSans},
+                        {"code", 400, kMono}, {"kbd", 400, kMono}, {"samp", 400, kMono},
+                        {"tt", 400, kMono},   {"pre", 400, kMono}};
+  for (const Case& c : fonts) {
+    Style* st = s.style(chain, by_id(doc, c.id));
+    EXPECT_EQ(st->weight, c.weight) << c.id;
+    EXPECT_EQ(st->generic, c.generic) << c.id;
+    EXPECT_NE(st->generic, kSerif) << c.id;
+  }
+  constexpr uint32_t kDisc = 1, kCircle = 2, kSquare = 3, kDecimal = 4;
+  struct ListCase {
+    const char* id;
+    uint32_t list_style;
+  };
+  const ListCase lists[] = {
+      {"l1", kDisc}, {"l2", kCircle}, {"l3", kSquare}, {"lo", kDecimal}, {"lou", kCircle}};
+  for (const ListCase& c : lists)
+    EXPECT_EQ(s.style(chain, by_id(doc, c.id))->list_style, c.list_style) << c.id;
+  for (const char* id : {"u1", "u2", "u3", "ou"}) {
+    Style* st = s.style(chain, by_id(doc, id));
+    EXPECT_EQ(st->lengths[0], 16) << id;  // margin-top
+    EXPECT_EQ(st->lengths[2], 16) << id;  // margin-bottom
+    EXPECT_EQ(st->lengths[7], 40) << id;  // padding-left
+  }
+}
+
 TEST(UserAgentSheet, PageSheetsWinOverTheUserAgent) {
   node::Document* doc = castest::build("<p id=p>t</p><textarea id=t rows=3></textarea>");
   Rule* chain = ua_chain("p { margin-top: 0 } textarea { height: 10px } * { display: revert }");
