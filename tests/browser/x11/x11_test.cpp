@@ -66,13 +66,22 @@ struct Browser {
   int code = -1;  // exit code; 128 + signal when killed
   std::string dir, out, err;
 
-  bool start(int display, const std::vector<std::string>& args) {
+  // The display is named by W32X_HOST=x11 and DISPLAY, or with
+  // `by_argument` as positional argument 5 alone (after the page's
+  // address, the last of `args`).
+  bool start(int display, const std::vector<std::string>& args, bool by_argument) {
     dir = shelltest::scratch();
     std::vector<std::string> argv = {shelltest::browser()};
     for (const auto& a : args) argv.push_back(a);
-    std::vector<std::string> envs = {"W32X_HOST=x11", "DISPLAY=:" + std::to_string(display),
-                                     "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=0",
+    std::vector<std::string> envs = {"ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=0",
                                      "HOME=" + dir, "PATH=/usr/bin:/bin"};
+    if (by_argument) {
+      for (const char* a : {"", "", ""}) argv.push_back(a);
+      argv.push_back(":" + std::to_string(display));
+    } else {
+      envs.push_back("W32X_HOST=x11");
+      envs.push_back("DISPLAY=:" + std::to_string(display));
+    }
     // The collector-stress run of the tests stresses the browser too.
     if (const char* stress = std::getenv("TAVREL_GC_STRESS"); stress != nullptr)
       envs.push_back(std::string("TAVREL_GC_STRESS=") + stress);
@@ -231,9 +240,11 @@ class X11Browser : public ::testing::Test {
 
   // Starts the browser on the page (400 x 300, with its end-of-run lines)
   // and waits for its window to be mapped and to show the colour.
-  void Open(const std::string& page, const std::string& title, uint32_t colour, int column) {
+  void Open(const std::string& page, const std::string& title, uint32_t colour, int column,
+            bool by_argument = false) {
     ASSERT_TRUE(b_.start(g_xvfb.display,
-                         {"--update=aus", "--laut=1", "--groesse=400x300", shelltest::at(page)}));
+                         {"--update=aus", "--laut=1", "--groesse=400x300", shelltest::at(page)},
+                         by_argument));
     ASSERT_TRUE(poll_until([&] {
       xw_ = find_browser(peer_, title);
       return xw_ != 0 || b_.ended();
@@ -296,6 +307,17 @@ class X11Browser : public ::testing::Test {
   // The window manager's close request (WM_PROTOCOLS / WM_DELETE_WINDOW),
   // then waits for the run to end.
   void Close() {
+    // The window offers the close protocol: a window manager sends the
+    // message only to windows that list it.
+    Atom* protocols = nullptr;
+    int n = 0;
+    bool offered = false;
+    if (XGetWMProtocols(peer_, xw_, &protocols, &n)) {
+      for (int i = 0; i < n; ++i)
+        offered |= protocols[i] == XInternAtom(peer_, "WM_DELETE_WINDOW", False);
+      XFree(protocols);
+    }
+    EXPECT_TRUE(offered);
     XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.window = xw_;
@@ -393,6 +415,17 @@ TEST_F(X11Browser, CloseRequestEndsTheRunWithItsReport) {
   std::vector<std::string> frames = lines_of(b_.out, "FRAMES");
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_NE(frames[0], "FRAMES 0 0 0");  // frames were painted
+  // Mapping and centring the window is no resize.
+  EXPECT_TRUE(lines_of(b_.out, "CONFIGURE").empty()) << b_.out;
+}
+
+TEST_F(X11Browser, DisplayArgumentChoosesTheX11Host) {
+  // Neither W32X_HOST nor DISPLAY: the display of positional argument 5.
+  Open("/wide.html", "Breite", 0x0000FF, 300, true);
+  EXPECT_EQ(last_.w, 400);
+  EXPECT_EQ(last_.h, 300);
+  EXPECT_EQ(last_.at(100, 100), 0xFF0000u);  // the left half
+  Close();
 }
 
 #else
