@@ -419,6 +419,44 @@ TEST_F(X11Browser, CloseRequestEndsTheRunWithItsReport) {
   EXPECT_TRUE(lines_of(b_.out, "CONFIGURE").empty()) << b_.out;
 }
 
+TEST_F(X11Browser, UncoveredWindowIsPaintedAgain) {
+  Open("/wide.html", "Breite", 0xFF0000, 100);
+  Shot shown = last_;
+  // Another client's window over the browser's, then gone again: what it
+  // covered is exposed and must be painted anew (the server keeps no copy).
+  XWindowAttributes wa;
+  ASSERT_TRUE(XGetWindowAttributes(peer_, xw_, &wa));
+  Window child = 0;
+  int rx = 0, ry = 0;
+  XTranslateCoordinates(peer_, xw_, DefaultRootWindow(peer_), 0, 0, &rx, &ry, &child);
+  XSetWindowAttributes sa{};
+  sa.override_redirect = True;
+  sa.background_pixel = 0x808080;
+  Window cover =
+      XCreateWindow(peer_, DefaultRootWindow(peer_), rx, ry, static_cast<unsigned>(wa.width),
+                    static_cast<unsigned>(wa.height), 0, CopyFromParent, InputOutput,
+                    CopyFromParent, CWOverrideRedirect | CWBackPixel, &sa);
+  XMapRaised(peer_, cover);
+  XSync(peer_, False);
+  // Read from the screen: the grey is what shows there now.
+  ASSERT_TRUE(poll_until([&] {
+    XImage* img =
+        XGetImage(peer_, DefaultRootWindow(peer_), rx + 100, ry + 100, 1, 1, AllPlanes, ZPixmap);
+    if (img == nullptr) return false;
+    uint32_t p = static_cast<uint32_t>(XGetPixel(img, 0, 0)) & 0xFFFFFF;
+    XDestroyImage(img);
+    return p == 0x808080;
+  }));
+  XDestroyWindow(peer_, cover);
+  XSync(peer_, False);
+  ASSERT_TRUE(poll_until([&] {
+    last_ = shoot(peer_, xw_);
+    return last_.ok() && last_.px == shown.px;
+  })) << "the uncovered window was not painted again: "
+      << last_.save();
+  Close();
+}
+
 TEST_F(X11Browser, DisplayArgumentChoosesTheX11Host) {
   // Neither W32X_HOST nor DISPLAY: the display of positional argument 5.
   Open("/wide.html", "Breite", 0x0000FF, 300, true);
