@@ -47,7 +47,7 @@ node::Document* doc(const ShellInput& s) {
   return s.page == nullptr ? nullptr : s.page->document;
 }
 
-void action(ShellInput& s, uint32_t a) {
+void action(ShellInput&, uint32_t a) {
   acts.pending_action = a;
 }
 

@@ -230,7 +230,7 @@ void inspect_element(ShellInput& s) {
   mem::buf_free(&target);
 }
 
-void set_action(ShellInput& s, uint32_t action, uint32_t arg) {
+void set_action(ShellInput&, uint32_t action, uint32_t arg) {
   acts.pending_action = action;
   acts.pending_arg = arg;
 }
