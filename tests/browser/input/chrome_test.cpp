@@ -309,3 +309,99 @@ TEST(Buttons, BookmarksBarMiddleClickOpensInTheBackground) {
 }
 
 }  // namespace
+
+namespace {
+
+// Presses the left button on the open menu's item with this id.
+bool press_item(uint32_t id) {
+  int64_t y = kontext::menu.y + 4;
+  for (uint64_t i = 0; i < kontext::menu.n; ++i) {
+    if (kontext::menu.id[i] == id) {
+      press(1, static_cast<int32_t>(kontext::menu.x + 10), static_cast<int32_t>(y + 10));
+      return true;
+    }
+    y += kontext::kRow + (kontext::menu.sep_after[i] != 0 ? kontext::kSep : 0);
+  }
+  return false;
+}
+
+TEST(Buttons, TabContextMenuItems) {
+  World w;
+  chrome::reiter_auf(w.strip.get());
+  chrome::reiter_auf(w.strip.get());  // three tabs of 240 units
+  chrome::tab_adr_set(w.strip.get(), 2, reinterpret_cast<const uint8_t*>("https://c.example/"), 18);
+  w.strip->active = 0;
+  using tavrel_app::acts;
+  struct Case {
+    int32_t x;  // the tab right-clicked
+    uint32_t item, action, arg;
+  } cases[] = {{100, 20, tavrel_app::kActReload, 0},
+               {580, 20, tavrel_app::kActTabIndex, 2},
+               {580, 23, tavrel_app::kActCloseOthers, 2},
+               {340, 24, tavrel_app::kActCloseTab, 1},
+               {580, 21, tavrel_app::kActNewTab, 1}};
+  for (const Case& c : cases) {
+    acts.pending_action = 0;
+    acts.pending_arg = 0;
+    press(3, c.x, 17);
+    ASSERT_EQ(tavrel_app::ctx_menu_open, 1u);
+    ASSERT_TRUE(press_item(c.item)) << c.item;
+    EXPECT_EQ(acts.pending_action, c.action) << c.item;
+    EXPECT_EQ(acts.pending_arg, c.arg) << c.item;
+  }
+  EXPECT_EQ(inputtest::tab_requested(), "https://c.example/");
+  // "Anheften" pins tab 2 and moves it first; the session is saved.
+  acts.session_saved_us = 9;
+  press(3, 580, 17);
+  ASSERT_TRUE(press_item(22));
+  EXPECT_TRUE(chrome::tab_pinned(w.strip.get(), 0));
+  EXPECT_EQ(chrome::reiter_adr_n(w.strip.get(), 0), 18u);
+  EXPECT_EQ(acts.session_saved_us, 0u);
+  press(3, 100, 17);
+  EXPECT_STREQ(kontext::menu.label[2], "Lösen");
+}
+
+TEST(Buttons, AddressRowControls) {
+  World w;
+  using tavrel_app::acts;
+  struct Case {
+    int32_t x;
+    uint32_t action;
+    uint64_t zoom;
+  } cases[] = {{10, tavrel_app::kActBack, 0},
+               {46, tavrel_app::kActForward, 0},
+               {82, tavrel_app::kActReload, 0},
+               {112, 0, 0}};  // between the buttons and the field: nothing
+  for (const Case& c : cases) {
+    acts.pending_action = 0;
+    shell_input.addr_focus = 1;
+    press(1, c.x, kRowY);
+    EXPECT_EQ(acts.pending_action, c.action) << c.x;
+    if (c.action == 0) {
+      EXPECT_EQ(shell_input.addr_focus, 0u);
+    }
+  }
+  // The star: the bookmark toggles; the lock icon: the connection popup.
+  press(1, 800 - 48 - 16, kRowY);
+  EXPECT_EQ(standin_log.stern_n, 1u);
+  shell_input.addr_lock_shown = 1;
+  press(1, 125, kRowY);
+  EXPECT_EQ(standin_log.table_infos, 1u);
+  EXPECT_EQ(shell_input.table_kind, 1u);
+  EXPECT_EQ(shell_input.addr_focus, 0u);
+  press(1, 125, kRowY);  // the popup only closes
+  EXPECT_EQ(shell_input.table_kind, 0u);
+  EXPECT_EQ(standin_log.table_infos, 1u);
+  // The update pill: a failed start leaves the status text.
+  chrome::strip_extra.pill = 1;
+  w.upd.click_action = 4;
+  w.upd.pill = 2;
+  standin_log.update_result = 2;
+  press(1, 800 - 48 - 80 + 10, kRowY);
+  EXPECT_EQ(standin_log.update_last, 4u);
+  EXPECT_FALSE(shell_input.running);
+  EXPECT_EQ(chrome::strip_extra.pill, 2u);
+  EXPECT_FALSE(shell_input.page_frame_valid);
+}
+
+}  // namespace
