@@ -27,6 +27,18 @@ void shell_input_new(ShellInput* s) {
   mem::buf_new(&s->cmd_text);
 }
 
+void edit_bind(ShellInput& s) {
+  editor::Editor* e = s.editor;
+  if (e == nullptr) return;
+  bool same = e->text != nullptr && e->text == s.adr_text.data;
+  uint64_t caret = e->caret, anchor = e->anchor;
+  edit_take(e, &s.adr_text);
+  if (same) {
+    e->caret = caret < e->len ? caret : e->len;
+    e->anchor = anchor < e->len ? anchor : e->len;
+  }
+}
+
 void shell_input_free(ShellInput* s) {
   mem::buf_free(&s->adr_text);
   mem::buf_free(&s->status_text);
