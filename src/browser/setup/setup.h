@@ -166,6 +166,8 @@ extern mem::MemBuf* window_rows_published;
 extern metrics::FontSet* ui_fonts_published;
 extern InputContext* pump_context;
 extern editor::Editor* editor_published;
+// The address field's text (start_address from the editor's binding on).
+extern mem::MemBuf* address_text;
 extern uint32_t editor_published_word;
 
 // Option lookups of the stretches (the same rules as the shell's option

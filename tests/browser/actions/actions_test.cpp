@@ -211,6 +211,20 @@ TEST_F(ActionsTest, NewTabRequests) {
   EXPECT_EQ(acts.pending_url_len, 0u);
 }
 
+TEST_F(ActionsTest, StepsWaitForTheAddressField) {
+  tabs(2, 0);
+  acts.adr_text = nullptr;
+  address_text = nullptr;
+  acts.pending_action = kActNextTab;
+  EXPECT_EQ(actions_turn(&links_, 1), kTurnGoOn);  // before start-up bound the field
+  EXPECT_EQ(acts.pending_action, kActNextTab);
+  address_text = &adr_;  // the editor's binding publishes the field
+  EXPECT_EQ(actions_turn(&links_, 1), kTurnRestart);
+  EXPECT_EQ(acts.adr_text, &adr_);
+  EXPECT_EQ(setup.tabs->active, 1u);
+  address_text = nullptr;
+}
+
 TEST_F(ActionsTest, FullScreenRefusedChangesNothing) {
   tabs(1, 0);
   act(kActFullscreen, 0);
