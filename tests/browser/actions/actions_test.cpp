@@ -512,6 +512,11 @@ TEST(ProbeTest, ScriptProbeOutput) {
   mem::buf_free(&m.log);
 }
 
+// Reasons 3 and 7 with counts 1 and 2, every other reason 0.
+uint64_t why_counts(uint32_t reason) {
+  return reason == 3 ? 1 : reason == 7 ? 2 : 0;
+}
+
 TEST(ProbeTest, PictureTickAndEchoLines) {
   canvas::Canvas c;
   canvas::canvas_new(&c);
@@ -536,18 +541,13 @@ TEST(ProbeTest, PictureTickAndEchoLines) {
   script::machine_probe.next_tick = 2500;
   EXPECT_EQ(live_end_tick(&m), 2500);
 
-  echo::echo_why_reset();
-  echo::echo_why_note(7);
-  echo::echo_why_note(3);
-  echo::echo_why_note(7);
-  echo::echo_why_note(40);  // outside the reasons: ignored
   app.laut = 0;
   testing::internal::CaptureStdout();
-  echo_why_lines();
+  echo_why_lines(why_counts);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   app.laut = 1;
   testing::internal::CaptureStdout();
-  echo_why_lines();
+  echo_why_lines(why_counts);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "ECHO-WHY 3 1\nECHO-WHY 7 2\n");
   app.laut = 0;
 }
