@@ -449,13 +449,14 @@ void idle_work(ActionLinks* l, uint64_t now) {
     if (last > 0 && now > last && now - last > limit) pw_lock();
   }
   // 5. Frame clock and smooth scroll.
-  if (frameclock::sched_due(&setup.frame_clock, now)) {
-    frameclock::sched_begin_frame(&setup.frame_clock, now);
-    uint64_t hz = setup.frame_clock.hz != 0 ? setup.frame_clock.hz : 60;
+  fclock::Sched* fc = setup.frame_clock;
+  if (fc != nullptr && fclock::sched_due(fc)) {
+    fclock::sched_begin_frame(fc);
+    uint64_t hz = fc->hz != 0 ? fc->hz : 60;
     scroll::scroll_step(&setup.scroll_state, 1000000 / hz);
     acts.dirty = 1;
     acts.scroll_moved = 1;
-    frameclock::sched_end_frame(&setup.frame_clock);
+    fclock::sched_end_frame(fc);
   }
 }
 

@@ -499,9 +499,10 @@ int32_t setup_profile_first_page(ShellLinks* l) {
   }
   tabhist::th_reset(static_cast<uint64_t>(0));
 
-  frameclock::sched_new(&s.frame_clock);
-  frameclock::sched_set_hz(&s.frame_clock, 60);
-  frameclock::sched_start(&s.frame_clock, micros());
+  s.frame_clock = l->frame_clock != nullptr ? l->frame_clock : &s.own_clock;
+  fclock::sched_new(s.frame_clock);
+  fclock::sched_set_hz(s.frame_clock, 60);
+  fclock::sched_start(s.frame_clock);
   scroll::scroll_new(&s.scroll_state);
   s.loop_start_us = micros();
 

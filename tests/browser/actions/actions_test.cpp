@@ -444,18 +444,23 @@ TEST_F(ActionsTest, IdleWorkAndFocus) {
 }
 
 TEST_F(ActionsTest, FrameClockAdvancesTheSmoothScroll) {
-  frameclock::sched_new(&setup.frame_clock);
-  frameclock::sched_start(&setup.frame_clock, 1000);
+  fclock::Sched fc;
+  fclock::sched_new(&fc);
+  fclock::sched_start(&fc);
+  setup.frame_clock = &fc;
   scroll::scroll_new(&setup.scroll_state);
   setup.scroll_state.limit = 1000;
   setup.scroll_state.velocity = 600;  // device pixels per second
-  idle_work(&links_, 1000 + 16665);   // not due yet
+  idle_work(&links_, 1);              // not animating: no frame falls due
   EXPECT_EQ(acts.scroll_moved, 0u);
-  idle_work(&links_, 1000 + 16666);
+  fc.animating = 1;
+  fc.next_us = 0;  // a frame is due now
+  idle_work(&links_, 1);
   EXPECT_EQ(acts.scroll_moved, 1u);
   EXPECT_EQ(acts.dirty, 1u);
   EXPECT_NEAR(setup.scroll_state.position, 600 * 0.016666, 1e-6);
-  EXPECT_EQ(setup.frame_clock.frames, 1u);
+  EXPECT_EQ(fc.frames, 1u);
+  setup.frame_clock = nullptr;
 }
 
 TEST_F(ActionsTest, SystemColoursKeepTheAccent) {

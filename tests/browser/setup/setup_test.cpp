@@ -272,7 +272,7 @@ TEST_F(SetupTest, ScrollAndPaintOptions) {
     EXPECT_EQ(setup.shadow_cache_on, c.shcache);
     EXPECT_EQ(painter::dither_on_value(), c.dith);
     EXPECT_EQ(painter::shcache_value(), c.shcache);
-    EXPECT_EQ(setup.frame_clock.interval_us, 16666u);
+    EXPECT_EQ(setup.frame_clock->interval_us, 16666u);
     EXPECT_EQ(setup.scroll_state.half_life_us, 90000u);
     mem::buf_free(&pc.profile);
     mem::buf_free(&adr);
