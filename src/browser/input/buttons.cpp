@@ -58,8 +58,7 @@ void update_result(ShellInput& s, uint32_t r) {
 // UI units to device pixels for a signed value (the address row lies off
 // screen in full screen).
 int64_t ud_s(int64_t units) {
-  return units < 0 ? -static_cast<int64_t>(chrome::ud(static_cast<uint64_t>(-units)))
-                   : static_cast<int64_t>(chrome::ud(static_cast<uint64_t>(units)));
+  return units < 0 ? -chrome::ud(-units) : chrome::ud(units);
 }
 
 void close_dropdown(ShellInput& s) {
@@ -184,22 +183,22 @@ void command_panel_click(ShellInput& s, int64_t uw, int64_t uh, int64_t ux, int6
   chrome::cmdbar_rect(uw, uh, &px, &py, &pw);
   int64_t ph = chrome::insn_height(s.cmds);
   if (ux < px || ux >= px + pw || uy < py || uy >= py + ph) {
-    chrome::cmd_rows.open = 0;
+    s.cmds->open = 0;
     return;
   }
   if (uy < py + 44) return;
   int64_t row = (uy - py - 44) / 34;
-  if (row >= static_cast<int64_t>(s.cmds->count)) return;
+  if (row >= static_cast<int64_t>(s.cmds->n)) return;
   chrome::insn_set_choice(s.cmds, row);
   replace_text(&s.adr_text, chrome::insn_hit_adr_p(s.cmds, row),
                chrome::insn_hit_adr_n(s.cmds, row));
-  chrome::cmd_rows.open = 0;
+  s.cmds->open = 0;
   start_load();
 }
 
 void tab_strip_action(ShellInput& s, uint64_t c, int32_t b, int64_t ux, int64_t uy) {
   s.addr_focus = 0;
-  if (s.sugg != nullptr) chrome::sugg_rows.open = 0, s.sugg->selected = -1;
+  if (s.sugg != nullptr) s.sugg->open = 0, s.sugg->sel = -1;
   uint64_t n = s.strip == nullptr ? 0 : s.strip->count;
   if (c == 310 || c == 311) {
     chrome::strip_extra.hover_mark = 0;
@@ -311,7 +310,7 @@ void address_row_click(ShellInput& s, int32_t x, int32_t state, int64_t uw, int6
       break;
     case 5:
       s.addr_focus = 0;
-      if (s.cmds != nullptr) chrome::cmd_rows.open = 0;
+      if (s.cmds != nullptr) s.cmds->open = 0;
       s.menu_hover = 0;
       if (s.menu == nullptr) break;
       if (s.menu->open != 0) {
@@ -447,7 +446,7 @@ void button_press(const shellapi::ShellEvent* ev) {
     main_menu_click(s, uw, uh, header_y, ux, uy);
     return;
   }
-  if (s.cmds != nullptr && chrome::cmd_rows.open != 0) {
+  if (s.cmds != nullptr && s.cmds->open != 0) {
     command_panel_click(s, uw, uh, ux, uy);
     return;
   }
@@ -458,8 +457,8 @@ void button_press(const shellapi::ShellEvent* ev) {
       uint64_t n = chrome::vor_adr_n(s.sugg, s.cmds, row);
       if (n == 0) return;
       replace_text(&s.adr_text, chrome::vor_adr_p(s.sugg, s.cmds, row), n);
-      chrome::sugg_rows.open = 0;
-      s.sugg->selected = -1;
+      s.sugg->open = 0;
+      s.sugg->sel = -1;
       s.addr_focus = 0;
       start_load();
       return;

@@ -21,7 +21,7 @@ node::Document* doc(const ShellInput& s) {
 }
 
 bool cmds_open(const ShellInput& s) {
-  return s.cmds != nullptr && chrome::cmd_rows.open != 0;
+  return s.cmds != nullptr && s.cmds->open != 0;
 }
 
 bool printable(uint32_t c) {
@@ -29,7 +29,7 @@ bool printable(uint32_t c) {
 }
 
 void focus_address(ShellInput& s) {
-  if (s.cmds != nullptr) chrome::cmd_rows.open = 0;
+  if (s.cmds != nullptr) s.cmds->open = 0;
   s.addr_focus = 1;
   if (s.editor == nullptr) return;
   edit_bind(s);
@@ -158,8 +158,8 @@ bool ctrl_shortcut(ShellInput& s, uint32_t letter, bool shift, bool alt) {
       s.cmd_text.len = 0;
       insn_fill(s.cmds);
       chrome::bef_filtern(s.cmds, s.cmd_text.data, 0);
-      chrome::cmd_rows.open = 1;
-      s.cmds->selected = 0;
+      s.cmds->open = 1;
+      s.cmds->choice = 0;
       s.addr_focus = 0;
       return true;
     default:

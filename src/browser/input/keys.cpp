@@ -52,7 +52,7 @@ void action(ShellInput&, uint32_t a) {
 }
 
 bool cmds_open(const ShellInput& s) {
-  return s.cmds != nullptr && chrome::cmd_rows.open != 0;
+  return s.cmds != nullptr && s.cmds->open != 0;
 }
 
 void editor_refresh(ShellInput& s) {
@@ -132,7 +132,7 @@ void chooser_key(ShellInput& s, int32_t k) {
 // Step 21: the address field. True when the key ends the chain here.
 bool address_key(ShellInput& s, int32_t k, int32_t st) {
   chrome::SuggestList* l = s.sugg;
-  if (l != nullptr && chrome::sugg_rows.open != 0) {
+  if (l != nullptr && l->open != 0) {
     if (k == kDown) {
       chrome::vor_runter(l);
       return true;
@@ -142,21 +142,21 @@ bool address_key(ShellInput& s, int32_t k, int32_t st) {
       return true;
     }
     if (k == kEscape) {
-      chrome::sugg_rows.open = 0;
-      l->selected = -1;
+      l->open = 0;
+      l->sel = -1;
       chrome::sugg_rows.drawn_h = 0;
       chrome::sugg_rows.drawn = 0;
       s.page_frame_valid = false;
       s.first_show_mark = 0;
       return true;
     }
-    if (k == kEnter && l->selected >= 0) {
-      uint64_t n = chrome::vor_adr_n(l, s.cmds, l->selected);
-      const uint8_t* p = chrome::vor_adr_p(l, s.cmds, l->selected);
+    if (k == kEnter && l->sel >= 0) {
+      uint64_t n = chrome::vor_adr_n(l, s.cmds, l->sel);
+      const uint8_t* p = chrome::vor_adr_p(l, s.cmds, l->sel);
       s.adr_text.len = 0;
       mem::buf_push_bytes(&s.adr_text, p, n);
-      chrome::sugg_rows.open = 0;
-      l->selected = -1;
+      l->open = 0;
+      l->sel = -1;
       s.addr_focus = 0;
       start_load();
       return true;
@@ -172,7 +172,7 @@ bool address_key(ShellInput& s, int32_t k, int32_t st) {
   if (r == 3 || r == 5) return false;
   if (r == 4) {
     s.addr_focus = 0;
-    if (l != nullptr) chrome::sugg_rows.open = 0, l->selected = -1;
+    if (l != nullptr) l->open = 0, l->sel = -1;
   }
   return true;
 }
@@ -274,7 +274,7 @@ void key_press(const shellapi::ShellEvent* ev) {
   }
   // 13. F6: focus the address field with its text selected.
   if (k == kF6) {
-    if (s.cmds != nullptr) chrome::cmd_rows.open = 0;
+    if (s.cmds != nullptr) s.cmds->open = 0;
     s.addr_focus = 1;
     if (s.editor != nullptr) {
       edit_bind(s);
@@ -335,7 +335,7 @@ void key_press(const shellapi::ShellEvent* ev) {
     else if (k == kDown)
       chrome::bef_runter(s.cmds);
     else
-      chrome::cmd_rows.open = 0;
+      s.cmds->open = 0;
     return;
   }
   // 20. A focused text field of the page.

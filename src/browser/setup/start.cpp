@@ -60,6 +60,10 @@ int32_t setup_start(const rt::ArgBlock* args) {
   return rc;
 }
 
+Theme* setup_theme() {
+  return &g_theme;
+}
+
 void setup_finish() {
   setup_release();
   if (!g_made) return;

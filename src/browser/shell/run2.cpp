@@ -1,6 +1,6 @@
 // run2: the browser process from start-up to the exit code.
+#include "browser/setup/start.h"
 #include "browser/shell/shell.h"
-#include "browser/shell/standin/standin_first_page.h"
 #include "browser/tuning/tuning.h"
 #include "dom/parser/driver.h"
 #include "window/window.h"
@@ -31,8 +31,11 @@ int64_t run2(const rt::ArgBlock* args, const dnsconf::DnsConf* dns, uint64_t ns_
   if (code != kRunGoOn) return code;
 
   // The UI fonts and the chrome, the profile loads and the first page.
-  if (!standin_page_setup()) return kRunPainter;
-  standin_first_page();
+  int32_t c = setup_start(args);
+  if (c != 0) {
+    setup_finish();
+    return c;
+  }
 
   main_loop(args);
   return shutdown(args);

@@ -124,11 +124,11 @@ TEST(Pointer, ContextMenuHighlightAndSuggestionRows) {
   EXPECT_EQ(shell_input.ctx_menu_hover, 7u);
   EXPECT_EQ(tavrel_app::acts.chrome_dirty, 1u);
   EXPECT_FALSE(shell_input.bar_only);
-  chrome::sugg_rows.open = 1;
-  w.sugg->count = 2;
+  w.sugg->open = 1;
+  w.sugg->n = 2;
   move(200, 74 + 40);
   EXPECT_EQ(shell_input.sugg_hover, 1u);
-  chrome::sugg_rows.open = 0;
+  w.sugg->open = 0;
   shell_input.dirty = true;
   move(200, 74 + 40);
   EXPECT_EQ(shell_input.sugg_hover, tavrel_app::kNoSuggRow);

@@ -69,8 +69,8 @@ struct World {
     editor::editor_new(ed.get());
     scroll::scroll_new(&sc);
     scroll::scroll_set_limit(&sc, 100000);
-    sugg->selected = -1;
-    cmds->selected = -1;
+    sugg->sel = -1;
+    cmds->choice = -1;
     s.page = host.pc;
     s.strip = strip.get();
     s.editor = ed.get();

@@ -131,9 +131,9 @@ TEST(Keys, EscapeClosesOnlyTheInnermostThing) {
   shell_input.bubble_open = 1;
   tavrel_app::ctx_menu_open = 1;
   shell_input.table_kind = 2;
-  chrome::cmd_rows.open = 1;
-  chrome::sugg_rows.open = 1;
-  w.sugg->count = 1;
+  w.cmds->open = 1;
+  w.sugg->open = 1;
+  w.sugg->n = 1;
   shell_input.addr_focus = 1;
   shell_input.page_frame_valid = true;
   key(9);
@@ -148,12 +148,12 @@ TEST(Keys, EscapeClosesOnlyTheInnermostThing) {
   EXPECT_EQ(shell_input.table_kind, 2u);
   key(9);
   EXPECT_EQ(shell_input.table_kind, 0u);
-  EXPECT_EQ(chrome::cmd_rows.open, 1u);
+  EXPECT_EQ(w.cmds->open, 1u);
   key(9);
-  EXPECT_EQ(chrome::cmd_rows.open, 0u);
-  EXPECT_EQ(chrome::sugg_rows.open, 1u);
+  EXPECT_EQ(w.cmds->open, 0u);
+  EXPECT_EQ(w.sugg->open, 1u);
   key(9);
-  EXPECT_EQ(chrome::sugg_rows.open, 0u);
+  EXPECT_EQ(w.sugg->open, 0u);
   EXPECT_FALSE(shell_input.page_frame_valid);
   EXPECT_EQ(shell_input.addr_focus, 1u);
   key(9);
@@ -221,28 +221,28 @@ TEST(Keys, SuggestionListTakesArrowsEscapeAndEnter) {
   loaded.clear();
   shell_input.addr_focus = 1;
   w.set_adr("bei");
-  chrome::sugg_rows.open = 1;
-  w.sugg->count = 2;
+  w.sugg->open = 1;
+  w.sugg->n = 2;
   std::memcpy(chrome::sugg_rows.adr[0], "https://a.example/", 18);
   chrome::sugg_rows.adr_n[0] = 18;
   std::memcpy(chrome::sugg_rows.adr[1], "https://b.example/", 18);
   chrome::sugg_rows.adr_n[1] = 18;
   key(111);  // Up from none: the last row
-  EXPECT_EQ(w.sugg->selected, 1);
+  EXPECT_EQ(w.sugg->sel, 1);
   key(116);
-  EXPECT_EQ(w.sugg->selected, 1);
+  EXPECT_EQ(w.sugg->sel, 1);
   EXPECT_EQ(w.sc.velocity, 0);  // the list took Down
   key(111);
   key(36);
   EXPECT_EQ(loaded, "https://a.example/");
   EXPECT_EQ(w.adr(), "https://a.example/");
-  EXPECT_EQ(chrome::sugg_rows.open, 0u);
+  EXPECT_EQ(w.sugg->open, 0u);
   EXPECT_EQ(shell_input.addr_focus, 0u);
   // Enter with no row selected loads the typed text, completed.
   shell_input.addr_focus = 1;
   w.set_adr("zwei wörter");
-  chrome::sugg_rows.open = 1;
-  w.sugg->selected = -1;
+  w.sugg->open = 1;
+  w.sugg->sel = -1;
   key(36);
   EXPECT_EQ(loaded.rfind("https://", 0), 0u);
   EXPECT_NE(loaded.find("zwei"), std::string::npos);
@@ -393,23 +393,23 @@ TEST(Chars, FindBarPageFieldCommandListAndAddressField) {
   EXPECT_EQ(standin_log.page_tastes, 1u);
   shell_input.page_field_focus = 0;
   // Control+K opens the command list; typing filters it.
-  chrome::cmd_rows.src_n = 2;
-  std::memcpy(chrome::cmd_rows.src[0], "alpha", 5);
-  chrome::cmd_rows.src_len[0] = 5;
-  std::memcpy(chrome::cmd_rows.src[1], "beta", 4);
-  chrome::cmd_rows.src_len[1] = 4;
+  w.cmds->src_n = 2;
+  std::memcpy(w.cmds->src[0], "alpha", 5);
+  w.cmds->src_len[0] = 5;
+  std::memcpy(w.cmds->src[1], "beta", 4);
+  w.cmds->src_len[1] = 4;
   shell_input.addr_focus = 1;
   chr(11, 4);
-  EXPECT_EQ(chrome::cmd_rows.open, 1u);
+  EXPECT_EQ(w.cmds->open, 1u);
   EXPECT_EQ(shell_input.addr_focus, 0u);
-  EXPECT_EQ(w.cmds->count, 2u);
+  EXPECT_EQ(w.cmds->n, 2u);
   chr('b');
   chr(0x100);  // outside 32-126: ignored here
-  EXPECT_EQ(w.cmds->count, 1u);
+  EXPECT_EQ(w.cmds->n, 1u);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(shell_input.cmd_text.data),
                         shell_input.cmd_text.len),
             "b");
-  chrome::cmd_rows.open = 0;
+  w.cmds->open = 0;
   // The address field: typing repaints only the bar under input priority.
   shell_input.addr_focus = 1;
   w.set_adr("");

@@ -47,7 +47,6 @@ namespace chrome {
 
 StripExtra strip_extra;
 SuggestRows sugg_rows;
-CommandRows cmd_rows;
 
 void strip_extra_reset() {
   strip_extra = StripExtra{};
@@ -55,7 +54,6 @@ void strip_extra_reset() {
 
 void list_rows_reset() {
   sugg_rows = SuggestRows{};
-  cmd_rows = CommandRows{};
 }
 
 int64_t ul(int64_t device) {
@@ -175,7 +173,7 @@ void lzbar_set(TabStrip* s, bool shown) {
 }
 
 bool vor_an(const SuggestList* l) {
-  return l != nullptr && sugg_rows.open != 0 && l->count > 0;
+  return l != nullptr && l->open != 0 && l->n > 0;
 }
 
 int64_t before_hit(const SuggestList* l, int64_t w, int64_t, int64_t header_y, int64_t x,
@@ -184,69 +182,64 @@ int64_t before_hit(const SuggestList* l, int64_t w, int64_t, int64_t header_y, i
   int64_t top = header_y + 40;
   if (x < field_x() || x >= field_end(w) || y < top) return -1;
   int64_t row = (y - top) / 32;
-  return row < static_cast<int64_t>(l->count) ? row : -1;
+  return row < static_cast<int64_t>(l->n) ? row : -1;
 }
 
 void vor_runter(SuggestList* l) {
-  if (l->count == 0) return;
-  int64_t n = static_cast<int64_t>(l->count);
-  l->selected = l->selected + 1 < n ? l->selected + 1 : n - 1;
+  if (l->n == 0) return;
+  int64_t n = static_cast<int64_t>(l->n);
+  l->sel = l->sel + 1 < n ? l->sel + 1 : n - 1;
 }
 
 void before_high(SuggestList* l) {
-  if (l->count == 0) return;
-  l->selected = l->selected < 0 ? static_cast<int64_t>(l->count) - 1
-                                : (l->selected > 0 ? l->selected - 1 : 0);
+  if (l->n == 0) return;
+  l->sel = l->sel < 0 ? static_cast<int64_t>(l->n) - 1 : (l->sel > 0 ? l->sel - 1 : 0);
 }
 
 const uint8_t* vor_adr_p(const SuggestList* l, const CommandList*, int64_t row) {
-  return row >= 0 && row < static_cast<int64_t>(l->count) && row < 8 ? sugg_rows.adr[row] : nullptr;
+  return row >= 0 && row < static_cast<int64_t>(l->n) && row < 8 ? sugg_rows.adr[row] : nullptr;
 }
 
 uint64_t vor_adr_n(const SuggestList* l, const CommandList*, int64_t row) {
-  return row >= 0 && row < static_cast<int64_t>(l->count) && row < 8 ? sugg_rows.adr_n[row] : 0;
+  return row >= 0 && row < static_cast<int64_t>(l->n) && row < 8 ? sugg_rows.adr_n[row] : 0;
 }
 
 void bef_filtern(CommandList* c, const uint8_t* text, uint64_t n) {
-  CommandRows& r = cmd_rows;
-  c->count = 0;
-  for (uint64_t i = 0; i < r.src_n && i < 8; ++i) {
+  CommandList* r = c;
+  c->n = 0;
+  for (uint64_t i = 0; i < r->src_n && i < 8; ++i) {
     bool hit = n == 0;
-    for (uint64_t k = 0; !hit && k + n <= r.src_len[i]; ++k)
-      hit = std::memcmp(r.src[i] + k, text, n) == 0;
-    if (hit) r.rows[c->count++] = i;
+    for (uint64_t k = 0; !hit && k + n <= r->src_len[i]; ++k)
+      hit = std::memcmp(r->src[i] + k, text, n) == 0;
+    if (hit) r->rows[c->n++] = i;
   }
-  c->selected = c->count > 0 ? 0 : -1;
+  c->choice = c->n > 0 ? 0 : -1;
 }
 
 void insn_high(CommandList* c) {
-  if (c->count == 0) return;
-  c->selected = c->selected > 0 ? c->selected - 1 : static_cast<int64_t>(c->count) - 1;
+  if (c->n == 0) return;
+  c->choice = c->choice > 0 ? c->choice - 1 : static_cast<int64_t>(c->n) - 1;
 }
 
 void bef_runter(CommandList* c) {
-  if (c->count == 0) return;
-  c->selected = c->selected + 1 < static_cast<int64_t>(c->count) ? c->selected + 1 : 0;
+  if (c->n == 0) return;
+  c->choice = c->choice + 1 < static_cast<int64_t>(c->n) ? c->choice + 1 : 0;
 }
 
 void insn_set_choice(CommandList* c, int64_t row) {
-  if (row >= 0 && row < static_cast<int64_t>(c->count)) c->selected = row;
+  if (row >= 0 && row < static_cast<int64_t>(c->n)) c->choice = row;
 }
 
 const uint8_t* insn_hit_adr_p(const CommandList* c, int64_t row) {
-  return row >= 0 && row < static_cast<int64_t>(c->count) && row < 8
-             ? cmd_rows.src[cmd_rows.rows[row]]
-             : nullptr;
+  return row >= 0 && row < static_cast<int64_t>(c->n) && row < 8 ? c->src[c->rows[row]] : nullptr;
 }
 
 uint64_t insn_hit_adr_n(const CommandList* c, int64_t row) {
-  return row >= 0 && row < static_cast<int64_t>(c->count) && row < 8
-             ? cmd_rows.src_len[cmd_rows.rows[row]]
-             : 0;
+  return row >= 0 && row < static_cast<int64_t>(c->n) && row < 8 ? c->src_len[c->rows[row]] : 0;
 }
 
 int64_t insn_height(const CommandList* c) {
-  return 34 * static_cast<int64_t>(c->count) + 44;
+  return 34 * static_cast<int64_t>(c->n) + 44;
 }
 
 void cmdbar_rect(int64_t w, int64_t, int64_t* x, int64_t* y, int64_t* pw) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "browser/host/standin/chrome_standin.h"
+#include "browser/setup/standin_chrome.h"
 #include "browser/setup/standin_services.h"
 #include "std/text/mem.h"
 
@@ -94,25 +95,15 @@ uint64_t tab_pin_toggle_target(TabStrip* s, uint64_t i);
 uint64_t reiter_adr_n(const TabStrip* s, uint64_t i);
 void lzbar_set(TabStrip* s, bool shown);
 
-// What the suggestion list and the command list records lack: their open
-// flags and rows (one list each). Suggestion rows are 32 UI units high
-// under the address field.
+// What the suggestion list record lacks: its rows (one list). Suggestion
+// rows are 32 UI units high under the address field.
 struct SuggestRows {
-  uint32_t open;
   uint8_t adr[8][256];
   uint64_t adr_n[8];
   int64_t drawn_h;
   uint32_t drawn;
 };
 extern SuggestRows sugg_rows;
-struct CommandRows {
-  uint32_t open;
-  uint64_t rows[8];  // source of each filtered row
-  uint64_t src_n;    // sources
-  uint8_t src[8][256];
-  uint64_t src_len[8];
-};
-extern CommandRows cmd_rows;
 void list_rows_reset();
 
 bool vor_an(const SuggestList* l);
