@@ -28,7 +28,8 @@ using shelltest::Picture;
 Picture frame(const std::string& page, int turns, std::vector<std::string> options = {},
               const std::string& script = "", shelltest::Run* out = nullptr) {
   std::string ppm = shelltest::scratch() + "/out.ppm";
-  std::vector<std::string> args = {"--update=aus"};
+  // Without dithering, so that flat colours stay exact.
+  std::vector<std::string> args = {"--update=aus", "--dith=0"};
   for (auto& o : options) args.push_back(o);
   for (const std::string& a : {shelltest::at(page), std::string(""), std::to_string(turns), ppm})
     args.push_back(a);
@@ -53,8 +54,9 @@ TEST(ShellRun, WritesTheWindowsFrameAtExit) {
   NEED_SITE();
   Picture p = frame("/wide.html", 5, {"--groesse=400x300"});
   ASSERT_TRUE(p.ok());
+  // The page canvas: the window less the chrome bar (40 units).
   EXPECT_EQ(p.w, 400u);
-  EXPECT_EQ(p.h, 300u);
+  EXPECT_EQ(p.h, 260u);
   EXPECT_EQ(p.at(10, 10), 0xFF0000u);   // left half
   EXPECT_EQ(p.at(390, 10), 0x0000FFu);  // right half
   EXPECT_EQ(p.at(10, 220), 0xFFFFFFu);  // the page background below
@@ -74,7 +76,7 @@ TEST(ShellRun, WindowSizeOption) {
     Picture p = frame("/wide.html", 1, {c.option});
     ASSERT_TRUE(p.ok()) << c.option;
     EXPECT_EQ(p.w, c.w) << c.option;
-    EXPECT_EQ(p.h, c.h) << c.option;
+    EXPECT_EQ(p.h, c.h - 40) << c.option;  // the page canvas under the bar
   }
 }
 
@@ -142,7 +144,7 @@ TEST(ShellRun, ClickOnALinkNavigates) {
 TEST(ShellRun, StartUpClickFollowsTheLinkUnderThePoint) {
   NEED_SITE();
   std::string ppm = shelltest::scratch() + "/out.ppm";
-  shelltest::Run r = shelltest::run({"--update=aus", "--groesse=400x300",
+  shelltest::Run r = shelltest::run({"--update=aus", "--dith=0", "--groesse=400x300",
                                      shelltest::at("/links.html"), "", "3", ppm, "", "50", "50"});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "KLICK " + shelltest::at("/target.html") + "\n");
@@ -199,7 +201,8 @@ TEST(ShellRun, ClosingTheWindowEndsTheRunWithItsReport) {
   EXPECT_NE(frames[0], "FRAMES 0 0 0");  // at least the first frame was painted
   EXPECT_FALSE(lines_of(r.out, "FRAME").empty());
   EXPECT_FALSE(lines_of(r.out, "FRAMEPH").empty());
-  EXPECT_TRUE(lines_of(r.out, "CONFIGURE").empty());
+  // The own window frame set at start-up reports the window's size once.
+  EXPECT_EQ(lines_of(r.out, "CONFIGURE"), std::vector<std::string>{"CONFIGURE 400 300"});
 }
 
 TEST(ShellRun, RestTimeQuitsAfterTheLoad) {
@@ -214,18 +217,23 @@ TEST(ShellRun, ResizeLinesUnderLaut) {
   NEED_SITE();
   shelltest::Run r;
   frame("/wide.html", 40, {"--laut=1", "--groesse=400x300"}, "@ms 300 resize 600 300\n", &r);
-  EXPECT_EQ(lines_of(r.out, "CONFIGURE"), std::vector<std::string>{"CONFIGURE 600 300"});
-  EXPECT_EQ(lines_of(r.out, "GROESSE"), std::vector<std::string>{"GROESSE 1 600"});
+  // The own window frame set at start-up reports the start size first (no
+  // relayout).
+  EXPECT_EQ(lines_of(r.out, "CONFIGURE"),
+            (std::vector<std::string>{"CONFIGURE 400 300", "CONFIGURE 600 300"}));
+  EXPECT_EQ(lines_of(r.out, "GROESSE"),
+            (std::vector<std::string>{"GROESSE 0 400", "GROESSE 1 600"}));
   // A stream of sizes applies the last one once, after the quiet time.
   frame("/wide.html", 60, {"--laut=1", "--groesse=400x300"},
         "@ms 300 resize 500 300\n@ms 310 resize 550 300\n@ms 320 resize 620 300\n", &r);
-  EXPECT_EQ(lines_of(r.out, "CONFIGURE").size(), 3u);
-  EXPECT_EQ(lines_of(r.out, "GROESSE"), std::vector<std::string>{"GROESSE 1 620"});
+  EXPECT_EQ(lines_of(r.out, "CONFIGURE").size(), 4u);
+  EXPECT_EQ(lines_of(r.out, "GROESSE"),
+            (std::vector<std::string>{"GROESSE 0 400", "GROESSE 1 620"}));
   // Back to the size already laid out before the quiet time ends: no
   // relayout.
   frame("/wide.html", 40, {"--laut=1", "--groesse=400x300"},
         "@ms 300 resize 500 300\n@ms 310 resize 400 300\n", &r);
-  EXPECT_EQ(lines_of(r.out, "CONFIGURE").size(), 2u);
+  EXPECT_EQ(lines_of(r.out, "CONFIGURE").size(), 3u);
   EXPECT_EQ(lines_of(r.out, "GROESSE"), std::vector<std::string>{"GROESSE 0 400"});
 }
 
