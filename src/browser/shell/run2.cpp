@@ -1,4 +1,7 @@
 // run2: the browser process from start-up to the exit code.
+#include "browser/area/area.h"
+#include "browser/host/standin/chrome_standin.h"
+#include "browser/setup/setup.h"
 #include "browser/setup/start.h"
 #include "browser/shell/shell.h"
 #include "browser/tuning/tuning.h"
@@ -6,6 +9,30 @@
 #include "window/window.h"
 
 namespace tavrel_app {
+
+namespace {
+
+// The chrome record the page area reads its place from: the window and
+// the tab strip the start-up made.
+Chrome g_chrome;
+
+// Puts the page area under the chrome the start-up made: the chrome record
+// gets the tab strip, and the page canvas and bar take their sizes from it.
+void chrome_attach() {
+  g_chrome = Chrome{};
+  g_chrome.window = app.window;
+  g_chrome.strip = setup.tabs;
+  g_chrome.background = app.theme_page;
+  chrome_record = &g_chrome;
+  if (app.window == nullptr || app.page_painter == nullptr) return;
+  uint64_t view[2] = {0, 0};
+  lage_umbauen(app.window, app.page_painter, &setup.chrome_canvas, &setup.chrome, app.window_w,
+               app.window_h, view, setup_theme(), shell_page);
+  app.page_frame_valid = 0;
+  app.dirty = 1;
+}
+
+}  // namespace
 
 int64_t run2(const rt::ArgBlock* args, const dnsconf::DnsConf* dns, uint64_t ns_count) {
   shell_values_reset();
@@ -36,6 +63,7 @@ int64_t run2(const rt::ArgBlock* args, const dnsconf::DnsConf* dns, uint64_t ns_
     setup_finish();
     return c;
   }
+  chrome_attach();
 
   main_loop(args);
   return shutdown(args);

@@ -75,6 +75,7 @@ int64_t shutdown(const rt::ArgBlock* args) {
   // 15. Releases in order: the chrome, the profiler, the window, the
   // client.
   input_end();
+  chrome_record = nullptr;
   setup_finish();
   paint_rows_free();
   if (app.page_painter != nullptr) painter::painter_free(app.page_painter);

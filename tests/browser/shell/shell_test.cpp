@@ -54,9 +54,10 @@ TEST(ShellRun, WritesTheWindowsFrameAtExit) {
   NEED_SITE();
   Picture p = frame("/wide.html", 5, {"--groesse=400x300"});
   ASSERT_TRUE(p.ok());
-  // The page canvas: the window less the chrome bar (40 units).
+  // The page canvas: the window less the tab row (34 units) and the
+  // address row (40 units).
   EXPECT_EQ(p.w, 400u);
-  EXPECT_EQ(p.h, 260u);
+  EXPECT_EQ(p.h, 226u);
   EXPECT_EQ(p.at(10, 10), 0xFF0000u);   // left half
   EXPECT_EQ(p.at(390, 10), 0x0000FFu);  // right half
   EXPECT_EQ(p.at(10, 220), 0xFFFFFFu);  // the page background below
@@ -76,7 +77,7 @@ TEST(ShellRun, WindowSizeOption) {
     Picture p = frame("/wide.html", 1, {c.option});
     ASSERT_TRUE(p.ok()) << c.option;
     EXPECT_EQ(p.w, c.w) << c.option;
-    EXPECT_EQ(p.h, c.h - 40) << c.option;  // the page canvas under the bar
+    EXPECT_EQ(p.h, c.h - 74) << c.option;  // the page canvas under the tab and address rows
   }
 }
 
@@ -129,16 +130,18 @@ TEST(ShellRun, KeyScrollingMovesThePage) {
 
 TEST(ShellRun, ClickOnALinkNavigates) {
   NEED_SITE();
+  // Clicks are in window pixels: the page area starts under the tab row
+  // and the address row (74 pixels); the link's text lies at its top left.
   Picture before = frame("/links.html", 10, {"--groesse=400x300"});
   ASSERT_TRUE(before.ok());
-  EXPECT_EQ(before.at(10, 10), 0x0000FFu);
-  Picture after = frame("/links.html", 40, {"--groesse=400x300"}, "@ms 300 click 50 50\n");
+  EXPECT_EQ(before.at(200, 50), 0x0000FFu);
+  Picture after = frame("/links.html", 40, {"--groesse=400x300"}, "@ms 300 click 50 124\n");
   ASSERT_TRUE(after.ok());
-  EXPECT_EQ(after.at(10, 10), 0x00FF00u);  // the target page
+  EXPECT_EQ(after.at(200, 50), 0x00FF00u);  // the target page
   // A click beside the link stays on the page.
-  Picture beside = frame("/links.html", 40, {"--groesse=400x300"}, "@ms 300 click 350 200\n");
+  Picture beside = frame("/links.html", 40, {"--groesse=400x300"}, "@ms 300 click 350 274\n");
   ASSERT_TRUE(beside.ok());
-  EXPECT_EQ(beside.at(10, 10), 0x0000FFu);
+  EXPECT_EQ(beside.at(200, 50), 0x0000FFu);
 }
 
 TEST(ShellRun, StartUpClickFollowsTheLinkUnderThePoint) {
