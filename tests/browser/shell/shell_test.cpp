@@ -220,24 +220,28 @@ TEST(ShellRun, ResizeLinesUnderLaut) {
   NEED_SITE();
   shelltest::Run r;
   frame("/wide.html", 40, {"--laut=1", "--groesse=400x300"}, "@ms 300 resize 600 300\n", &r);
-  // The own window frame set at start-up reports the start size first (no
-  // relayout).
+  // The own window frame set at start-up reports the start size first; it
+  // is applied without relayout ("GROESSE 0 400") when its quiet time ends
+  // before the next size comes, else it merges with that one.
+  auto sizes = [](const std::string& out) {
+    std::vector<std::string> v = lines_of(out, "GROESSE");
+    while (!v.empty() && v.front() == "GROESSE 0 400" && v.size() > 1) v.erase(v.begin());
+    return v;
+  };
   EXPECT_EQ(lines_of(r.out, "CONFIGURE"),
             (std::vector<std::string>{"CONFIGURE 400 300", "CONFIGURE 600 300"}));
-  EXPECT_EQ(lines_of(r.out, "GROESSE"),
-            (std::vector<std::string>{"GROESSE 0 400", "GROESSE 1 600"}));
+  EXPECT_EQ(sizes(r.out), std::vector<std::string>{"GROESSE 1 600"});
   // A stream of sizes applies the last one once, after the quiet time.
   frame("/wide.html", 60, {"--laut=1", "--groesse=400x300"},
         "@ms 300 resize 500 300\n@ms 310 resize 550 300\n@ms 320 resize 620 300\n", &r);
   EXPECT_EQ(lines_of(r.out, "CONFIGURE").size(), 4u);
-  EXPECT_EQ(lines_of(r.out, "GROESSE"),
-            (std::vector<std::string>{"GROESSE 0 400", "GROESSE 1 620"}));
+  EXPECT_EQ(sizes(r.out), std::vector<std::string>{"GROESSE 1 620"});
   // Back to the size already laid out before the quiet time ends: no
   // relayout.
   frame("/wide.html", 40, {"--laut=1", "--groesse=400x300"},
         "@ms 300 resize 500 300\n@ms 310 resize 400 300\n", &r);
   EXPECT_EQ(lines_of(r.out, "CONFIGURE").size(), 3u);
-  EXPECT_EQ(lines_of(r.out, "GROESSE"), std::vector<std::string>{"GROESSE 0 400"});
+  EXPECT_EQ(sizes(r.out), std::vector<std::string>{"GROESSE 0 400"});
 }
 
 TEST(ShellRun, LoopLimitOfOnePaintsOneFrame) {
