@@ -28,15 +28,8 @@ void shell_input_new(ShellInput* s) {
 }
 
 void edit_bind(ShellInput& s) {
-  editor::Editor* e = s.editor;
-  if (e == nullptr) return;
-  bool same = e->text != nullptr && e->text == s.adr_text.data;
-  uint64_t caret = e->caret, anchor = e->anchor;
-  edit_take(e, &s.adr_text);
-  if (same) {
-    e->caret = caret < e->len ? caret : e->len;
-    e->anchor = anchor < e->len ? anchor : e->len;
-  }
+  // The editor keeps its caret and anchor when it already holds the text.
+  if (s.editor != nullptr) edit_take(s.editor, &s.adr_text);
 }
 
 void shell_input_free(ShellInput* s) {

@@ -384,4 +384,30 @@ TEST(SetupStartTest, StretchesRunOverTheApplicationState) {
   load_start_fn = load_url_default;
 }
 
+TEST(EditTake, RebindingTheSameTextKeepsCaretAndAnchor) {
+  mem::MemBuf text;
+  mem::buf_new(&text);
+  mem::buf_push_bytes(&text, "example.org", 11);
+  editor::Editor e{};
+  edit_take(&e, &text);
+  EXPECT_EQ(e.caret, 11u);  // a new text: both at its end
+  EXPECT_EQ(e.anchor, 11u);
+  e.caret = 3, e.anchor = 1;
+  edit_take(&e, &text);
+  EXPECT_EQ(e.caret, 3u);
+  EXPECT_EQ(e.anchor, 1u);
+  text.len = 2;  // the text got shorter: kept within it
+  edit_take(&e, &text);
+  EXPECT_EQ(e.caret, 2u);
+  EXPECT_EQ(e.anchor, 1u);
+  mem::MemBuf other;
+  mem::buf_new(&other);
+  mem::buf_push_bytes(&other, "abc", 3);
+  edit_take(&e, &other);  // another buffer: back to the end
+  EXPECT_EQ(e.caret, 3u);
+  EXPECT_EQ(e.anchor, 3u);
+  mem::buf_free(&other);
+  mem::buf_free(&text);
+}
+
 }  // namespace

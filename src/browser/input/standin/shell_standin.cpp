@@ -362,7 +362,13 @@ void fc_reset() {
 
 namespace tavrel_app {
 
-StandinLog standin_log;
+// Starts as after a reset: the page cannot take a click (no script runs).
+StandinLog standin_log = [] {
+  StandinLog l{};
+  l.page_click_answer = -1;
+  l.update_result = 1;
+  return l;
+}();
 
 void standin_log_reset() {
   mem::buf_free(&standin_log.find_text);
