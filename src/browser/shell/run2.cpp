@@ -1,5 +1,6 @@
 // run2: the browser process from start-up to the exit code.
 #include "browser/area/area.h"
+#include "browser/host/base/fpz.h"
 #include "browser/host/standin/chrome_standin.h"
 #include "browser/setup/setup.h"
 #include "browser/setup/start.h"
@@ -49,6 +50,11 @@ int64_t run2(const rt::ArgBlock* args, const dnsconf::DnsConf* dns, uint64_t ns_
   ctx.frame_child = app.is_frame_child;
   ctx.trust_path = app.trust_path.data;
   ctx.trust_len = app.trust_path.len;
+  // The client's user agent for the prefetch worker.
+  static uint8_t user_agent[192];
+  ctx.user_agent_len = fpz::fp_user_agent(user_agent);
+  ctx.user_agent = user_agent;
+  ctx.user_agent_mode = static_cast<uint32_t>(fpz::fp_ua_mode());
   tuning_first_block(&ctx);
   int32_t status = tuning_second_block(&ctx);
   if (status != 0) return status;
