@@ -51,6 +51,13 @@ chrome::TabStrip* strip() {
   return setup.tabs;
 }
 
+// The address text the steps work on: the address field's text unless a
+// caller gave another; false before start-up bound one.
+bool have_address() {
+  if (acts.adr_text == nullptr) acts.adr_text = address_text;
+  return acts.adr_text != nullptr;
+}
+
 }  // namespace
 
 void actions_reset() {
@@ -242,6 +249,7 @@ void periodic_saves(ActionLinks* l, uint64_t now) {
 }
 
 uint32_t actions_turn(ActionLinks* l, uint64_t now) {
+  if (!have_address()) return kTurnGoOn;
   chrome::TabStrip* s = strip();
   // 1. Custom frame.
   if (s != nullptr && s->own_frame != 0) frame_report(l->window, s, l->window_w);
@@ -286,6 +294,7 @@ bool user_activation(uint64_t now) {
 }
 
 uint32_t page_requests_turn(ActionLinks* l, uint64_t now) {
+  if (!have_address()) return kTurnGoOn;
   bool idle = acts.page_busy == 0;
   // 1. Open.
   if (idle && domjs::open_wunsch(&acts.request_url)) {
@@ -412,8 +421,9 @@ uint32_t page_requests_turn(ActionLinks* l, uint64_t now) {
 // ---------------------------------------------------------------------------
 
 void idle_work(ActionLinks* l, uint64_t now) {
+  have_address();
   // 1. Kolm page.
-  if (acts.kolm_page != nullptr &&
+  if (acts.kolm_page != nullptr && acts.adr_text != nullptr &&
       kolmseite::kolm_takt(acts.adr_text, view_w(l->window_w), view_h(l->window_h),
                            static_cast<uint8_t>(l->dark))) {
     acts.dirty = 1;
@@ -439,13 +449,14 @@ void idle_work(ActionLinks* l, uint64_t now) {
     if (last > 0 && now > last && now - last > limit) pw_lock();
   }
   // 5. Frame clock and smooth scroll.
-  if (frameclock::sched_due(&setup.frame_clock, now)) {
-    frameclock::sched_begin_frame(&setup.frame_clock, now);
-    uint64_t hz = setup.frame_clock.hz != 0 ? setup.frame_clock.hz : 60;
+  fclock::Sched* fc = setup.frame_clock;
+  if (fc != nullptr && fclock::sched_due(fc)) {
+    fclock::sched_begin_frame(fc);
+    uint64_t hz = fc->hz != 0 ? fc->hz : 60;
     scroll::scroll_step(&setup.scroll_state, 1000000 / hz);
     acts.dirty = 1;
     acts.scroll_moved = 1;
-    frameclock::sched_end_frame(&setup.frame_clock);
+    fclock::sched_end_frame(fc);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "browser/actions/standin_script.h"
 #include "browser/app/arg_block.h"
+#include "browser/app/standin/standin_echo.h"
 #include "browser/host/standin/stats_standin.h"
 #include "browser/setup/setup.h"
 #include "lib/gc/rt.h"
@@ -83,9 +84,10 @@ int64_t live_end_tick(script::ScriptMachine* m) {
   return static_cast<int64_t>(script::machine_next_tick(m));
 }
 
-void echo_why_lines() {
-  for (uint32_t i = 0; i < echo::kWhyReasons; ++i) {
-    uint64_t n = echo::echo_why_n(i);
+void echo_why_lines(uint64_t (*count)(uint32_t reason)) {
+  if (count == nullptr) count = echo::echo_why_n;
+  for (uint32_t i = 0; i < 40; ++i) {
+    uint64_t n = count(i);
     if (n > 0) sag("ECHO-WHY", 8, i, static_cast<int64_t>(n));
   }
 }

@@ -28,7 +28,8 @@ bool end_script_probe(const rt::ArgBlock* args, script::ScriptMachine* m);
 bool end_picture(const rt::ArgBlock* args, const canvas::Canvas* page_canvas);
 // -1, or the microseconds until the page's next due timer or task.
 int64_t live_end_tick(script::ScriptMachine* m);
-// "ECHO-WHY i n" for every reason 0..39 with a count above 0.
-void echo_why_lines();
+// "ECHO-WHY i n" for every reason 0..39 whose count (the echo statistics'
+// echo_why_n unless another counter is given) is above 0.
+void echo_why_lines(uint64_t (*count)(uint32_t reason) = nullptr);
 
 }  // namespace tavrel_app

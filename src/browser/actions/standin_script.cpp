@@ -1,4 +1,4 @@
-// STAND-IN script machine probes, PPM writer and echo reasons (see
+// STAND-IN script machine probes and PPM writer (see
 // standin_script.h).
 #include "browser/actions/standin_script.h"
 
@@ -118,21 +118,3 @@ void write_ppm(const canvas::Canvas* c, mem::MemBuf* out) {
 }
 
 }  // namespace png
-
-namespace echo {
-
-namespace {
-uint64_t g_why[kWhyReasons];
-}
-
-uint64_t echo_why_n(uint32_t reason) {
-  return reason < kWhyReasons ? g_why[reason] : 0;
-}
-void echo_why_note(uint32_t reason) {
-  if (reason < kWhyReasons) ++g_why[reason];
-}
-void echo_why_reset() {
-  std::memset(g_why, 0, sizeof g_why);
-}
-
-}  // namespace echo

@@ -1,8 +1,7 @@
-// STAND-IN for what the end-of-run probes use of the script machine, the
-// image encoders and the typed-character echo: the document's text, the
-// suspended job, running a source text, the diagnostic log, the next tick,
-// the PPM writer and the per-reason echo counts. The script engine, image
-// decoders and echo statistics replace this file under the same names.
+// STAND-IN for what the end-of-run probes use of the script machine and the
+// image encoders: the document's text, the suspended job, running a source
+// text, the diagnostic log, the next tick and the PPM writer. The script
+// engine and the image decoders replace this file under the same names.
 #pragma once
 
 #include <cstdint>
@@ -47,11 +46,3 @@ namespace png {
 // The canvas as binary PPM: "P6\n", width, blank, height, "\n255\n", RGB.
 void write_ppm(const canvas::Canvas* c, mem::MemBuf* out);
 }  // namespace png
-
-namespace echo {
-inline constexpr uint32_t kWhyReasons = 40;
-// Typed characters not echoed early for the reason.
-uint64_t echo_why_n(uint32_t reason);
-void echo_why_note(uint32_t reason);
-void echo_why_reset();
-}  // namespace echo

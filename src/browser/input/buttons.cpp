@@ -39,7 +39,7 @@ domjs::PageHost* host(const ShellInput& s) {
 }
 
 void reset_scroll(ShellInput& s) {
-  if (s.scroll != nullptr) s.scroll->pos = 0, s.scroll->vel = 0;
+  if (s.scroll != nullptr) s.scroll->position = 0, s.scroll->velocity = 0;
 }
 
 void full_repaint(ShellInput& s) {
@@ -55,6 +55,12 @@ void update_result(ShellInput& s, uint32_t r) {
   }
 }
 
+// UI units to device pixels for a signed value (the address row lies off
+// screen in full screen).
+int64_t ud_s(int64_t units) {
+  return units < 0 ? -chrome::ud(-units) : chrome::ud(units);
+}
+
 void close_dropdown(ShellInput& s) {
   s.dropdown_open = 0;
   dropdown::dd.open = 0;
@@ -65,16 +71,16 @@ void close_dropdown(ShellInput& s) {
 void new_tab() {
   ShellInput& s = shell_input;
   if (s.strip == nullptr) return;
-  uint64_t n = chrome::strip_extra.count;
+  uint64_t n = s.strip == nullptr ? 0 : s.strip->count;
   uint64_t i = chrome::reiter_auf(s.strip);
   if (i >= chrome::kTabs || i < n) return;
   chrome::tab_set_active(s.strip, i);
   tabhist::th_reset(i);
   s.adr_text.len = 0;
-  if (s.editor != nullptr) edit_take(s.editor, &s.adr_text);
+  if (s.editor != nullptr) edit_bind(s);
   s.addr_focus = 1;
   reset_scroll(s);
-  s.newtab_page_pending = 1;
+  acts.newtab_page_pending = 1;
 }
 
 void layout_rebuild() {
@@ -112,7 +118,7 @@ void main_menu_click(ShellInput& s, int64_t uw, int64_t uh, int64_t header_y, in
   s.menu->open = 0;
   s.menu_hover = 0;
   if (entry == 0) {
-    s.chrome_dirty = 1;
+    acts.chrome_dirty = 1;
     return;
   }
   switch (entry) {
@@ -143,7 +149,7 @@ void main_menu_click(ShellInput& s, int64_t uw, int64_t uh, int64_t header_y, in
       s.running = false;
       break;
     case 9:
-      s.pending_action = kActReopen;
+      acts.pending_action = kActReopen;
       break;
     case 10:
       intern_tab(&s.adr_text, "tavrel://verlauf", 16);
@@ -164,7 +170,7 @@ void main_menu_click(ShellInput& s, int64_t uw, int64_t uh, int64_t header_y, in
       intern_tab(&s.adr_text, "tavrel://passwoerter", 20);
       break;
     case 16:
-      s.pending_action = kActPrint;
+      acts.pending_action = kActPrint;
       break;
     default:
       break;
@@ -193,7 +199,7 @@ void command_panel_click(ShellInput& s, int64_t uw, int64_t uh, int64_t ux, int6
 void tab_strip_action(ShellInput& s, uint64_t c, int32_t b, int64_t ux, int64_t uy) {
   s.addr_focus = 0;
   if (s.sugg != nullptr) s.sugg->open = 0, s.sugg->sel = -1;
-  uint64_t n = chrome::strip_extra.count;
+  uint64_t n = s.strip == nullptr ? 0 : s.strip->count;
   if (c == 310 || c == 311) {
     chrome::strip_extra.hover_mark = 0;
     shellapi::shell_ctl2(s.window, c == 310 ? 4 : 5, 0, 0);
@@ -209,7 +215,8 @@ void tab_strip_action(ShellInput& s, uint64_t c, int32_t b, int64_t ux, int64_t 
   } else if (c == 300) {
     new_tab();
   } else if (c >= 200 && c < 232) {
-    if (n > 1) s.pending_action = kActClose, s.pending_arg = static_cast<uint32_t>(c - 200);
+    if (n > 1)
+      acts.pending_action = kActCloseTab, acts.pending_arg = static_cast<uint32_t>(c - 200);
   } else if (c >= 100 && c < 132) {
     uint64_t i = c - 100;
     if (b == 1 && i < n) s.drag_tab = i;
@@ -217,12 +224,12 @@ void tab_strip_action(ShellInput& s, uint64_t c, int32_t b, int64_t ux, int64_t 
       s.ctx_tab = i;
       tab_context_build(ux, uy, chrome::tab_pinned(s.strip, i), n > 1);
       s.ctx_menu_hover = 0;
-      s.chrome_dirty = 1;
+      acts.chrome_dirty = 1;
       return;
     }
     if (b == 2) {
-      s.pending_action = kActClose;
-      s.pending_arg = static_cast<uint32_t>(i);
+      acts.pending_action = kActCloseTab;
+      acts.pending_arg = static_cast<uint32_t>(i);
       return;
     }
     if (i < n && i != s.strip->active) {
@@ -270,8 +277,8 @@ void address_field_click(ShellInput& s, int32_t x, int32_t state, int64_t uw, in
   uint8_t was = s.addr_focus;
   s.addr_focus = 1;
   if (s.editor == nullptr) return;
-  edit_take(s.editor, &s.adr_text);
-  s.editor->width = chrome::field_text_width_s(uw, s.addr_lock_shown);
+  edit_bind(s);
+  editor::edit_extra.width = chrome::field_text_width_s(uw, s.addr_lock_shown);
   if (was == 0) {
     textbuf::tb_select_all(s.editor);
   } else {
@@ -290,13 +297,13 @@ void address_row_click(ShellInput& s, int32_t x, int32_t state, int64_t uw, int6
       s.addr_focus = 0;
       break;
     case 1:
-      s.pending_action = kActBack;
+      acts.pending_action = kActBack;
       break;
     case 2:
-      s.pending_action = kActForward;
+      acts.pending_action = kActForward;
       break;
     case 3:
-      s.pending_action = kActReload;
+      acts.pending_action = kActReload;
       break;
     case 4:
       address_field_click(s, x, state, uw, ux, ry);
@@ -308,7 +315,7 @@ void address_row_click(ShellInput& s, int32_t x, int32_t state, int64_t uw, int6
       if (s.menu == nullptr) break;
       if (s.menu->open != 0) {
         s.menu->open = 0;
-        s.chrome_dirty = 1;
+        acts.chrome_dirty = 1;
       } else {
         s.menu->open = 1;
         s.menu->second = 0;
@@ -361,7 +368,7 @@ void button_press(const shellapi::ShellEvent* ev) {
         dd_antwort(host(s), static_cast<int64_t>(h - 2));
       }
     }
-    s.chrome_dirty = 1;
+    acts.chrome_dirty = 1;
     return;
   }
   // 2. The save-password bubble.
@@ -371,7 +378,7 @@ void button_press(const shellapi::ShellEvent* ev) {
       pw_blase_taste(h - 2);
       s.bubble_open = 0;  // its buttons close it
       s.bubble_owner = 0;
-      s.chrome_dirty = 1;
+      acts.chrome_dirty = 1;
       return;
     }
     if (h == 1) return;
@@ -400,22 +407,22 @@ void button_press(const shellapi::ShellEvent* ev) {
         }
       }
     }
-    s.chrome_dirty = 1;
+    acts.chrome_dirty = 1;
     return;
   }
   // 4. An open context menu.
-  if (kontext::ctx_menu_open != 0 && b <= 3) {
+  if (ctx_menu_open != 0 && b <= 3) {
     context_press(b, x, y);
     return;
   }
   // 5. The tab overview closes on any press.
   if (s.table_kind == 3) {
     s.table_kind = 0;
-    s.chrome_dirty = 1;
+    acts.chrome_dirty = 1;
   }
   // 6. Back and forward buttons.
   if (b == 8 || b == 9) {
-    s.pending_action = b == 8 ? kActBack : kActForward;
+    acts.pending_action = b == 8 ? kActBack : kActForward;
     return;
   }
   // 7. Zoom by Control and wheel.
@@ -426,7 +433,7 @@ void button_press(const shellapi::ShellEvent* ev) {
   // 8. Other table popups close on a press.
   if (s.table_kind != 0 && b != 4 && b != 5 && s.table_kind != 5) {
     s.table_kind = 0;
-    s.chrome_dirty = 1;
+    acts.chrome_dirty = 1;
     return;
   }
   // 9. The wheel.
@@ -465,13 +472,12 @@ void button_press(const shellapi::ShellEvent* ev) {
       return;
     }
     // 14. Bookmarks bar.
-    if (chrome::lz_bar_h(s.strip) > 0 && y >= chrome::ud(header_y + 40) &&
-        y < chrome::ud(header_y + 68)) {
+    if (chrome::lz_bar_h(s.strip) > 0 && y >= ud_s(header_y + 40) && y < ud_s(header_y + 68)) {
       bookmarks_click(s, b, uw, ux);
       return;
     }
     // 15. Address row.
-    if (y >= chrome::ud(header_y) && y < chrome::ud(header_y + 40)) {
+    if (y >= ud_s(header_y) && y < ud_s(header_y + 40)) {
       address_row_click(s, x, st, uw, ux, uy - header_y, header_y);
       return;
     }

@@ -32,9 +32,9 @@ void focus_address(ShellInput& s) {
   if (s.cmds != nullptr) s.cmds->open = 0;
   s.addr_focus = 1;
   if (s.editor == nullptr) return;
-  edit_take(s.editor, &s.adr_text);
+  edit_bind(s);
   int64_t uw = chrome::ul(static_cast<int64_t>(s.window_w));
-  s.editor->width = chrome::field_text_width_s(uw, s.addr_lock_shown);
+  editor::edit_extra.width = chrome::field_text_width_s(uw, s.addr_lock_shown);
   textbuf::tb_select_all(s.editor);
   editor::editor_scroll_to_caret(s.editor, s.font_req, s.font_block);
 }
@@ -47,14 +47,14 @@ void bars_changed(ShellInput& s) {
 
 // Step 4: the Control letters in their order; true when one took effect.
 bool ctrl_shortcut(ShellInput& s, uint32_t letter, bool shift, bool alt) {
-  bool page_free = s.addr_focus == 0 && !cmds_open(s) && s.page_busy == 0;
+  bool page_free = s.addr_focus == 0 && !cmds_open(s) && acts.page_busy == 0;
   if (letter == 't' && shift) {
-    s.pending_action = kActReopen;
+    acts.pending_action = kActReopen;
     return true;
   }
   switch (letter) {
     case 'r':
-      s.pending_action = kActReload;
+      acts.pending_action = kActReload;
       return true;
     case 'h':
       intern_tab(&s.adr_text, "tavrel://verlauf", 16);
@@ -67,7 +67,7 @@ bool ctrl_shortcut(ShellInput& s, uint32_t letter, bool shift, bool alt) {
       return true;
     case 'd':
       stern_toggle();
-      s.chrome_dirty = 0;
+      acts.chrome_dirty = 0;
       return true;
     default:
       break;
@@ -79,7 +79,7 @@ bool ctrl_shortcut(ShellInput& s, uint32_t letter, bool shift, bool alt) {
   }
   if (letter == 'a' && page_free && s.page_field_focus == 0) {
     auswahl::sel_all(doc(s));
-    s.chrome_dirty = 1;
+    acts.chrome_dirty = 1;
     return true;
   }
   if (letter == 'c' && page_free && s.page_field_focus == 0 && auswahl::sel_active()) {
@@ -88,18 +88,18 @@ bool ctrl_shortcut(ShellInput& s, uint32_t letter, bool shift, bool alt) {
   }
   switch (letter) {
     case 'f':
-      if (s.page_busy != 0) return false;
+      if (acts.page_busy != 0) return false;
       s.find_open = 1;
       s.addr_focus = 0;
       find_neu(doc(s), s.scroll, s.window_h, s.window_w);
-      s.chrome_dirty = 1;
+      acts.chrome_dirty = 1;
       return true;
     case 'g':
       if (s.find_open == 0) return false;
       auswahl::find_next(1);
       find_show(doc(s), s.scroll, s.window_h);
       find_table(chrome::ul(static_cast<int64_t>(s.window_w)));
-      s.chrome_dirty = 1;
+      acts.chrome_dirty = 1;
       return true;
     case 'v':
       if (!page_free) return false;
@@ -112,8 +112,8 @@ bool ctrl_shortcut(ShellInput& s, uint32_t letter, bool shift, bool alt) {
       new_tab();
       return true;
     case 'w':
-      s.pending_arg = s.strip == nullptr ? 0 : static_cast<uint32_t>(s.strip->active);
-      s.pending_action = kActClose;
+      acts.pending_arg = s.strip == nullptr ? 0 : static_cast<uint32_t>(s.strip->active);
+      acts.pending_action = kActCloseTab;
       return true;
     case 'e':
       if (s.strip != nullptr) {
@@ -135,7 +135,7 @@ bool ctrl_shortcut(ShellInput& s, uint32_t letter, bool shift, bool alt) {
       focus_address(s);
       return true;
     case 'u':
-      if (s.page_busy != 0) return false;
+      if (acts.page_busy != 0) return false;
       intern_tab(&s.adr_text, "tavrel://quelltext", 18);
       return true;
     case 'n': {
@@ -145,13 +145,13 @@ bool ctrl_shortcut(ShellInput& s, uint32_t letter, bool shift, bool alt) {
       return true;
     }
     case 's':
-      if (!shift || s.page_busy != 0) return false;
-      s.pending_action = kActScreenshot;
-      s.pending_arg = alt ? 1 : 0;
+      if (!shift || acts.page_busy != 0) return false;
+      acts.pending_action = kActScreenshot;
+      acts.pending_arg = alt ? 1 : 0;
       return true;
     case 'p':
-      if (s.page_busy != 0) return false;
-      s.pending_action = kActPrint;
+      if (acts.page_busy != 0) return false;
+      acts.pending_action = kActPrint;
       return true;
     case 'k':
       if (s.cmds == nullptr) return true;
@@ -183,13 +183,13 @@ void char_typed(const shellapi::ShellEvent* ev) {
       filewahl::fw_mark();
     else if (!ctrl)
       filewahl::fw_char(c);
-    s.chrome_dirty = 1;
+    acts.chrome_dirty = 1;
     return;
   }
   // 2-3. Control with a digit or a zoom character.
   if (ctrl && c >= '1' && c <= '9') {
-    s.pending_arg = c == '9' ? 99 : c - '1';
-    s.pending_action = kActActivate;
+    acts.pending_arg = c == '9' ? 99 : c - '1';
+    acts.pending_action = kActTabIndex;
     return;
   }
   if (ctrl && (c == '+' || c == '=' || c == '-' || c == '0')) {
@@ -207,12 +207,12 @@ void char_typed(const shellapi::ShellEvent* ev) {
   if (s.find_open != 0 && s.addr_focus == 0 && !cmds_open(s) && letter == 0 && printable(c)) {
     find_char(c);
     find_neu(doc(s), s.scroll, s.window_h, s.window_w);
-    s.chrome_dirty = 1;
+    acts.chrome_dirty = 1;
     return;
   }
   // 6. A focused text field of the page.
   if (s.addr_focus == 0 && !cmds_open(s) && s.page_field_focus != 0) {
-    if (s.page_busy == 0 && printable(c)) page_taste(host(s), nullptr, 0, c, in_mods(st) & 6);
+    if (acts.page_busy == 0 && printable(c)) page_taste(host(s), nullptr, 0, c, in_mods(st) & 6);
     return;
   }
   // 7. The command list.
@@ -225,11 +225,11 @@ void char_typed(const shellapi::ShellEvent* ev) {
   }
   // 8. The address field.
   if (s.addr_focus != 0 && s.editor != nullptr) {
-    edit_take(s.editor, &s.adr_text);
+    edit_bind(s);
     editor::editor_char(s.editor, c, mods_after_edit(st));
     edit_back(s.editor, &s.adr_text);
     int64_t uw = chrome::ul(static_cast<int64_t>(s.window_w));
-    s.editor->width = chrome::field_text_width_s(uw, s.addr_lock_shown);
+    editor::edit_extra.width = chrome::field_text_width_s(uw, s.addr_lock_shown);
     editor::editor_scroll_to_caret(s.editor, s.font_req, s.font_block);
     proposal_refresh(s.sugg, s.cmds, &s.adr_text);
     s.bar_only = s.input_priority ? 1 : 0;

@@ -27,6 +27,11 @@ void shell_input_new(ShellInput* s) {
   mem::buf_new(&s->cmd_text);
 }
 
+void edit_bind(ShellInput& s) {
+  // The editor keeps its caret and anchor when it already holds the text.
+  if (s.editor != nullptr) edit_take(s.editor, &s.adr_text);
+}
+
 void shell_input_free(ShellInput* s) {
   mem::buf_free(&s->adr_text);
   mem::buf_free(&s->status_text);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "browser/actions/actions.h"
 #include "browser/app/app_state.h"
 #include "browser/input/standin/shell_standin.h"
 #include "browser/input/standin/ui_standin.h"
@@ -24,25 +25,6 @@ struct TabStrip;
 
 namespace tavrel_app {
 
-// Pending tab and window actions written by the input handlers (carried out
-// by the loop's pending-action step).
-enum PendingAction : uint32_t {
-  kActNone = 0,
-  kActBack = 1,
-  kActForward = 2,
-  kActReload = 3,
-  kActReopen = 4,
-  kActNextTab = 5,
-  kActPrevTab = 6,
-  kActActivate = 7,
-  kActHome = 8,
-  kActCloseOthers = 9,
-  kActClose = 10,
-  kActPrint = 11,
-  kActFullscreen = 12,
-  kActScreenshot = 13,
-};
-
 inline constexpr uint64_t kNoDrag = 9999;
 inline constexpr uint64_t kNoSuggRow = 0xFFFFFFFF;
 inline constexpr uint64_t kNoSlot = 9999;
@@ -50,9 +32,12 @@ inline constexpr uint64_t kNoChooserLine = 99999;
 inline constexpr uint64_t kLinkBuf = 4096;
 
 // The shell's state that the input handlers share with the main loop and
-// the other shell steps. One record for the process, made by run2 with
-// shell_input_new; `page`, `window`, `strip` and the list records are
-// handed over when they exist (null before).
+// the other shell steps. The pending action and its argument, the new-tab
+// page mark, the session-save time, the full-screen flag, the profiler
+// overlay, the tab overview timer, the page-load state word and the chrome
+// repaint mark are those of the action state (`acts`). One record for the process, made by run2
+// with shell_input_new; `page`, `window`, `strip` and the list records are handed over when they
+// exist (null before).
 struct ShellInput {
   // ---- Loop ----
   bool running;       // the loop continues while set
@@ -94,14 +79,9 @@ struct ShellInput {
   uint32_t menu_hover;
   uint32_t hover_control;
   uint64_t lz_hover;  // kNoSlot: none
-  uint32_t tab_map;
-  uint64_t tab_map_at_us;
   uint64_t tab_map_x;
   uint32_t table_kind;
-  uint32_t chrome_dirty;
   uint32_t page_paint_pending;
-  uint64_t session_saved_us;
-  uint32_t page_busy;
   bool page_frame_valid;
   int32_t first_show_mark;
   mem::MemBuf adr_text;
@@ -115,17 +95,11 @@ struct ShellInput {
   uint32_t chooser_open;
   uint64_t chooser_last_line;  // kNoChooserLine: none
   uint64_t chooser_last_click_us;
-  uint32_t fullscreen;
   uint32_t find_open;
   uint32_t page_field_focus;
-  uint32_t prof_overlay;
-  uint64_t prof_overlay_at_us;
 
   // ---- Requests for the loop ----
-  uint32_t pending_action;
-  uint32_t pending_arg;
   uint64_t zoom_request;  // 1 in, 2 out, 3 reset
-  uint32_t newtab_page_pending;
 
   // ---- Page clicks ----
   uint64_t click_last_us;
@@ -178,6 +152,9 @@ void context_press(int32_t b, int32_t x, int32_t y);
 
 // Binds adr_text to the editor, loads it and resets the page scroll.
 void start_load();
+// Binds adr_text to the address editor, keeping the caret and the anchor
+// when the editor already holds that text.
+void edit_bind(ShellInput& s);
 // Appends a tab (at most 32), makes it active with an empty, focused
 // address field and asks the loop for the new-tab page.
 void new_tab();

@@ -47,8 +47,8 @@ node::Document* doc(const ShellInput& s) {
   return s.page == nullptr ? nullptr : s.page->document;
 }
 
-void action(ShellInput& s, uint32_t a) {
-  s.pending_action = a;
+void action(ShellInput&, uint32_t a) {
+  acts.pending_action = a;
 }
 
 bool cmds_open(const ShellInput& s) {
@@ -57,12 +57,12 @@ bool cmds_open(const ShellInput& s) {
 
 void editor_refresh(ShellInput& s) {
   int64_t uw = chrome::ul(static_cast<int64_t>(s.window_w));
-  s.editor->width = chrome::field_text_width_s(uw, s.addr_lock_shown);
+  editor::edit_extra.width = chrome::field_text_width_s(uw, s.addr_lock_shown);
   editor::editor_scroll_to_caret(s.editor, s.font_req, s.font_block);
 }
 
 bool dropdown_key(ShellInput& s, int32_t k) {
-  s.chrome_dirty = 1;
+  acts.chrome_dirty = 1;
   switch (k) {
     case kEscape:
     case kEnter: {
@@ -126,7 +126,7 @@ void chooser_key(ShellInput& s, int32_t k) {
     default:
       break;
   }
-  s.chrome_dirty = 1;
+  acts.chrome_dirty = 1;
 }
 
 // Step 21: the address field. True when the key ends the chain here.
@@ -144,8 +144,8 @@ bool address_key(ShellInput& s, int32_t k, int32_t st) {
     if (k == kEscape) {
       l->open = 0;
       l->sel = -1;
-      l->drawn_h = 0;
-      l->drawn = 0;
+      chrome::sugg_rows.drawn_h = 0;
+      chrome::sugg_rows.drawn = 0;
       s.page_frame_valid = false;
       s.first_show_mark = 0;
       return true;
@@ -164,7 +164,7 @@ bool address_key(ShellInput& s, int32_t k, int32_t st) {
   }
   uint32_t ek = key_after_edit(k);
   if (ek == 0 || s.editor == nullptr) return false;
-  edit_take(s.editor, &s.adr_text);
+  edit_bind(s);
   uint32_t r = editor::editor_key(s.editor, ek, mods_after_edit(st));
   edit_back(s.editor, &s.adr_text);
   editor_refresh(s);
@@ -210,7 +210,7 @@ void key_press(const shellapi::ShellEvent* ev) {
   if (k == kEscape && s.bubble_open != 0 && s.chooser_open == 0) {
     s.bubble_open = 0;
     s.bubble_owner = 0;
-    s.chrome_dirty = 1;
+    acts.chrome_dirty = 1;
     return;
   }
   // 3. The file chooser takes every key.
@@ -225,7 +225,7 @@ void key_press(const shellapi::ShellEvent* ev) {
   }
   // 5. Alt without Control.
   if (alt && !ctrl && (k == kLeft || k == kRight || k == kHome)) {
-    action(s, k == kLeft ? kActBack : (k == kRight ? kActForward : kActHome));
+    action(s, k == kLeft ? kActBack : (k == kRight ? kActForward : kActStartPage));
     return;
   }
   // 6. Shift+F12 with profiling.
@@ -233,8 +233,8 @@ void key_press(const shellapi::ShellEvent* ev) {
     if (ctrl) {
       intern_tab(&s.adr_text, "tavrel://konsole?v=prof", 23);
     } else {
-      s.prof_overlay = s.prof_overlay != 0 ? 0 : 1;
-      s.prof_overlay_at_us = micros();
+      acts.prof_overlay = acts.prof_overlay != 0 ? 0 : 1;
+      acts.prof_overlay_at_us = micros();
       s.bar_only = 1;
     }
     return;
@@ -242,8 +242,8 @@ void key_press(const shellapi::ShellEvent* ev) {
   // 7. F12: the developer tools page.
   if (k == kF12) {
     if (intern::ist_intern(s.adr_text.data, s.adr_text.len) == 13) {
-      s.pending_arg = s.strip == nullptr ? 0 : static_cast<uint32_t>(s.strip->active);
-      action(s, kActClose);
+      acts.pending_arg = s.strip == nullptr ? 0 : static_cast<uint32_t>(s.strip->active);
+      action(s, kActCloseTab);
     } else {
       intern_tab(&s.adr_text, "tavrel://konsole", 16);
     }
@@ -254,8 +254,8 @@ void key_press(const shellapi::ShellEvent* ev) {
     action(s, kActFullscreen);
     return;
   }
-  if (k == kEscape && s.fullscreen != 0 && s.chooser_open == 0 && s.bubble_open == 0 &&
-      kontext::ctx_menu_open == 0 && s.table_kind == 0 && !cmds_open(s) && s.find_open == 0) {
+  if (k == kEscape && acts.fullscreen != 0 && s.chooser_open == 0 && s.bubble_open == 0 &&
+      ctx_menu_open == 0 && s.table_kind == 0 && !cmds_open(s) && s.find_open == 0) {
     action(s, kActFullscreen);
     return;
   }
@@ -277,7 +277,7 @@ void key_press(const shellapi::ShellEvent* ev) {
     if (s.cmds != nullptr) s.cmds->open = 0;
     s.addr_focus = 1;
     if (s.editor != nullptr) {
-      edit_take(s.editor, &s.adr_text);
+      edit_bind(s);
       textbuf::tb_select_all(s.editor);
       editor_refresh(s);
     }
@@ -291,16 +291,16 @@ void key_press(const shellapi::ShellEvent* ev) {
   // 15. Digits: Control+1..8 a tab, Control+9 the last one.
   if (k >= kDigit1 && k <= kDigit9) {
     if (ctrl) {
-      s.pending_arg = k == kDigit9 ? 99 : static_cast<uint32_t>(k - kDigit1);
-      action(s, kActActivate);
+      acts.pending_arg = k == kDigit9 ? 99 : static_cast<uint32_t>(k - kDigit1);
+      action(s, kActTabIndex);
     }
     return;
   }
   // 16-17. Escape closes the context menu, then a table popup or find bar.
-  if (k == kEscape && kontext::ctx_menu_open != 0) {
-    kontext::ctx_menu_open = 0;
+  if (k == kEscape && ctx_menu_open != 0) {
+    ctx_menu_open = 0;
     s.ctx_menu_hover = 0;
-    s.chrome_dirty = 1;
+    acts.chrome_dirty = 1;
     return;
   }
   if (k == kEscape && s.table_kind != 0) {
@@ -309,7 +309,7 @@ void key_press(const shellapi::ShellEvent* ev) {
       s.find_open = 0;
     }
     s.table_kind = 0;
-    s.chrome_dirty = 1;
+    acts.chrome_dirty = 1;
     return;
   }
   // 18. The find bar.
@@ -317,14 +317,14 @@ void key_press(const shellapi::ShellEvent* ev) {
     if (k == kBackspace) {
       find_back();
       find_neu(doc(s), s.scroll, s.window_h, s.window_w);
-      s.chrome_dirty = 1;
+      acts.chrome_dirty = 1;
       return;
     }
     if (k == kEnter || k == kF3) {
       auswahl::find_next(shift ? -1 : 1);
       find_show(doc(s), s.scroll, s.window_h);
       find_table(uw);
-      s.chrome_dirty = 1;
+      acts.chrome_dirty = 1;
       return;
     }
   }
@@ -339,7 +339,7 @@ void key_press(const shellapi::ShellEvent* ev) {
     return;
   }
   // 20. A focused text field of the page.
-  if (s.addr_focus == 0 && s.page_field_focus != 0 && s.page_busy == 0 &&
+  if (s.addr_focus == 0 && s.page_field_focus != 0 && acts.page_busy == 0 &&
       (s.menu == nullptr || s.menu->open == 0)) {
     uint8_t name[16];
     uint64_t n = in_taste_name(k, name);

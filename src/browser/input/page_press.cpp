@@ -41,7 +41,7 @@ domjs::PageHost* host_of(const ShellInput& s) {
 }
 
 double scroll_pos(const ShellInput& s) {
-  return s.scroll == nullptr ? 0.0 : s.scroll->pos;
+  return s.scroll == nullptr ? 0.0 : s.scroll->position;
 }
 
 // A copy of the address text, given back after a link test.
@@ -66,7 +66,7 @@ uint64_t active_tab(const ShellInput& s) {
 
 void start_load() {
   ShellInput& s = shell_input;
-  if (s.editor != nullptr) edit_take(s.editor, &s.adr_text);
+  if (s.editor != nullptr) edit_bind(s);
   if (s.load_hook != nullptr) {
     s.load_hook(&s.adr_text);
   } else if (s.page != nullptr) {
@@ -75,8 +75,8 @@ void start_load() {
     load_url(*s.page);
   }
   if (s.scroll != nullptr) {
-    s.scroll->pos = 0;
-    s.scroll->vel = 0;
+    s.scroll->position = 0;
+    s.scroll->velocity = 0;
   }
 }
 
@@ -117,11 +117,11 @@ void page_press(int32_t b, int32_t x, int32_t y, int32_t state) {
   if (b == 3) s.page_field_focus = was;
   bool follow = true;
   // 5. A left click into a ready page goes to its scripts first.
-  if (b == 1 && s.page_busy == 0) {
+  if (b == 1 && acts.page_busy == 0) {
     post_flush_now();
     if (s.page != nullptr && media_bar_click(machine_of(s), s.page->paint_context, css_x, doc_y)) {
       follow = false;
-      s.chrome_dirty = 1;
+      acts.chrome_dirty = 1;
     } else {
       int32_t r = page_click(machine_of(s), css_x, view_y);
       if (r >= 0) s.page_field_focus = (r & 2) != 0 ? 1 : 0;
@@ -148,7 +148,7 @@ void page_press(int32_t b, int32_t x, int32_t y, int32_t state) {
       mode = 2;
     else if ((state & 4) != 0)
       mode = (state & 1) != 0 ? 1 : 2;
-    else if (s.page_busy == 0 &&
+    else if (acts.page_busy == 0 &&
              page::page_hit_blank(doc_of(s), root_of(s), atom_of(s), css_x, doc_y))
       mode = 1;
     else
@@ -170,7 +170,7 @@ void page_press(int32_t b, int32_t x, int32_t y, int32_t state) {
     bool had = auswahl::sel_active();
     auswahl::sel.active = 0;
     s.sel_drag = 0;
-    if (s.page_busy == 0 && doc_of(s) != nullptr && s.page_field_focus == 0 && !link_followed) {
+    if (acts.page_busy == 0 && doc_of(s) != nullptr && s.page_field_focus == 0 && !link_followed) {
       uint64_t now = micros();
       bool dbl = now - s.click_last_us < 450000 && std::abs(x - s.click_last_x) < 6 &&
                  std::abs(y - s.click_last_y) < 6;
@@ -185,10 +185,10 @@ void page_press(int32_t b, int32_t x, int32_t y, int32_t state) {
         s.sel_drag = 1;
       }
     }
-    if (had || auswahl::sel_active()) s.chrome_dirty = 1;
+    if (had || auswahl::sel_active()) acts.chrome_dirty = 1;
   }
   // 9. The page context menu.
-  if (b == 3 && s.page_busy == 0) {
+  if (b == 3 && acts.page_busy == 0) {
     Saved copy(&s.adr_text);
     s.link_len = 0;
     bool found = page::page_hit_link(&s.adr_text, doc_of(s), root_of(s), atom_of(s), css_x, doc_y);
@@ -204,7 +204,7 @@ void page_press(int32_t b, int32_t x, int32_t y, int32_t state) {
     context_build(chrome::ul(x), chrome::ul(y), on_link, auswahl::sel_active(),
                   tabhist::th_can_back(t), tabhist::th_can_fwd(t), s.page_field_focus != 0);
     s.ctx_menu_hover = 0;
-    s.chrome_dirty = 1;
+    acts.chrome_dirty = 1;
   }
 }
 
@@ -230,9 +230,9 @@ void inspect_element(ShellInput& s) {
   mem::buf_free(&target);
 }
 
-void set_action(ShellInput& s, uint32_t action, uint32_t arg) {
-  s.pending_action = action;
-  s.pending_arg = arg;
+void set_action(ShellInput&, uint32_t action, uint32_t arg) {
+  acts.pending_action = action;
+  acts.pending_arg = arg;
 }
 
 }  // namespace
@@ -243,21 +243,21 @@ void context_press(int32_t b, int32_t x, int32_t y) {
   uint32_t item = kontext::context_hit(s.font_block, chrome::ul(static_cast<int64_t>(s.window_w)),
                                        chrome::ul(static_cast<int64_t>(s.window_h)), chrome::ul(x),
                                        chrome::ul(y), &out);
-  kontext::ctx_menu_open = 0;
+  ctx_menu_open = 0;
   s.ctx_menu_hover = 0;
-  s.chrome_dirty = 1;
+  acts.chrome_dirty = 1;
   if (b != 1 || item == 0) return;
-  uint64_t n = chrome::strip_extra.count;
+  uint64_t n = s.strip == nullptr ? 0 : s.strip->count;
   uint64_t i = s.ctx_tab;
   switch (item) {
     case 1:
-      s.pending_action = kActBack;
+      acts.pending_action = kActBack;
       break;
     case 2:
-      s.pending_action = kActForward;
+      acts.pending_action = kActForward;
       break;
     case 3:
-      s.pending_action = kActReload;
+      acts.pending_action = kActReload;
       break;
     case 4:
       tab_request(s.link_buf, s.link_len, 1);
@@ -280,7 +280,7 @@ void context_press(int32_t b, int32_t x, int32_t y) {
       intern_tab(&s.adr_text, "tavrel://quelltext", 18);
       break;
     case 10:
-      s.pending_action = kActPrint;
+      acts.pending_action = kActPrint;
       break;
     case 11:
       inspect_element(s);
@@ -296,9 +296,9 @@ void context_press(int32_t b, int32_t x, int32_t y) {
       break;
     case 20:
       if (s.strip != nullptr && i == s.strip->active)
-        s.pending_action = kActReload;
+        acts.pending_action = kActReload;
       else if (i < n)
-        set_action(s, kActActivate, static_cast<uint32_t>(i));
+        set_action(s, kActTabIndex, static_cast<uint32_t>(i));
       break;
     case 21:
       if (i < n && s.strip != nullptr)
@@ -308,14 +308,14 @@ void context_press(int32_t b, int32_t x, int32_t y) {
       if (i < n && s.strip != nullptr) {
         uint64_t target = chrome::tab_pin_toggle_target(s.strip, i);
         tabs_move_raw(s.strip, i, target);
-        s.session_saved_us = 0;
+        acts.session_saved_us = 0;
       }
       break;
     case 23:
       set_action(s, kActCloseOthers, static_cast<uint32_t>(i));
       break;
     case 24:
-      set_action(s, kActClose, static_cast<uint32_t>(i));
+      set_action(s, kActCloseTab, static_cast<uint32_t>(i));
       break;
     default:
       break;

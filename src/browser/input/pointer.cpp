@@ -19,7 +19,7 @@ void pointer_move(const shellapi::ShellEvent* ev) {
   bool page_changed = false, editor_changed = false, sugg_changed = false, menu_changed = false,
        lz_changed = false;
   double scale = s.page_scale > 0 ? s.page_scale : 1.0;
-  double scroll_y = s.scroll == nullptr ? 0.0 : s.scroll->pos;
+  double scroll_y = s.scroll == nullptr ? 0.0 : s.scroll->position;
   int64_t px = static_cast<int64_t>(page_x(s.strip)), py = static_cast<int64_t>(page_y(s.strip));
   node::Document* doc = s.page == nullptr ? nullptr : s.page->document;
   box::Box* root = s.page == nullptr ? nullptr : s.page->root;
@@ -29,7 +29,7 @@ void pointer_move(const shellapi::ShellEvent* ev) {
   s.pointer_y = static_cast<uint32_t>(y);
   // 2. Tab drag: no threshold, the tab moves as soon as the slot changes.
   if (s.drag_tab != kNoDrag) {
-    uint64_t n = chrome::strip_extra.count;
+    uint64_t n = s.strip == nullptr ? 0 : s.strip->count;
     if (!held) {
       s.drag_tab = kNoDrag;
     } else if (s.strip != nullptr && s.drag_tab < n) {
@@ -39,17 +39,17 @@ void pointer_move(const shellapi::ShellEvent* ev) {
       if (target != s.drag_tab) {
         tabs_move_raw(s.strip, s.drag_tab, target);
         s.drag_tab = target;
-        s.session_saved_us = 0;
+        acts.session_saved_us = 0;
       }
     }
   }
   // 3. Context-menu highlight.
-  if (kontext::ctx_menu_open != 0) {
+  if (ctx_menu_open != 0) {
     uint32_t out = 0;
     uint32_t item = kontext::context_hit(s.font_block, uw, uh, ux, uy, &out);
     if (item != s.ctx_menu_hover) {
       s.ctx_menu_hover = item;
-      s.chrome_dirty = 1;
+      acts.chrome_dirty = 1;
       page_changed = true;
     }
   }
@@ -57,11 +57,11 @@ void pointer_move(const shellapi::ShellEvent* ev) {
   if (s.sel_drag != 0) {
     if (!held) {
       s.sel_drag = 0;
-    } else if (s.page_busy == 0 && doc != nullptr) {
+    } else if (acts.page_busy == 0 && doc != nullptr) {
       double hx = x > px ? static_cast<double>(x - px) / scale : 0.0;
       double hy = (static_cast<double>(y - py) + scroll_y) / scale;
       auswahl::sel_dehne(doc, hx, hy);
-      s.chrome_dirty = 1;
+      acts.chrome_dirty = 1;
       page_changed = true;
     }
   }
@@ -69,7 +69,7 @@ void pointer_move(const shellapi::ShellEvent* ev) {
   if (s.editor != nullptr) {
     if (s.editor->drag != 0 && !held) editor::editor_mouse_up(s.editor);
     if (s.addr_focus != 0 && s.editor->drag != 0) {
-      edit_take(s.editor, &s.adr_text);
+      edit_bind(s);
       double ui = s.ui_scale > 0 ? s.ui_scale : 1.0;
       double fx = static_cast<double>(x) / ui -
                   static_cast<double>(chrome::field_text_x_s(uw, s.addr_lock_shown));
@@ -101,7 +101,7 @@ void pointer_move(const shellapi::ShellEvent* ev) {
   // 8. Control under the pointer.
   bool on_strip = false;
   if (s.strip != nullptr && s.strip->position == 0) {
-    if (chrome::strip_extra.in_frame != 0)
+    if (s.strip->own_frame != 0)
       on_strip = uy < chrome::tab_line_h(s.strip);
     else if (s.strip->full_screen == 0)
       on_strip = uy < ay;
@@ -116,7 +116,7 @@ void pointer_move(const shellapi::ShellEvent* ev) {
   // 9. Chrome cursor.
   int32_t cursor = control == 4 ? 2 : (control != 0 ? 1 : 0);
   // 10. Page hover and cursor.
-  if (s.page_busy == 0 && doc != nullptr) {
+  if (acts.page_busy == 0 && doc != nullptr) {
     bool in_page = !on_strip && y >= py && x >= px && s.table_kind == 0;
     double hx = 0, hy = 0;
     if (in_page) {
@@ -147,21 +147,21 @@ void pointer_move(const shellapi::ShellEvent* ev) {
   s.bar_only = changed ? (s.page_paint_pending == 0 && !page_changed ? 1 : 0) : 0;
   // 14. Tab overview timer (tabs 0 to 63).
   if (control >= 100 && control < 164) {
-    if (control != s.tab_map) {
-      s.tab_map = control;
-      s.tab_map_at_us = micros();
+    if (control != acts.tab_map) {
+      acts.tab_map = control;
+      acts.tab_map_at_us = micros();
       s.tab_map_x = static_cast<uint64_t>(ux);
       if (s.table_kind == 3) {
         s.table_kind = 0;
-        s.chrome_dirty = 1;
+        acts.chrome_dirty = 1;
         changed = true;
       }
     }
-  } else if (s.tab_map != 0) {
-    s.tab_map = 0;
+  } else if (acts.tab_map != 0) {
+    acts.tab_map = 0;
     if (s.table_kind == 3) {
       s.table_kind = 0;
-      s.chrome_dirty = 1;
+      acts.chrome_dirty = 1;
       changed = true;
     }
   }

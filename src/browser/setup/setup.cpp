@@ -58,6 +58,7 @@ mem::MemBuf* window_rows_published = nullptr;
 metrics::FontSet* ui_fonts_published = nullptr;
 InputContext* pump_context = nullptr;
 editor::Editor* editor_published = nullptr;
+mem::MemBuf* address_text = nullptr;
 uint32_t editor_published_word = 0;
 LoadFn load_start_fn = load_url_default;
 
@@ -185,6 +186,7 @@ void setup_reset() {
   pump_context = nullptr;
   editor_published = nullptr;
   editor_published_word = 0;
+  address_text = nullptr;
   g_clip_window = nullptr;
 }
 
@@ -197,6 +199,7 @@ void setup_release() {
   ui_fonts_published = nullptr;
   editor_published = nullptr;
   editor_published_word = 0;
+  address_text = nullptr;
   g_clip_window = nullptr;
   uipaint::painter_free(&s.chrome.painter);
   s.chrome.ready = 0;
@@ -436,6 +439,7 @@ int32_t setup_hooks_editor(ShellLinks* l) {
   editor::editor_new(&s.editor);
   if (!editor::editor_init(&s.editor, adr->data, adr->len, 2048)) return kExitMemory;
   edit_take(&s.editor, adr);
+  address_text = adr;
   g_clip_window = l->window;
   editor::editor_set_clipboard(&s.editor, clip_read_hook, clip_write_hook);
   editor_published = &s.editor;
@@ -495,9 +499,10 @@ int32_t setup_profile_first_page(ShellLinks* l) {
   }
   tabhist::th_reset(static_cast<uint64_t>(0));
 
-  frameclock::sched_new(&s.frame_clock);
-  frameclock::sched_set_hz(&s.frame_clock, 60);
-  frameclock::sched_start(&s.frame_clock, micros());
+  s.frame_clock = l->frame_clock != nullptr ? l->frame_clock : &s.own_clock;
+  fclock::sched_new(s.frame_clock);
+  fclock::sched_set_hz(s.frame_clock, 60);
+  fclock::sched_start(s.frame_clock);
   scroll::scroll_new(&s.scroll_state);
   s.loop_start_us = micros();
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "browser/app/app_state.h"
+#include "browser/app/standin/standin_anim.h"
 #include "browser/area/area.h"
 #include "browser/host/standin/chrome_standin.h"
 #include "browser/setup/standin_chrome.h"
@@ -103,6 +104,7 @@ struct ShellLinks {
   uint32_t net_wake_fd;            // network waits wake on window events (default 1)
   int64_t net_nb_mode;             // --nbnet=: 0 blocking, 1 non-blocking, 2 after a self-test
   uint64_t start_us;               // process start (micros)
+  fclock::Sched* frame_clock;      // the main loop's frame clock; null: one of its own
   // Hooks of the shell's between-callbacks (addresses stored as they are).
   void (*pump_short)();
   bool (*input_waits)();
@@ -147,7 +149,8 @@ struct SetupState {
   // ---- Profile and first page ----
   uint32_t private_mode;
   uint32_t session_restore;
-  frameclock::Sched frame_clock;
+  fclock::Sched* frame_clock;  // the shell's frame clock (own_clock when none is given)
+  fclock::Sched own_clock;
   scroll::Scroll scroll_state;
   uint64_t loop_start_us;
   uint64_t scroll_bench_jumps;
@@ -166,6 +169,8 @@ extern mem::MemBuf* window_rows_published;
 extern metrics::FontSet* ui_fonts_published;
 extern InputContext* pump_context;
 extern editor::Editor* editor_published;
+// The address field's text (start_address from the editor's binding on).
+extern mem::MemBuf* address_text;
 extern uint32_t editor_published_word;
 
 // Option lookups of the stretches (the same rules as the shell's option

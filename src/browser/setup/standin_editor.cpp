@@ -59,11 +59,19 @@ void editor_fail_next_init() {
 namespace tavrel_app {
 
 void edit_take(editor::Editor* e, mem::MemBuf* address) {
-  if (address->cap < 2048) mem::buf_grow(address, 2048);
+  // Rebinding the text the editor already holds keeps the caret and the
+  // anchor (within the text); a new text puts both at its end.
+  bool same = e->text != nullptr && e->text == address->data;
+  uint64_t caret = e->caret, anchor = e->anchor;
+  if (address->cap < 2048) {
+    mem::buf_grow(address, 2048);
+    same = false;
+  }
   e->text = address->data;
   e->cap = address->cap;
   e->len = address->len;
-  e->caret = e->anchor = e->len;
+  e->caret = same && caret < e->len ? caret : e->len;
+  e->anchor = same && anchor < e->len ? anchor : e->len;
 }
 
 void edit_back(const editor::Editor* e, mem::MemBuf* address) {

@@ -51,7 +51,9 @@ void editor_fail_next_init();
 namespace tavrel_app {
 
 // Binds the editor's text to the byte buffer, growing the buffer to at
-// least 2048 bytes first; the caret goes to the end of the text.
+// least 2048 bytes first; the caret and the anchor go to the end of the
+// text, unless the editor already holds this buffer's text (then they stay,
+// within the text).
 void edit_take(editor::Editor* e, mem::MemBuf* address);
 // Copies the editor's text length back into the byte buffer.
 void edit_back(const editor::Editor* e, mem::MemBuf* address);

@@ -48,6 +48,7 @@ int32_t setup_start(const rt::ArgBlock* args) {
   l.net_wake_fd = static_cast<uint32_t>(shell_tuning.net_wake_fd);
   l.net_nb_mode = static_cast<int64_t>(shell_tuning.net_nb_mode);
   l.start_us = app.start_us;
+  l.frame_clock = &shell.frame_clock;
   l.pump_short = pump_short;
   l.input_waits = input_waits;
   l.input_fast = input_fast;
@@ -57,6 +58,10 @@ int32_t setup_start(const rt::ArgBlock* args) {
   if (rc == kSetupOk) rc = setup_hooks_editor(&l);
   if (rc == kSetupOk) rc = setup_profile_first_page(&l);
   return rc;
+}
+
+Theme* setup_theme() {
+  return &g_theme;
 }
 
 void setup_finish() {

@@ -14,11 +14,15 @@ struct ArgBlock;
 
 namespace tavrel_app {
 
+struct Theme;
+
 // 0 when start-up goes on; else the exit code of the stretch that failed
 // (97 canvas, 98 chrome, 99 memory; 92 when the page context cannot
 // register its roots).
 int32_t setup_start(const rt::ArgBlock* args);
 // Releases what setup_start made (the page context included).
 void setup_finish();
+// The theme record setup_start made (the page colour of the window).
+Theme* setup_theme();
 
 }  // namespace tavrel_app

@@ -18,8 +18,6 @@ void resize_step();
 void scroll_limit_step();
 // Follows the page's fragment anchor while it is armed.
 void anchor_step();
-// The work of an iteration without an event.
-void idle_step();
 
 // Quiet time of a resize before it is applied.
 inline constexpr uint64_t kResizeQuietUs = 120000;

@@ -1,15 +1,38 @@
 // The main loop's hand-over to the input handlers (see input_dispatch.h).
 #include "browser/shell/input_dispatch.h"
 
+#include "browser/actions/actions.h"
+#include "browser/area/area.h"
 #include "browser/host/base/area.h"
 #include "browser/input/input.h"
+#include "browser/setup/setup.h"
+#include "browser/setup/start.h"
 #include "browser/shell/shell.h"
 
 namespace tavrel_app {
 
-scroll::Scroll shell_scroll;
+// The page's smooth scroll is the one the start-up made and the actions
+// reset on every load.
+scroll::Scroll& shell_scroll = setup.scroll_state;
 
 namespace {
+
+// The paint pass's view words; the layout rebuild clears word 1 (the page
+// picture no longer fits the window).
+uint64_t g_view_words[2] = {0, 1};
+
+// Rebuilds the window layout after the tab strip or the bookmarks bar
+// changed.
+void layout_hook() {
+  if (app.window == nullptr || app.page_painter == nullptr) return;
+  lage_umbauen(app.window, app.page_painter, &setup.chrome_canvas, &setup.chrome, app.window_w,
+               app.window_h, g_view_words, setup_theme(), shell_page);
+  if (g_view_words[1] == 0) {
+    app.page_frame_valid = 0;
+    g_view_words[1] = 1;
+  }
+  app.dirty = 1;
+}
 
 void to_input() {
   ShellInput& s = shell_input;
@@ -26,7 +49,15 @@ void to_input() {
   s.page_frame_valid = app.page_frame_valid != 0;
   s.first_show_mark = shell.first_show_mark;
   s.band_next = app.band_next;
-  s.page_field_focus = 0;
+  // The records the start-up made.
+  s.strip = setup.tabs;
+  s.editor = editor_published;
+  s.sugg = setup.suggestions;
+  s.cmds = setup.commands;
+  s.menu = reinterpret_cast<menue::Menu*>(setup.menu_state);
+  s.font_block = setup.ui_fonts;
+  s.ui_scale = chrome::ui_scale();
+  s.layout_hook = layout_hook;
   // Without focus the address field shows the page's address, against
   // which the handlers resolve links.
   if (s.addr_focus == 0 && shell_page != nullptr) {
@@ -49,7 +80,6 @@ void from_input() {
     app.zoom_request = s.zoom_request;
     s.zoom_request = 0;
   }
-  if (s.chrome_dirty != 0) app.chrome_dirty = 1;
   app.addr_focus = s.addr_focus;
 }
 
@@ -59,7 +89,6 @@ void input_begin() {
   // The input folder's stand-in services start from their reset state (the
   // page answers that it cannot take a click, so links are followed).
   standin_log_reset();
-  scroll::scroll_new(&shell_scroll);
   shell_input_new(&shell_input);
   to_input();
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "browser/actions/actions.h"
 #include "browser/app/options.h"
 #include "browser/host/base/area.h"
 #include "browser/host/base/helpers.h"
@@ -12,6 +13,8 @@
 #include "browser/host/standin/pump_standin.h"
 #include "browser/host/standin/stats_standin.h"
 #include "browser/pipeline/page.h"
+#include "browser/setup/setup.h"
+#include "browser/setup/start.h"
 #include "browser/shell/geometry.h"
 #include "browser/shell/input_dispatch.h"
 #include "browser/shell/page_work.h"
@@ -99,7 +102,7 @@ bool paint_allowed() {
 bool wait_time(int64_t* out) {
   uint64_t now = micros();
   scroll::Scroll& sc = shell_scroll;
-  bool moving = sc.vel != 0 || std::isnan(sc.vel);
+  bool moving = sc.velocity != 0 || std::isnan(sc.velocity);
   fclock::sched_set_animating(&shell.frame_clock, moving);
   int64_t t = fclock::sched_timeout_ms(&shell.frame_clock);
   int64_t clock_t_ms = t;
@@ -129,6 +132,49 @@ bool wait_time(int64_t* out) {
   }
   *out = t;
   return true;
+}
+
+// What the actions' steps reach, brought up to date before each call.
+ActionLinks g_links;
+uint64_t g_view_words[2] = {0, 1};
+
+ActionLinks* links() {
+  ActionLinks& l = g_links;
+  l.window = app.window;
+  l.page = shell_page;
+  l.theme = setup_theme();
+  l.machine = app.script_machine;
+  l.zoom = eff_zoom();
+  l.dark = app.theme_dark;
+  l.window_w = app.window_w;
+  l.window_h = app.window_h;
+  l.view_state = g_view_words;
+  return &l;
+}
+
+// Takes back what the actions' steps marked: a paint pass, a scroll step,
+// a layout rebuild.
+void from_actions() {
+  if (acts.dirty != 0) app.dirty = 1;
+  if (acts.scroll_moved != 0) app.scroll_moved = 1;
+  acts.dirty = 0;
+  acts.scroll_moved = 0;
+  if (g_view_words[1] == 0) {
+    app.page_frame_valid = 0;
+    app.dirty = 1;
+    g_view_words[1] = 1;
+  }
+}
+
+// Step 15: the pending tab or window action, then the page's requests;
+// true when the turn starts again.
+bool actions_step() {
+  uint64_t now = micros();
+  acts.last_input_us = shell.last_input_us;
+  bool restart = actions_turn(links(), now) == kTurnRestart ||
+                 page_requests_turn(links(), now) == kTurnRestart;
+  from_actions();
+  return restart;
 }
 
 // Dispatch of one event.
@@ -161,7 +207,14 @@ void dispatch(const shellapi::ShellEvent& ev) {
       app.dirty = 1;  // unless the handler says otherwise
       input_dispatch(ev);
       return;
-    // System colours (8) and focus changes (9) are the actions folder's.
+    case 8:
+      on_syscolours(links());
+      from_actions();
+      break;
+    case 9:
+      on_focus(links(), ev.a != 0 ? 1 : 0);
+      from_actions();
+      break;
     default:
       break;
   }
@@ -174,7 +227,7 @@ bool iteration() {
   uint64_t now = micros();
   drag_hold_step(now);
   // 3. The scroll position in CSS pixels for the hit tester and scripts.
-  shell.css_scroll_y = shell_scroll.pos / eff_zoom();
+  shell.css_scroll_y = shell_scroll.position / eff_zoom();
   // 4. The page's scroll requests and box stamps.
   if (shell_page != nullptr && shell_page->root != nullptr) page_requests_step();
   // 5. Frame child: none in this build.
@@ -208,8 +261,9 @@ bool iteration() {
   shell.loop_turns++;
   if (window::pending(app.window)) shell.loop_turns_pending++;
   if (load_tail.pending != 0) shell.loop_turns_tail++;
-  // 15. Pending tab and window actions and page requests are the actions
-  // folder's steps; the page work follows them.
+  // 15. Pending tab and window actions and page requests, then the page
+  // work.
+  if (actions_step()) return true;
   if (page_work_late()) return true;
 
   int64_t t = 0;
@@ -226,7 +280,8 @@ bool iteration() {
 
   // Taking one event.
   if (shell.held_event_kind == 0 && app.drag_hold == 0 && !window::pending(app.window)) {
-    idle_step();
+    idle_work(links(), micros());
+    from_actions();
     return true;
   }
   if (shell.held_event_kind != 0) {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "browser/actions/actions.h"
 #include "browser/host/base/area.h"
 #include "browser/host/base/helpers.h"
 #include "browser/host/media/media.h"
@@ -34,7 +35,7 @@ bool zoom_change() {
   double before = eff_zoom();
   if (!zoom_stage(direction)) return false;
   painter::painter_set_scale(app.page_painter, eff_zoom());
-  double css_pos = shell_scroll.pos / before;
+  double css_pos = shell_scroll.position / before;
   if (shell_page != nullptr) neu_umbrechen(*shell_page);
   // The script viewport and the live document come with the script engine.
   limit_for_page();
@@ -63,7 +64,7 @@ bool page_work_late() {
       shell.held_event_kind == 0 && app.drag_hold == 0) {
     const mem::MemBuf* base = pc->final_address.len > 0 ? &pc->final_address : &pc->address;
     if (media_tick(app.script_machine, app.client, base)) {
-      app.chrome_dirty = 1;
+      acts.chrome_dirty = 1;
       app.page_changed = 1;
       app.dirty = 1;
     }

@@ -4,6 +4,7 @@
 // place and presented, with the frame statistics.
 #include <cmath>
 
+#include "browser/actions/actions.h"
 #include "browser/app/standin/standin_page_services.h"
 #include "browser/host/base/area.h"
 #include "browser/host/base/bgrx.h"
@@ -14,6 +15,7 @@
 #include "browser/host/standin/chrome_standin.h"
 #include "browser/host/standin/pump_standin.h"
 #include "browser/host/standin/stats_standin.h"
+#include "browser/setup/setup.h"
 #include "browser/shell/shell.h"
 #include "lib/gc/heap.h"
 #include "paint/painter/painter.h"
@@ -43,7 +45,7 @@ void paint_pass() {
   uint64_t pass_start = micros();
   PageContext* pc = shell_page;
   double zoom = eff_zoom();
-  double y = std::trunc(shell_scroll.pos);
+  double y = std::trunc(shell_scroll.position);
   uint64_t vw = view_w(app.window_w), vh = view_h(app.window_h);
   double css_w = static_cast<double>(vw) / zoom, css_h = static_cast<double>(vh) / zoom;
   uint32_t background = 0xFF000000u | app.theme_page;
@@ -135,6 +137,10 @@ void paint_pass() {
   draw_bar(load_finished() ? 1.0 : -1.0);
   shellapi::shell_present(app.window);
   if (shell.first_present_us == 0) shell.first_present_us = micros();
+  // --dump=: the window surface after every paint pass.
+  if (setup.dump_on && setup.dump_path.len > 0 && app.window != nullptr)
+    window::save_ppm(app.window, reinterpret_cast<const char*>(setup.dump_path.data));
+  acts.chrome_dirty = 0;
 
   uint64_t now = micros();
   shell.pass_us = now - pass_start;

@@ -52,8 +52,9 @@ int64_t window_setup(const rt::ArgBlock* args);
 void main_loop(const rt::ArgBlock* args);
 int64_t shutdown(const rt::ArgBlock* args);
 
-// The page's smooth-scroll state (position in device pixels).
-extern scroll::Scroll shell_scroll;
+// The page's smooth-scroll state (position in device pixels): the start-up's
+// (setup.scroll_state).
+extern scroll::Scroll& shell_scroll;
 
 // The storage of the main window's record (made empty on first use).
 window::Surface* window_storage();

@@ -2,15 +2,16 @@
 // statistics, the end-of-run lines, and the releases in order.
 #include <cstring>
 
+#include "browser/actions/probe.h"
 #include "browser/app/options.h"
 #include "browser/app/standin/standin_echo.h"
 #include "browser/app/standin/standin_page_services.h"
 #include "browser/host/standin/profile_standin.h"
 #include "browser/host/standin/pump_standin.h"
 #include "browser/host/standin/stats_standin.h"
+#include "browser/setup/start.h"
 #include "browser/shell/input_dispatch.h"
 #include "browser/shell/shell.h"
-#include "browser/shell/standin/standin_first_page.h"
 #include "browser/shell/update.h"
 #include "browser/tuning/tuning.h"
 #include "net/http/client.h"
@@ -23,7 +24,8 @@ namespace {
 
 // The end-of-run lines; each only at a diagnostic level above 0.
 void end_lines() {
-  sag3("LIVE-END", 8, static_cast<int64_t>(shell.page_script_state), -1, 0);
+  sag3("LIVE-END", 8, static_cast<int64_t>(shell.page_script_state),
+       app.script_machine != nullptr ? live_end_tick(app.script_machine) : -1, 0);
   sag3("GEO     ", 3, 0, 0, static_cast<int64_t>(shell_tuning.geo_mode));
   sag3("LIVE-TOT", 8, 0, 0, 0);
   sag3("LIVE-ZWEIG", 10, 0, 0, 0);
@@ -36,10 +38,7 @@ void end_lines() {
        static_cast<int64_t>(shell.pass_max_us / 1000));
   sag("ECHO", 4, static_cast<int64_t>(echo::echo_total()),
       static_cast<int64_t>(echo::echo_drawn()));
-  for (uint32_t why = 0; why < 40; why++) {
-    uint64_t n = echo::echo_why_n(why);
-    if (n > 0) sag("ECHO-WHY", 8, why, static_cast<int64_t>(n));
-  }
+  echo_why_lines();
   auto s = [](uint32_t i) { return page::page_ifc_stat(i); };
   sag3("IFC", 3, s(0), s(1), s(2));
   sag3("IFC-BAD", 7, s(3), s(4), s(5));
@@ -62,11 +61,11 @@ int64_t shutdown(const rt::ArgBlock* args) {
   ls_sichern(app.script_machine, 0);
   // 6. The confirmation of an update applied at start.
   update_bestaetigen();
-  // 7-9. The end-of-run probes: the picture of positional argument 4.
-  if (rt::arg_count(args) > 4) {
-    if (const char* ppm = stellung(args, 4); ppm != nullptr && ppm[0] != 0 && app.window != nullptr)
-      window::save_ppm(app.window, ppm);
-  }
+  // 7-9. The end-of-run probes: the page's text, the script probe and the
+  // picture of the page canvas for positional argument 4.
+  if (shell_page != nullptr) end_text_dump(args, shell_page->document);
+  if (app.script_machine != nullptr) end_script_probe(args, app.script_machine);
+  if (app.page_painter != nullptr) end_picture(args, painter::painter_canvas(app.page_painter));
   // 10-11. Statistics and the end-of-run lines.
   show_timing();
   end_lines();
@@ -76,7 +75,8 @@ int64_t shutdown(const rt::ArgBlock* args) {
   // 15. Releases in order: the chrome, the profiler, the window, the
   // client.
   input_end();
-  standin_page_free();
+  chrome_record = nullptr;
+  setup_finish();
   paint_rows_free();
   if (app.page_painter != nullptr) painter::painter_free(app.page_painter);
   if (app.window != nullptr) window::close_window(app.window);

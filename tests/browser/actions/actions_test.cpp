@@ -211,6 +211,20 @@ TEST_F(ActionsTest, NewTabRequests) {
   EXPECT_EQ(acts.pending_url_len, 0u);
 }
 
+TEST_F(ActionsTest, StepsWaitForTheAddressField) {
+  tabs(2, 0);
+  acts.adr_text = nullptr;
+  address_text = nullptr;
+  acts.pending_action = kActNextTab;
+  EXPECT_EQ(actions_turn(&links_, 1), kTurnGoOn);  // before start-up bound the field
+  EXPECT_EQ(acts.pending_action, kActNextTab);
+  address_text = &adr_;  // the editor's binding publishes the field
+  EXPECT_EQ(actions_turn(&links_, 1), kTurnRestart);
+  EXPECT_EQ(acts.adr_text, &adr_);
+  EXPECT_EQ(setup.tabs->active, 1u);
+  address_text = nullptr;
+}
+
 TEST_F(ActionsTest, FullScreenRefusedChangesNothing) {
   tabs(1, 0);
   act(kActFullscreen, 0);
@@ -430,18 +444,23 @@ TEST_F(ActionsTest, IdleWorkAndFocus) {
 }
 
 TEST_F(ActionsTest, FrameClockAdvancesTheSmoothScroll) {
-  frameclock::sched_new(&setup.frame_clock);
-  frameclock::sched_start(&setup.frame_clock, 1000);
+  fclock::Sched fc;
+  fclock::sched_new(&fc);
+  fclock::sched_start(&fc);
+  setup.frame_clock = &fc;
   scroll::scroll_new(&setup.scroll_state);
   setup.scroll_state.limit = 1000;
   setup.scroll_state.velocity = 600;  // device pixels per second
-  idle_work(&links_, 1000 + 16665);   // not due yet
+  idle_work(&links_, 1);              // not animating: no frame falls due
   EXPECT_EQ(acts.scroll_moved, 0u);
-  idle_work(&links_, 1000 + 16666);
+  fc.animating = 1;
+  fc.next_us = 0;  // a frame is due now
+  idle_work(&links_, 1);
   EXPECT_EQ(acts.scroll_moved, 1u);
   EXPECT_EQ(acts.dirty, 1u);
   EXPECT_NEAR(setup.scroll_state.position, 600 * 0.016666, 1e-6);
-  EXPECT_EQ(setup.frame_clock.frames, 1u);
+  EXPECT_EQ(fc.frames, 1u);
+  setup.frame_clock = nullptr;
 }
 
 TEST_F(ActionsTest, SystemColoursKeepTheAccent) {
@@ -498,6 +517,11 @@ TEST(ProbeTest, ScriptProbeOutput) {
   mem::buf_free(&m.log);
 }
 
+// Reasons 3 and 7 with counts 1 and 2, every other reason 0.
+uint64_t why_counts(uint32_t reason) {
+  return reason == 3 ? 1 : reason == 7 ? 2 : 0;
+}
+
 TEST(ProbeTest, PictureTickAndEchoLines) {
   canvas::Canvas c;
   canvas::canvas_new(&c);
@@ -522,18 +546,13 @@ TEST(ProbeTest, PictureTickAndEchoLines) {
   script::machine_probe.next_tick = 2500;
   EXPECT_EQ(live_end_tick(&m), 2500);
 
-  echo::echo_why_reset();
-  echo::echo_why_note(7);
-  echo::echo_why_note(3);
-  echo::echo_why_note(7);
-  echo::echo_why_note(40);  // outside the reasons: ignored
   app.laut = 0;
   testing::internal::CaptureStdout();
-  echo_why_lines();
+  echo_why_lines(why_counts);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   app.laut = 1;
   testing::internal::CaptureStdout();
-  echo_why_lines();
+  echo_why_lines(why_counts);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "ECHO-WHY 3 1\nECHO-WHY 7 2\n");
   app.laut = 0;
 }

@@ -30,19 +30,19 @@ std::string title(const chrome::TabStrip* s, uint64_t i) {
 
 TEST(Pointer, TabDragMovesWithinItsGroupAndEndsOnRelease) {
   World w;
-  chrome::strip_extra.count = 3;
+  w.strip->count = 3;
   set_tab(w.strip.get(), 0, "A");
   set_tab(w.strip.get(), 1, "B");
   set_tab(w.strip.get(), 2, "C");
   w.strip->active = 0;
-  shell_input.session_saved_us = 5;
+  tavrel_app::acts.session_saved_us = 5;
   press(1, 10, 10);  // press on tab 0: a possible drag
   EXPECT_EQ(shell_input.drag_tab, 0u);
   move(790, 10, 0x100);  // past the last tab: the last slot
   EXPECT_EQ(title(w.strip.get(), 2), "A");
   EXPECT_EQ(shell_input.drag_tab, 2u);
   EXPECT_EQ(w.strip->active, 2u);  // the active tab moves with it
-  EXPECT_EQ(shell_input.session_saved_us, 0u);
+  EXPECT_EQ(tavrel_app::acts.session_saved_us, 0u);
   move(10, 10, 0);  // released over another slot: nothing moves
   EXPECT_EQ(shell_input.drag_tab, tavrel_app::kNoDrag);
   EXPECT_EQ(title(w.strip.get(), 2), "A");
@@ -72,7 +72,7 @@ TEST(Pointer, ControlUnderThePointerSetsCursorAndRepaint) {
   EXPECT_EQ(shell_input.hover_control, 100u);
   EXPECT_FALSE(shell_input.bar_only);
   // The empty part of an in-frame tab row counts as nothing.
-  chrome::strip_extra.in_frame = 1;
+  w.strip->own_frame = 1;
   move(600, 10);
   EXPECT_EQ(shell_input.hover_control, 0u);
   EXPECT_EQ(shell_input.cursor, 0);
@@ -80,18 +80,18 @@ TEST(Pointer, ControlUnderThePointerSetsCursorAndRepaint) {
 
 TEST(Pointer, TabOverviewTimerRestartsPerTab) {
   World w;
-  chrome::strip_extra.count = 2;
+  w.strip->count = 2;
   move(10, 10);
-  EXPECT_EQ(shell_input.tab_map, 100u);
-  uint64_t first = shell_input.tab_map_at_us;
+  EXPECT_EQ(tavrel_app::acts.tab_map, 100u);
+  uint64_t first = tavrel_app::acts.tab_map_at_us;
   EXPECT_NE(first, 0u);
   shell_input.table_kind = 3;
   move(350, 10);  // tab 1 closes the shown overview
-  EXPECT_EQ(shell_input.tab_map, 101u);
+  EXPECT_EQ(tavrel_app::acts.tab_map, 101u);
   EXPECT_EQ(shell_input.table_kind, 0u);
-  EXPECT_EQ(shell_input.chrome_dirty, 1u);
+  EXPECT_EQ(tavrel_app::acts.chrome_dirty, 1u);
   move(300, 300);
-  EXPECT_EQ(shell_input.tab_map, 0u);
+  EXPECT_EQ(tavrel_app::acts.tab_map, 0u);
 }
 
 TEST(Pointer, PageHoverAndCursor) {
@@ -110,7 +110,7 @@ TEST(Pointer, PageHoverAndCursor) {
   move(10, 80);
   EXPECT_FALSE(standin_log.hover_inside);
   shell_input.table_kind = 0;
-  shell_input.page_busy = 1;
+  tavrel_app::acts.page_busy = 1;
   uint64_t hovers = standin_log.hovers;
   move(10, 80);
   EXPECT_EQ(standin_log.hovers, hovers);
@@ -122,7 +122,7 @@ TEST(Pointer, ContextMenuHighlightAndSuggestionRows) {
   tavrel_app::context_build(100, 200, false, false, false, false, false);
   move(110, 200 + 4 + 28 * 3 + 8 + 5);  // the fourth item, after a separator
   EXPECT_EQ(shell_input.ctx_menu_hover, 7u);
-  EXPECT_EQ(shell_input.chrome_dirty, 1u);
+  EXPECT_EQ(tavrel_app::acts.chrome_dirty, 1u);
   EXPECT_FALSE(shell_input.bar_only);
   w.sugg->open = 1;
   w.sugg->n = 2;
@@ -140,7 +140,7 @@ TEST(Buttons, DropdownTakesEveryPress) {
   dropdown::dd_open(100, 100, 200, 20, 0);
   press(5, 150, 150);
   EXPECT_EQ(dropdown::dd.high, 3u);
-  EXPECT_EQ(w.sc.vel, 0);
+  EXPECT_EQ(w.sc.velocity, 0);
   press(3, 150, 104 + 24 * 2 + 3);  // right click on an option: stays open
   EXPECT_EQ(shell_input.dropdown_open, 1u);
   press(1, 150, 104 + 24 * 2 + 3);
@@ -150,7 +150,7 @@ TEST(Buttons, DropdownTakesEveryPress) {
   dropdown::dd.open = 1;
   press(1, 600, 600);
   EXPECT_EQ(standin_log.dd_answer, -1);
-  EXPECT_EQ(shell_input.chrome_dirty, 1u);
+  EXPECT_EQ(tavrel_app::acts.chrome_dirty, 1u);
 }
 
 TEST(Buttons, BubbleTakesOnlyLeftPressesInside) {
@@ -194,11 +194,11 @@ TEST(Buttons, MouseButtonsZoomAndPopupsBeforeTheChrome) {
   World w;
   tavrel_app::context_build(100, 200, false, false, false, false, false);
   press(8, 300, 300);  // back works while the menu stays open
-  EXPECT_EQ(shell_input.pending_action, tavrel_app::kActBack);
-  EXPECT_EQ(kontext::ctx_menu_open, 1u);
+  EXPECT_EQ(tavrel_app::acts.pending_action, tavrel_app::kActBack);
+  EXPECT_EQ(tavrel_app::ctx_menu_open, 1u);
   press(9, 300, 300);
-  EXPECT_EQ(shell_input.pending_action, tavrel_app::kActForward);
-  kontext::ctx_menu_open = 0;
+  EXPECT_EQ(tavrel_app::acts.pending_action, tavrel_app::kActForward);
+  tavrel_app::ctx_menu_open = 0;
   press(4, 10, 10, 4);  // Control with wheel zooms over the tab strip
   EXPECT_EQ(shell_input.zoom_request, 1u);
   press(5, 10, 10, 4);
@@ -207,14 +207,14 @@ TEST(Buttons, MouseButtonsZoomAndPopupsBeforeTheChrome) {
   shell_input.table_kind = 2;
   press(1, 10, kRowY);
   EXPECT_EQ(shell_input.table_kind, 0u);
-  EXPECT_EQ(shell_input.pending_action, tavrel_app::kActForward);
+  EXPECT_EQ(tavrel_app::acts.pending_action, tavrel_app::kActForward);
   shell_input.table_kind = 5;
   press(1, 10, kRowY);
-  EXPECT_EQ(shell_input.pending_action, tavrel_app::kActBack);
+  EXPECT_EQ(tavrel_app::acts.pending_action, tavrel_app::kActBack);
   // Without Control the wheel scrolls even with the main menu open.
   w.menu.open = 1;
   press(5, 300, 300);
-  EXPECT_GT(w.sc.vel, 0);
+  EXPECT_GT(w.sc.velocity, 0);
   EXPECT_EQ(w.menu.open, 1u);
 }
 
@@ -232,15 +232,15 @@ TEST(Buttons, MainMenuOpensAndRunsItsCommands) {
   w.menu.open = 1;
   press(1, mx, first + 30 * 13);  // the separator only closes
   EXPECT_EQ(w.menu.open, 0u);
-  EXPECT_EQ(shell_input.chrome_dirty, 1u);
+  EXPECT_EQ(tavrel_app::acts.chrome_dirty, 1u);
   w.menu.open = 1;
   press(1, mx, first + 30 * 1);  // "Neues Fenster": nothing opens
   EXPECT_EQ(standin_log.new_windows, 1u);
-  EXPECT_EQ(chrome::strip_extra.count, 1u);
+  EXPECT_EQ(w.strip->count, 1u);
   w.menu.open = 1;
   press(1, mx, first);  // "Neuer Reiter"
-  EXPECT_EQ(chrome::strip_extra.count, 2u);
-  EXPECT_EQ(shell_input.newtab_page_pending, 1u);
+  EXPECT_EQ(w.strip->count, 2u);
+  EXPECT_EQ(tavrel_app::acts.newtab_page_pending, 1u);
   w.menu.open = 1;
   press(1, mx, first + 30 * 12);  // update check: the updater is missing
   w.upd.menu_action = 2;
@@ -257,17 +257,17 @@ TEST(Buttons, TabStripCloseMiddleClickAndWindowButtons) {
   World w;
   // One tab (0..240 wide): its close button at x 216..232.
   press(1, 220, 17);
-  EXPECT_EQ(shell_input.pending_action, 0u);
+  EXPECT_EQ(tavrel_app::acts.pending_action, 0u);
   press(2, 100, 17);
-  EXPECT_EQ(shell_input.pending_action, tavrel_app::kActClose);
-  EXPECT_EQ(shell_input.pending_arg, 0u);
-  shell_input.pending_action = 0;
+  EXPECT_EQ(tavrel_app::acts.pending_action, tavrel_app::kActCloseTab);
+  EXPECT_EQ(tavrel_app::acts.pending_arg, 0u);
+  tavrel_app::acts.pending_action = 0;
   press(3, 100, 17);  // the tab context menu
-  EXPECT_EQ(kontext::ctx_menu_open, 1u);
+  EXPECT_EQ(tavrel_app::ctx_menu_open, 1u);
   EXPECT_STREQ(kontext::menu.label[2], "Anheften");
   EXPECT_EQ(kontext::menu.enabled[4], 0u);  // "Tab schließen" with one tab
-  kontext::ctx_menu_open = 0;
-  chrome::strip_extra.in_frame = 1;
+  tavrel_app::ctx_menu_open = 0;
+  w.strip->own_frame = 1;
   press(1, 800 - 20, 17);
   EXPECT_FALSE(shell_input.running);
 }
@@ -295,16 +295,113 @@ TEST(Buttons, BookmarksBarMiddleClickOpensInTheBackground) {
   w.marks->url_n[0] = 19;
   w.set_adr("https://example.org/");
   press(2, 20, 74 + 10);
-  EXPECT_EQ(standin_log.tab_req_n, 1u);
-  EXPECT_EQ(standin_log.tab_req_fg, 0u);
+  EXPECT_EQ(inputtest::tab_requested(), "https://lz.example/");
+  EXPECT_EQ(tavrel_app::acts.pending_arg, 0u);
   EXPECT_EQ(w.adr(), "https://example.org/");
   shell_input.load_hook = [](mem::MemBuf*) {};
   press(1, 20, 74 + 10);
   EXPECT_EQ(w.adr(), "https://lz.example/");
   // No store: the bookmark is ignored.
   shell_input.bookmarks = nullptr;
+  tavrel_app::acts.pending_action = 0;
   press(2, 20, 74 + 10);
-  EXPECT_EQ(standin_log.tab_req_n, 1u);
+  EXPECT_EQ(inputtest::tab_requested(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Presses the left button on the open menu's item with this id.
+bool press_item(uint32_t id) {
+  int64_t y = kontext::menu.y + 4;
+  for (uint64_t i = 0; i < kontext::menu.n; ++i) {
+    if (kontext::menu.id[i] == id) {
+      press(1, static_cast<int32_t>(kontext::menu.x + 10), static_cast<int32_t>(y + 10));
+      return true;
+    }
+    y += kontext::kRow + (kontext::menu.sep_after[i] != 0 ? kontext::kSep : 0);
+  }
+  return false;
+}
+
+TEST(Buttons, TabContextMenuItems) {
+  World w;
+  chrome::reiter_auf(w.strip.get());
+  chrome::reiter_auf(w.strip.get());  // three tabs of 240 units
+  chrome::tab_adr_set(w.strip.get(), 2, reinterpret_cast<const uint8_t*>("https://c.example/"), 18);
+  w.strip->active = 0;
+  using tavrel_app::acts;
+  struct Case {
+    int32_t x;  // the tab right-clicked
+    uint32_t item, action, arg;
+  } cases[] = {{100, 20, tavrel_app::kActReload, 0},
+               {580, 20, tavrel_app::kActTabIndex, 2},
+               {580, 23, tavrel_app::kActCloseOthers, 2},
+               {340, 24, tavrel_app::kActCloseTab, 1},
+               {580, 21, tavrel_app::kActNewTab, 1}};
+  for (const Case& c : cases) {
+    acts.pending_action = 0;
+    acts.pending_arg = 0;
+    press(3, c.x, 17);
+    ASSERT_EQ(tavrel_app::ctx_menu_open, 1u);
+    ASSERT_TRUE(press_item(c.item)) << c.item;
+    EXPECT_EQ(acts.pending_action, c.action) << c.item;
+    EXPECT_EQ(acts.pending_arg, c.arg) << c.item;
+  }
+  EXPECT_EQ(inputtest::tab_requested(), "https://c.example/");
+  // "Anheften" pins tab 2 and moves it first; the session is saved.
+  acts.session_saved_us = 9;
+  press(3, 580, 17);
+  ASSERT_TRUE(press_item(22));
+  EXPECT_TRUE(chrome::tab_pinned(w.strip.get(), 0));
+  EXPECT_EQ(chrome::reiter_adr_n(w.strip.get(), 0), 18u);
+  EXPECT_EQ(acts.session_saved_us, 0u);
+  press(3, 100, 17);
+  EXPECT_STREQ(kontext::menu.label[2], "Lösen");
+}
+
+TEST(Buttons, AddressRowControls) {
+  World w;
+  using tavrel_app::acts;
+  struct Case {
+    int32_t x;
+    uint32_t action;
+    uint64_t zoom;
+  } cases[] = {{10, tavrel_app::kActBack, 0},
+               {46, tavrel_app::kActForward, 0},
+               {82, tavrel_app::kActReload, 0},
+               {112, 0, 0}};  // between the buttons and the field: nothing
+  for (const Case& c : cases) {
+    acts.pending_action = 0;
+    shell_input.addr_focus = 1;
+    press(1, c.x, kRowY);
+    EXPECT_EQ(acts.pending_action, c.action) << c.x;
+    if (c.action == 0) {
+      EXPECT_EQ(shell_input.addr_focus, 0u);
+    }
+  }
+  // The star: the bookmark toggles; the lock icon: the connection popup.
+  press(1, 800 - 48 - 16, kRowY);
+  EXPECT_EQ(standin_log.stern_n, 1u);
+  shell_input.addr_lock_shown = 1;
+  press(1, 125, kRowY);
+  EXPECT_EQ(standin_log.table_infos, 1u);
+  EXPECT_EQ(shell_input.table_kind, 1u);
+  EXPECT_EQ(shell_input.addr_focus, 0u);
+  press(1, 125, kRowY);  // the popup only closes
+  EXPECT_EQ(shell_input.table_kind, 0u);
+  EXPECT_EQ(standin_log.table_infos, 1u);
+  // The update pill: a failed start leaves the status text.
+  chrome::strip_extra.pill = 1;
+  w.upd.click_action = 4;
+  w.upd.pill = 2;
+  standin_log.update_result = 2;
+  press(1, 800 - 48 - 80 + 10, kRowY);
+  EXPECT_EQ(standin_log.update_last, 4u);
+  EXPECT_FALSE(shell_input.running);
+  EXPECT_EQ(chrome::strip_extra.pill, 2u);
+  EXPECT_FALSE(shell_input.page_frame_valid);
 }
 
 }  // namespace

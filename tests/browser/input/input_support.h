@@ -56,8 +56,13 @@ struct World {
     tavrel_app::shell_input_new(&s);
     tavrel_app::standin_log_reset();
     chrome::strip_extra_reset();
+    chrome::list_rows_reset();
+    tavrel_app::actions_reset();
     chrome::ui_scale_set(100);
-    kontext::ctx_menu_open = 0;
+    tavrel_app::ctx_menu_open = 0;
+    chrome::reiter_neu(strip.get());
+    chrome::reiter_init(strip.get());
+    editor::edit_extra = editor::EditExtra{};
     auswahl::sel = auswahl::Selection{};
     dropdown::dd = dropdown::Dropdown{};
     filewahl::fw = filewahl::Chooser{};
@@ -65,6 +70,7 @@ struct World {
     scroll::scroll_new(&sc);
     scroll::scroll_set_limit(&sc, 100000);
     sugg->sel = -1;
+    cmds->choice = -1;
     s.page = host.pc;
     s.strip = strip.get();
     s.editor = ed.get();
@@ -122,6 +128,13 @@ inline void key(int32_t code, int32_t state = 0) {
 inline void chr(int32_t cp, int32_t state = 0) {
   shellapi::ShellEvent e = event(6, cp, 0, 0, state);
   tavrel_app::char_typed(&e);
+}
+
+// The address a new-tab request queued, and its foreground flag.
+inline std::string tab_requested() {
+  if (tavrel_app::acts.pending_action != tavrel_app::kActNewTab) return "";
+  return std::string(reinterpret_cast<const char*>(tavrel_app::acts.pending_url),
+                     tavrel_app::acts.pending_url_len);
 }
 
 inline std::string tail(const std::string& s, size_t n) {

@@ -2,6 +2,8 @@
 // shortcuts and the actions they leave for the loop, the order in which
 // Escape closes things, page fields, the find bar, the command list and
 // the address field.
+#include <cmath>
+#include <cstring>
 #include <string>
 
 #include "input_support.h"
@@ -30,22 +32,30 @@ void settle(scroll::Scroll* s) {
 }
 
 TEST(Keys, ScrollKeysMoveByTheirAmountsAndClamp) {
+  // distance: the kick in device pixels; end: where the page rests at an
+  // edge (-1: inside the page).
   struct Case {
     int32_t code;
-    double start, want;
+    double start, distance, end;
     bool moved;
-  } cases[] = {{116, 0, 60, true},     {111, 200, 140, true}, {117, 0, 600, false},
-               {112, 700, 100, false}, {112, 300, 0, false},  {117, 900, 1000, false}};
+  } cases[] = {{116, 0, 60, -1, true},     {111, 200, -60, -1, true},
+               {117, 0, 600, -1, false},   {112, 700, -600, -1, false},
+               {112, 300, -600, 0, false}, {117, 900, 600, 1000, false},
+               {111, 0, -60, 0, true},     {116, 1000, 60, 1000, true}};
   for (const Case& c : cases) {
     World w;
     scroll::scroll_set_limit(&w.sc, 1000);
-    w.sc.pos = c.start;
+    w.sc.position = c.start;
     uint64_t acks = anker::anchor_acks();
     key(c.code);
     EXPECT_EQ(shell_input.scroll_moved, c.moved) << c.code;
     EXPECT_EQ(anker::anchor_acks(), acks + 1);
+    EXPECT_NEAR(w.sc.velocity, c.distance * 0.693147 / 0.09, 0.1) << c.code;
     settle(&w.sc);
-    EXPECT_NEAR(w.sc.pos, c.want, 0.6) << c.code << " from " << c.start;
+    if (c.end >= 0)
+      EXPECT_EQ(w.sc.position, c.end) << c.code << " from " << c.start;
+    else
+      EXPECT_NEAR(w.sc.position - c.start, c.distance, std::fabs(c.distance) * 0.1) << c.code;
     key(71);  // any other key clears the mark
     EXPECT_FALSE(shell_input.scroll_moved);
   }
@@ -78,8 +88,8 @@ TEST(Keys, ShortcutsLeaveActionsAndZoomRequests) {
   for (const Case& c : cases) {
     World w;
     key(c.code, c.state);
-    EXPECT_EQ(shell_input.pending_action, c.action) << c.code << "/" << c.state;
-    EXPECT_EQ(shell_input.pending_arg, c.arg) << c.code << "/" << c.state;
+    EXPECT_EQ(tavrel_app::acts.pending_action, c.action) << c.code << "/" << c.state;
+    EXPECT_EQ(tavrel_app::acts.pending_arg, c.arg) << c.code << "/" << c.state;
     EXPECT_EQ(shell_input.zoom_request, c.zoom) << c.code << "/" << c.state;
     EXPECT_TRUE(shell_input.dirty);
   }
@@ -89,9 +99,9 @@ TEST(Keys, TheFileChooserSwallowsEveryShortcut) {
   World w;
   shell_input.chooser_open = 1;
   for (int32_t code : {71, 95, 311, 300, 116}) key(code, code >= 300 ? 4 : 0);
-  EXPECT_EQ(shell_input.pending_action, 0u);
+  EXPECT_EQ(tavrel_app::acts.pending_action, 0u);
   EXPECT_EQ(shell_input.zoom_request, 0u);
-  EXPECT_EQ(w.sc.vel, 0);
+  EXPECT_EQ(w.sc.velocity, 0);
   key(9);
   EXPECT_EQ(shell_input.chooser_open, 0u);
   EXPECT_EQ(standin_log.fw_aborts, 1u);
@@ -108,8 +118,8 @@ TEST(Keys, DropdownKeysAndAnUnrelatedKeyGoesOn) {
   key(115);
   EXPECT_EQ(dropdown::dd.high, 29u);
   key(71);  // F5 goes on after the dropdown marks the chrome
-  EXPECT_EQ(shell_input.chrome_dirty, 1u);
-  EXPECT_EQ(shell_input.pending_action, tavrel_app::kActReload);
+  EXPECT_EQ(tavrel_app::acts.chrome_dirty, 1u);
+  EXPECT_EQ(tavrel_app::acts.pending_action, tavrel_app::kActReload);
   key(36);
   EXPECT_EQ(standin_log.dd_answer, 29);
   EXPECT_EQ(shell_input.dropdown_open, 0u);
@@ -119,7 +129,7 @@ TEST(Keys, EscapeClosesOnlyTheInnermostThing) {
   World w;
   shell_input.dropdown_open = 1;
   shell_input.bubble_open = 1;
-  kontext::ctx_menu_open = 1;
+  tavrel_app::ctx_menu_open = 1;
   shell_input.table_kind = 2;
   w.cmds->open = 1;
   w.sugg->open = 1;
@@ -132,9 +142,9 @@ TEST(Keys, EscapeClosesOnlyTheInnermostThing) {
   EXPECT_EQ(shell_input.bubble_open, 1u);
   key(9);
   EXPECT_EQ(shell_input.bubble_open, 0u);
-  EXPECT_EQ(kontext::ctx_menu_open, 1u);
+  EXPECT_EQ(tavrel_app::ctx_menu_open, 1u);
   key(9);
-  EXPECT_EQ(kontext::ctx_menu_open, 0u);
+  EXPECT_EQ(tavrel_app::ctx_menu_open, 0u);
   EXPECT_EQ(shell_input.table_kind, 2u);
   key(9);
   EXPECT_EQ(shell_input.table_kind, 0u);
@@ -148,15 +158,15 @@ TEST(Keys, EscapeClosesOnlyTheInnermostThing) {
   EXPECT_EQ(shell_input.addr_focus, 1u);
   key(9);
   EXPECT_EQ(shell_input.addr_focus, 0u);
-  EXPECT_EQ(shell_input.pending_action, 0u);
+  EXPECT_EQ(tavrel_app::acts.pending_action, 0u);
   // Full screen is left only when nothing else is open.
-  shell_input.fullscreen = 1;
+  tavrel_app::acts.fullscreen = 1;
   shell_input.find_open = 1;
   key(9);
-  EXPECT_EQ(shell_input.pending_action, 0u);
+  EXPECT_EQ(tavrel_app::acts.pending_action, 0u);
   shell_input.find_open = 0;
   key(9);
-  EXPECT_EQ(shell_input.pending_action, tavrel_app::kActFullscreen);
+  EXPECT_EQ(tavrel_app::acts.pending_action, tavrel_app::kActFullscreen);
 }
 
 TEST(Keys, FocusedPageFieldGetsNamedKeys) {
@@ -169,11 +179,11 @@ TEST(Keys, FocusedPageFieldGetsNamedKeys) {
       "Escape");
   EXPECT_EQ(standin_log.taste_mods, 1u);
   key(71);  // F5 has no name: the shortcut runs
-  EXPECT_EQ(shell_input.pending_action, tavrel_app::kActReload);
-  kontext::ctx_menu_open = 1;
+  EXPECT_EQ(tavrel_app::acts.pending_action, tavrel_app::kActReload);
+  tavrel_app::ctx_menu_open = 1;
   key(9);  // the menu takes Escape first
   EXPECT_EQ(standin_log.page_tastes, 1u);
-  shell_input.page_busy = 1;
+  tavrel_app::acts.page_busy = 1;
   key(22);
   EXPECT_EQ(standin_log.page_tastes, 1u);
 }
@@ -194,15 +204,15 @@ TEST(Keys, AddressFieldEditsAndEnterLoadsTheCompletedText) {
   key(113, 1);  // Shift+Left extends
   EXPECT_EQ(w.ed->anchor, 11u);
   EXPECT_EQ(w.ed->caret, 10u);
-  w.sc.pos = 300;
-  w.sc.vel = 1;
+  w.sc.position = 300;
+  w.sc.velocity = 1;
   key(116);  // Down scrolls the page while the list is closed
-  EXPECT_GT(w.sc.vel, 1);
+  EXPECT_GT(w.sc.velocity, 1);
   key(36);
   EXPECT_EQ(shell_input.addr_focus, 0u);
   EXPECT_EQ(loaded, "https://example.org");
-  EXPECT_EQ(w.sc.pos, 0);
-  EXPECT_EQ(w.sc.vel, 0);
+  EXPECT_EQ(w.sc.position, 0);
+  EXPECT_EQ(w.sc.velocity, 0);
 }
 
 TEST(Keys, SuggestionListTakesArrowsEscapeAndEnter) {
@@ -213,15 +223,15 @@ TEST(Keys, SuggestionListTakesArrowsEscapeAndEnter) {
   w.set_adr("bei");
   w.sugg->open = 1;
   w.sugg->n = 2;
-  std::memcpy(w.sugg->adr[0], "https://a.example/", 18);
-  w.sugg->adr_n[0] = 18;
-  std::memcpy(w.sugg->adr[1], "https://b.example/", 18);
-  w.sugg->adr_n[1] = 18;
+  std::memcpy(chrome::sugg_rows.adr[0], "https://a.example/", 18);
+  chrome::sugg_rows.adr_n[0] = 18;
+  std::memcpy(chrome::sugg_rows.adr[1], "https://b.example/", 18);
+  chrome::sugg_rows.adr_n[1] = 18;
   key(111);  // Up from none: the last row
   EXPECT_EQ(w.sugg->sel, 1);
   key(116);
   EXPECT_EQ(w.sugg->sel, 1);
-  EXPECT_EQ(w.sc.vel, 0);  // the list took Down
+  EXPECT_EQ(w.sc.velocity, 0);  // the list took Down
   key(111);
   key(36);
   EXPECT_EQ(loaded, "https://a.example/");
@@ -251,12 +261,12 @@ TEST(Keys, InternalPagesAndTheDeveloperTools) {
   w.strip->active = 0;
   w.set_adr("tavrel://konsole");
   key(96);
-  EXPECT_EQ(shell_input.pending_action, tavrel_app::kActClose);
-  EXPECT_EQ(shell_input.pending_arg, 0u);
+  EXPECT_EQ(tavrel_app::acts.pending_action, tavrel_app::kActCloseTab);
+  EXPECT_EQ(tavrel_app::acts.pending_arg, 0u);
   // Shift+F12: the overlay with profiling on, else F12.
   shell_input.prof_enabled = true;
   key(96, 1);
-  EXPECT_EQ(shell_input.prof_overlay, 1u);
+  EXPECT_EQ(tavrel_app::acts.prof_overlay, 1u);
   EXPECT_EQ(shell_input.bar_only, 1u);
   key(96, 5);
   EXPECT_EQ(last_intern(), "tavrel://konsole?v=prof");
@@ -304,8 +314,8 @@ TEST(Chars, ControlLettersAndDigits) {
   for (const Case& c : cases) {
     World w;
     chr(c.cp, c.state);
-    EXPECT_EQ(shell_input.pending_action, c.action) << c.cp << "/" << c.state;
-    EXPECT_EQ(shell_input.pending_arg, c.arg) << c.cp;
+    EXPECT_EQ(tavrel_app::acts.pending_action, c.action) << c.cp << "/" << c.state;
+    EXPECT_EQ(tavrel_app::acts.pending_arg, c.arg) << c.cp;
     EXPECT_EQ(shell_input.zoom_request, c.zoom) << c.cp;
     EXPECT_EQ(last_intern(), c.intern) << c.cp;
     EXPECT_TRUE(shell_input.running);
@@ -317,10 +327,10 @@ TEST(Chars, ControlLettersAndDigits) {
 
 TEST(Chars, ClipboardLettersFollowTheFocus) {
   World w;
-  shell_input.chrome_dirty = 1;
+  tavrel_app::acts.chrome_dirty = 1;
   chr(4, 4);  // Control+D: the star; the chrome mark is cleared
   EXPECT_EQ(standin_log.stern_n, 1u);
-  EXPECT_EQ(shell_input.chrome_dirty, 0u);
+  EXPECT_EQ(tavrel_app::acts.chrome_dirty, 0u);
   chr(3, 4);  // Control+C with nothing selected and no field: nothing
   EXPECT_EQ(standin_log.page_copies, 0u);
   chr(22, 4);  // Control+V reaches the page even without a field
@@ -347,17 +357,17 @@ TEST(Chars, NewTabUpToThirtyTwo) {
   World w;
   w.set_adr("https://example.org/");
   chr(20, 4);
-  EXPECT_EQ(chrome::strip_extra.count, 2u);
+  EXPECT_EQ(w.strip->count, 2u);
   EXPECT_EQ(w.strip->active, 1u);
   EXPECT_EQ(shell_input.addr_focus, 1u);
   EXPECT_EQ(w.adr(), "");
-  EXPECT_EQ(shell_input.newtab_page_pending, 1u);
-  chrome::strip_extra.count = 32;
-  shell_input.newtab_page_pending = 0;
+  EXPECT_EQ(tavrel_app::acts.newtab_page_pending, 1u);
+  w.strip->count = 32;
+  tavrel_app::acts.newtab_page_pending = 0;
   shell_input.dirty = false;
   chr(20, 4);
-  EXPECT_EQ(chrome::strip_extra.count, 32u);
-  EXPECT_EQ(shell_input.newtab_page_pending, 0u);
+  EXPECT_EQ(w.strip->count, 32u);
+  EXPECT_EQ(tavrel_app::acts.newtab_page_pending, 0u);
   EXPECT_TRUE(shell_input.dirty);
 }
 
@@ -375,10 +385,10 @@ TEST(Chars, FindBarPageFieldCommandListAndAddressField) {
   chr('x', 1 | 8);  // Shift is not handed on with a character
   EXPECT_EQ(standin_log.taste_cp, 'x');
   EXPECT_EQ(standin_log.taste_mods, 4u);
-  shell_input.page_busy = 1;
+  tavrel_app::acts.page_busy = 1;
   chr('y');
   EXPECT_EQ(standin_log.page_tastes, 1u);  // dropped while busy
-  shell_input.page_busy = 0;
+  tavrel_app::acts.page_busy = 0;
   chr(127);
   EXPECT_EQ(standin_log.page_tastes, 1u);
   shell_input.page_field_focus = 0;

@@ -22,13 +22,13 @@ TEST(PageClick, LeftClickOnALinkLoadsItInTheTab) {
   NEED_INPUT_SITE();
   World w;
   ASSERT_TRUE(w.load(at("/in/klick.html")));
-  w.sc.vel = 3;
+  w.sc.velocity = 3;
   press(1, 10, kLinkY);
   EXPECT_EQ(inputtest::tail(w.shown(), 13), "/in/ziel.html");
   EXPECT_EQ(w.adr(), w.shown());
-  EXPECT_EQ(w.sc.vel, 0);
+  EXPECT_EQ(w.sc.velocity, 0);
   EXPECT_EQ(shell_input.sel_drag, 0u);  // a followed link starts no selection
-  EXPECT_EQ(standin_log.tab_req_n, 0u);
+  EXPECT_EQ(inputtest::tab_requested(), "");
 }
 
 TEST(PageClick, NewTabModesLeaveTheAddressField) {
@@ -48,11 +48,9 @@ TEST(PageClick, NewTabModesLeaveTheAddressField) {
     ASSERT_TRUE(w.load(at("/in/klick.html")));
     std::string before = w.adr();
     press(c.b, 10, c.y, c.state);
-    EXPECT_EQ(standin_log.tab_req_n, 1u) << c.b << " " << c.y;
-    std::string req(reinterpret_cast<const char*>(standin_log.tab_req_last),
-                    standin_log.tab_req_last_n);
+    std::string req = inputtest::tab_requested();
     EXPECT_EQ(inputtest::tail(req, std::string(c.tail).size()), c.tail);
-    EXPECT_EQ(standin_log.tab_req_fg, c.fg);
+    EXPECT_EQ(tavrel_app::acts.pending_arg, c.fg);
     EXPECT_EQ(w.adr(), before);
     EXPECT_EQ(w.shown(), before);  // nothing loaded in this tab
   }
@@ -81,12 +79,12 @@ TEST(PageClick, BusyPageFollowsLinksButTakesNoClickOrSelection) {
   NEED_INPUT_SITE();
   World w;
   ASSERT_TRUE(w.load(at("/in/klick.html")));
-  shell_input.page_busy = 1;
+  tavrel_app::acts.page_busy = 1;
   press(1, 10, kTextY);
   EXPECT_EQ(standin_log.page_clicks, 0u);
   EXPECT_EQ(shell_input.sel_drag, 0u);
   press(3, 10, kLinkY);
-  EXPECT_EQ(kontext::ctx_menu_open, 0u);
+  EXPECT_EQ(tavrel_app::ctx_menu_open, 0u);
   press(1, 10, kLinkY);
   EXPECT_EQ(inputtest::tail(w.shown(), 13), "/in/ziel.html");
 }
@@ -101,22 +99,28 @@ TEST(Wheel, NotchesScrollSixtyPixelsAndClamp) {
   NEED_INPUT_SITE();
   World w;
   ASSERT_TRUE(w.load(at("/in/klick.html")));
+  // A notch is a kick of 60 device pixels: 60 ln 2 / 0.09 s.
   press(5, 300, kEmptyY);
-  EXPECT_GT(w.sc.vel, 0);
+  EXPECT_NEAR(w.sc.velocity, 60 * 0.693147 / 0.09, 0.01);
   EXPECT_TRUE(shell_input.wheel_blit);
+  press(4, 300, kEmptyY);  // the other direction replaces the motion
+  EXPECT_NEAR(w.sc.velocity, -60 * 0.693147 / 0.09, 0.01);
+  w.sc.velocity = 0;
+  press(5, 300, kEmptyY);
+  press(5, 300, kEmptyY);  // the same direction adds
+  EXPECT_NEAR(w.sc.velocity, 120 * 0.693147 / 0.09, 0.01);
   settle(&w.sc);
-  EXPECT_NEAR(w.sc.pos, 60, 0.6);
-  press(4, 300, kEmptyY);
-  settle(&w.sc);
-  EXPECT_NEAR(w.sc.pos, 0, 0.6);
+  EXPECT_GT(w.sc.position, 110);
+  EXPECT_LT(w.sc.position, 140);
+  w.sc.position = 0;
   // At the top a notch up stays at 0; at the limit notches down stay there.
   press(4, 300, kEmptyY);
   settle(&w.sc);
-  EXPECT_EQ(w.sc.pos, 0);
+  EXPECT_EQ(w.sc.position, 0);
   scroll::scroll_set_limit(&w.sc, 100);
   for (int i = 0; i < 4; ++i) press(5, 300, kEmptyY);
   settle(&w.sc);
-  EXPECT_EQ(w.sc.pos, 100);
+  EXPECT_EQ(w.sc.position, 100);
 }
 
 TEST(Wheel, InnerScrollBoxTakesTheNotch) {
@@ -128,14 +132,14 @@ TEST(Wheel, InnerScrollBoxTakesTheNotch) {
   uint64_t acks = anker::anchor_acks();
   // Box at CSS (20..320, 20..220): window y from 94.
   press(5, 100, 74 + 100);
-  EXPECT_EQ(w.sc.vel, 0);
+  EXPECT_EQ(w.sc.velocity, 0);
   EXPECT_FALSE(shell_input.page_frame_valid);
   EXPECT_EQ(shell_input.band_next, 0u);
   EXPECT_FALSE(shell_input.wheel_blit);
   EXPECT_EQ(anker::anchor_acks(), acks);
   // Beside the box the page itself scrolls.
   press(5, 600, 74 + 100);
-  EXPECT_GT(w.sc.vel, 0);
+  EXPECT_GT(w.sc.velocity, 0);
   EXPECT_EQ(anker::anchor_acks(), acks + 1);
 }
 
@@ -146,10 +150,10 @@ TEST(Wheel, WithoutAPositionUsesThePointer) {
   shell_input.pointer_x = 100;
   shell_input.pointer_y = 174;  // over the inner box
   press(5, 0, 0);
-  EXPECT_EQ(w.sc.vel, 0);
+  EXPECT_EQ(w.sc.velocity, 0);
   shell_input.pointer_y = 20;  // over the tab strip: the page scrolls
   press(5, 0, 0);
-  EXPECT_GT(w.sc.vel, 0);
+  EXPECT_GT(w.sc.velocity, 0);
 }
 
 TEST(Selection, ClickStartsAndPointerDragExtends) {
@@ -163,7 +167,7 @@ TEST(Selection, ClickStartsAndPointerDragExtends) {
   EXPECT_TRUE(auswahl::sel_active());
   EXPECT_EQ(auswahl::sel.fx, 80);
   EXPECT_EQ(auswahl::sel.fy, kTextY + 2 - 74);
-  EXPECT_EQ(shell_input.chrome_dirty, 1u);
+  EXPECT_EQ(tavrel_app::acts.chrome_dirty, 1u);
   inputtest::move(120, kTextY, 0);  // button released: the drag ends
   EXPECT_EQ(shell_input.sel_drag, 0u);
   EXPECT_EQ(auswahl::sel.fx, 80);
@@ -202,24 +206,24 @@ TEST(ContextMenu, ItemsFollowWhatWasUnderTheClick) {
   World w;
   ASSERT_TRUE(w.load(at("/in/klick.html")));
   press(3, 10, kEmptyY);
-  EXPECT_EQ(kontext::ctx_menu_open, 1u);
+  EXPECT_EQ(tavrel_app::ctx_menu_open, 1u);
   EXPECT_EQ(menu_ids(), (std::vector<uint32_t>{1, 2, 3, 7, 8, 9, 10, 11}));
   EXPECT_EQ(shell_input.link_len, 0u);
   EXPECT_EQ(shell_input.ctx_css_y, kEmptyY - 74);
   // The next press closes it; a right press runs nothing.
   press(3, 20, 20 + 74 + 300);
-  EXPECT_EQ(kontext::ctx_menu_open, 0u);
+  EXPECT_EQ(tavrel_app::ctx_menu_open, 0u);
   press(3, 10, kLinkY);
   EXPECT_EQ(menu_ids(), (std::vector<uint32_t>{4, 5, 1, 2, 3, 7, 8, 9, 10, 11}));
   std::string link(reinterpret_cast<const char*>(shell_input.link_buf), shell_input.link_len);
   EXPECT_EQ(inputtest::tail(link, 13), "/in/ziel.html");
   EXPECT_EQ(w.adr(), w.shown());  // the address field is given back its text
   // With a focused field, a link and a selection: the first 12 items.
-  kontext::ctx_menu_open = 0;
+  tavrel_app::ctx_menu_open = 0;
   press(1, 5, kTextY);
   inputtest::move(100, kTextY, 0x100);
   shell_input.page_field_focus = 1;
-  kontext::ctx_menu_open = 0;
+  tavrel_app::ctx_menu_open = 0;
   press(3, 10, kLinkY);
   EXPECT_EQ(shell_input.page_field_focus, 1u);  // a right click keeps the focus
   EXPECT_EQ(menu_ids(), (std::vector<uint32_t>{12, 13, 14, 4, 5, 6, 1, 2, 3, 7, 8, 9}));
@@ -244,24 +248,22 @@ TEST(ContextMenu, ItemActions) {
   World w;
   ASSERT_TRUE(w.load(at("/in/klick.html")));
   press(3, 10, kLinkY);
-  ASSERT_TRUE(press_item(5));
-  EXPECT_EQ(kontext::ctx_menu_open, 0u);
-  EXPECT_EQ(inputtest::tail(std::string(reinterpret_cast<const char*>(standin_log.clip_last),
-                                        standin_log.clip_last_n),
-                            13),
-            "/in/ziel.html");
+  ASSERT_TRUE(press_item(5));  // copies the link (no window: no clipboard)
+  EXPECT_EQ(tavrel_app::ctx_menu_open, 0u);
   press(3, 10, kLinkY);
   ASSERT_TRUE(press_item(4));
-  EXPECT_EQ(standin_log.tab_req_fg, 1u);
+  EXPECT_EQ(inputtest::tail(inputtest::tab_requested(), 13), "/in/ziel.html");
+  EXPECT_EQ(tavrel_app::acts.pending_arg, 1u);
+  tavrel_app::acts.pending_action = 0;
   press(3, 10, kEmptyY);
   ASSERT_TRUE(press_item(3, 2));  // a middle press only closes the menu
-  EXPECT_EQ(shell_input.pending_action, 0u);
+  EXPECT_EQ(tavrel_app::acts.pending_action, 0u);
   press(3, 10, kEmptyY);
   ASSERT_TRUE(press_item(3));
-  EXPECT_EQ(shell_input.pending_action, tavrel_app::kActReload);
+  EXPECT_EQ(tavrel_app::acts.pending_action, tavrel_app::kActReload);
   press(3, 10, kEmptyY);
   ASSERT_TRUE(press_item(1));  // disabled without history: nothing
-  EXPECT_EQ(shell_input.pending_action, tavrel_app::kActReload);
+  EXPECT_EQ(tavrel_app::acts.pending_action, tavrel_app::kActReload);
   press(3, 10, kEmptyY);
   ASSERT_TRUE(press_item(8));
   EXPECT_EQ(shell_input.find_open, 1u);

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "browser/app/arg_block.h"
+#include "browser/app/shell_state.h"
 #include "browser/host/standin/profile_standin.h"
 #include "browser/setup/standin_paint.h"
+#include "browser/setup/start.h"
 #include "font/select/metrics.h"
 
 namespace {
@@ -270,7 +272,7 @@ TEST_F(SetupTest, ScrollAndPaintOptions) {
     EXPECT_EQ(setup.shadow_cache_on, c.shcache);
     EXPECT_EQ(painter::dither_on_value(), c.dith);
     EXPECT_EQ(painter::shcache_value(), c.shcache);
-    EXPECT_EQ(setup.frame_clock.interval_us, 16666u);
+    EXPECT_EQ(setup.frame_clock->interval_us, 16666u);
     EXPECT_EQ(setup.scroll_state.half_life_us, 90000u);
     mem::buf_free(&pc.profile);
     mem::buf_free(&adr);
@@ -341,6 +343,71 @@ TEST_F(SetupTest, UiFontPathsInOrder) {
   EXPECT_STREQ(kUiFontPaths[0], "C:/Windows/Fonts/segoeui.ttf");
   EXPECT_STREQ(kUiFontPaths[4], "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
   EXPECT_STREQ(kUiFontPaths[6], "/lib/sans.ttf");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace tavrel_app;
+
+bool g_start_loaded = false;
+bool note_start(PageContext* pc, const mem::MemBuf* a) {
+  g_start_loaded = pc == shell_page && a == &app.start_address;
+  return true;
+}
+
+TEST(SetupStartTest, StretchesRunOverTheApplicationState) {
+  app_reset();
+  mem::buf_push_bytes(&app.start_address, "http://s.test/", 14);
+  app.window_w = 300;
+  app.window_h = 200;
+  app.theme_page = 0x101010;
+  app.font_block = mem::heap_alloc(sizeof(metrics::FontSet));
+  load_start_fn = note_start;
+  std::vector<std::string> texts = {"tavrel", "http://given.test/"};
+  std::vector<char*> argv = {texts[0].data(), texts[1].data(), nullptr};
+  rt::ArgBlock* block = rt::arg_block_new(2, argv.data(), nullptr);
+  EXPECT_EQ(setup_start(block), 0);
+  EXPECT_TRUE(g_start_loaded);
+  EXPECT_EQ(setup.session_restore, 0u);  // an address was given
+  EXPECT_EQ(setup.tab_canvas.width, 300u);
+  EXPECT_NE(shell_page, nullptr);
+  EXPECT_EQ(shell_page->width, 300u);
+  setup_finish();
+  EXPECT_EQ(shell_page, nullptr);
+  EXPECT_EQ(pump_context, nullptr);
+  rt::arg_block_free(block);
+  mem::heap_free(app.font_block, sizeof(metrics::FontSet));
+  app.font_block = nullptr;
+  mem::buf_free(&app.start_address);
+  load_start_fn = load_url_default;
+}
+
+TEST(EditTake, RebindingTheSameTextKeepsCaretAndAnchor) {
+  mem::MemBuf text;
+  mem::buf_new(&text);
+  mem::buf_push_bytes(&text, "example.org", 11);
+  editor::Editor e{};
+  edit_take(&e, &text);
+  EXPECT_EQ(e.caret, 11u);  // a new text: both at its end
+  EXPECT_EQ(e.anchor, 11u);
+  e.caret = 3, e.anchor = 1;
+  edit_take(&e, &text);
+  EXPECT_EQ(e.caret, 3u);
+  EXPECT_EQ(e.anchor, 1u);
+  text.len = 2;  // the text got shorter: kept within it
+  edit_take(&e, &text);
+  EXPECT_EQ(e.caret, 2u);
+  EXPECT_EQ(e.anchor, 1u);
+  mem::MemBuf other;
+  mem::buf_new(&other);
+  mem::buf_push_bytes(&other, "abc", 3);
+  edit_take(&e, &other);  // another buffer: back to the end
+  EXPECT_EQ(e.caret, 3u);
+  EXPECT_EQ(e.anchor, 3u);
+  mem::buf_free(&other);
+  mem::buf_free(&text);
 }
 
 }  // namespace

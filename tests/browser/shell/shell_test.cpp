@@ -28,7 +28,8 @@ using shelltest::Picture;
 Picture frame(const std::string& page, int turns, std::vector<std::string> options = {},
               const std::string& script = "", shelltest::Run* out = nullptr) {
   std::string ppm = shelltest::scratch() + "/out.ppm";
-  std::vector<std::string> args = {"--update=aus"};
+  // Without dithering, so that flat colours stay exact.
+  std::vector<std::string> args = {"--update=aus", "--dith=0"};
   for (auto& o : options) args.push_back(o);
   for (const std::string& a : {shelltest::at(page), std::string(""), std::to_string(turns), ppm})
     args.push_back(a);
@@ -53,8 +54,10 @@ TEST(ShellRun, WritesTheWindowsFrameAtExit) {
   NEED_SITE();
   Picture p = frame("/wide.html", 5, {"--groesse=400x300"});
   ASSERT_TRUE(p.ok());
+  // The page canvas: the window less the tab row (34 units) and the
+  // address row (40 units).
   EXPECT_EQ(p.w, 400u);
-  EXPECT_EQ(p.h, 300u);
+  EXPECT_EQ(p.h, 226u);
   EXPECT_EQ(p.at(10, 10), 0xFF0000u);   // left half
   EXPECT_EQ(p.at(390, 10), 0x0000FFu);  // right half
   EXPECT_EQ(p.at(10, 220), 0xFFFFFFu);  // the page background below
@@ -74,7 +77,7 @@ TEST(ShellRun, WindowSizeOption) {
     Picture p = frame("/wide.html", 1, {c.option});
     ASSERT_TRUE(p.ok()) << c.option;
     EXPECT_EQ(p.w, c.w) << c.option;
-    EXPECT_EQ(p.h, c.h) << c.option;
+    EXPECT_EQ(p.h, c.h - 74) << c.option;  // the page canvas under the tab and address rows
   }
 }
 
@@ -127,22 +130,24 @@ TEST(ShellRun, KeyScrollingMovesThePage) {
 
 TEST(ShellRun, ClickOnALinkNavigates) {
   NEED_SITE();
+  // Clicks are in window pixels: the page area starts under the tab row
+  // and the address row (74 pixels); the link's text lies at its top left.
   Picture before = frame("/links.html", 10, {"--groesse=400x300"});
   ASSERT_TRUE(before.ok());
-  EXPECT_EQ(before.at(10, 10), 0x0000FFu);
-  Picture after = frame("/links.html", 40, {"--groesse=400x300"}, "@ms 300 click 50 50\n");
+  EXPECT_EQ(before.at(200, 50), 0x0000FFu);
+  Picture after = frame("/links.html", 40, {"--groesse=400x300"}, "@ms 300 click 50 124\n");
   ASSERT_TRUE(after.ok());
-  EXPECT_EQ(after.at(10, 10), 0x00FF00u);  // the target page
+  EXPECT_EQ(after.at(200, 50), 0x00FF00u);  // the target page
   // A click beside the link stays on the page.
-  Picture beside = frame("/links.html", 40, {"--groesse=400x300"}, "@ms 300 click 350 200\n");
+  Picture beside = frame("/links.html", 40, {"--groesse=400x300"}, "@ms 300 click 350 274\n");
   ASSERT_TRUE(beside.ok());
-  EXPECT_EQ(beside.at(10, 10), 0x0000FFu);
+  EXPECT_EQ(beside.at(200, 50), 0x0000FFu);
 }
 
 TEST(ShellRun, StartUpClickFollowsTheLinkUnderThePoint) {
   NEED_SITE();
   std::string ppm = shelltest::scratch() + "/out.ppm";
-  shelltest::Run r = shelltest::run({"--update=aus", "--groesse=400x300",
+  shelltest::Run r = shelltest::run({"--update=aus", "--dith=0", "--groesse=400x300",
                                      shelltest::at("/links.html"), "", "3", ppm, "", "50", "50"});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "KLICK " + shelltest::at("/target.html") + "\n");
@@ -199,7 +204,8 @@ TEST(ShellRun, ClosingTheWindowEndsTheRunWithItsReport) {
   EXPECT_NE(frames[0], "FRAMES 0 0 0");  // at least the first frame was painted
   EXPECT_FALSE(lines_of(r.out, "FRAME").empty());
   EXPECT_FALSE(lines_of(r.out, "FRAMEPH").empty());
-  EXPECT_TRUE(lines_of(r.out, "CONFIGURE").empty());
+  // The own window frame set at start-up reports the window's size once.
+  EXPECT_EQ(lines_of(r.out, "CONFIGURE"), std::vector<std::string>{"CONFIGURE 400 300"});
 }
 
 TEST(ShellRun, RestTimeQuitsAfterTheLoad) {
@@ -214,19 +220,28 @@ TEST(ShellRun, ResizeLinesUnderLaut) {
   NEED_SITE();
   shelltest::Run r;
   frame("/wide.html", 40, {"--laut=1", "--groesse=400x300"}, "@ms 300 resize 600 300\n", &r);
-  EXPECT_EQ(lines_of(r.out, "CONFIGURE"), std::vector<std::string>{"CONFIGURE 600 300"});
-  EXPECT_EQ(lines_of(r.out, "GROESSE"), std::vector<std::string>{"GROESSE 1 600"});
+  // The own window frame set at start-up reports the start size first; it
+  // is applied without relayout ("GROESSE 0 400") when its quiet time ends
+  // before the next size comes, else it merges with that one.
+  auto sizes = [](const std::string& out) {
+    std::vector<std::string> v = lines_of(out, "GROESSE");
+    while (!v.empty() && v.front() == "GROESSE 0 400" && v.size() > 1) v.erase(v.begin());
+    return v;
+  };
+  EXPECT_EQ(lines_of(r.out, "CONFIGURE"),
+            (std::vector<std::string>{"CONFIGURE 400 300", "CONFIGURE 600 300"}));
+  EXPECT_EQ(sizes(r.out), std::vector<std::string>{"GROESSE 1 600"});
   // A stream of sizes applies the last one once, after the quiet time.
   frame("/wide.html", 60, {"--laut=1", "--groesse=400x300"},
         "@ms 300 resize 500 300\n@ms 310 resize 550 300\n@ms 320 resize 620 300\n", &r);
-  EXPECT_EQ(lines_of(r.out, "CONFIGURE").size(), 3u);
-  EXPECT_EQ(lines_of(r.out, "GROESSE"), std::vector<std::string>{"GROESSE 1 620"});
+  EXPECT_EQ(lines_of(r.out, "CONFIGURE").size(), 4u);
+  EXPECT_EQ(sizes(r.out), std::vector<std::string>{"GROESSE 1 620"});
   // Back to the size already laid out before the quiet time ends: no
   // relayout.
   frame("/wide.html", 40, {"--laut=1", "--groesse=400x300"},
         "@ms 300 resize 500 300\n@ms 310 resize 400 300\n", &r);
-  EXPECT_EQ(lines_of(r.out, "CONFIGURE").size(), 2u);
-  EXPECT_EQ(lines_of(r.out, "GROESSE"), std::vector<std::string>{"GROESSE 0 400"});
+  EXPECT_EQ(lines_of(r.out, "CONFIGURE").size(), 3u);
+  EXPECT_EQ(sizes(r.out), std::vector<std::string>{"GROESSE 0 400"});
 }
 
 TEST(ShellRun, LoopLimitOfOnePaintsOneFrame) {

@@ -243,7 +243,10 @@ bool load_url_w6(PageContext& pc) {
         intern::fehlerseite(&pc.body, pc.address.data, pc.address.len, &f);
       }
       as_internal(pc);
-      return show_now(pc);
+      bool shown = show_now(pc);
+      // The error page ends the load (the rest-time quit counts from here).
+      if (shown) app.finish_wallclock = wclock_us();
+      return shown;
     }
   }
 

@@ -17,65 +17,47 @@ namespace {
 constexpr double kLn2 = 0.69314718055994530942;
 }
 
-void scroll_new(Scroll* s) {
-  s->pos = 0, s->vel = 0, s->limit = 0, s->half_life_us = 90000;
-}
-
+// Velocity in device pixels per second: a kick decays to a travel of the
+// distance.
 void scroll_kick(Scroll* s, double distance) {
-  double v = distance * kLn2 / (s->half_life_us > 0 ? s->half_life_us : 90000);
-  if (std::isnan(s->vel) || (s->vel > 0) != (v > 0))
-    s->vel = v;
+  double hl = s->half_life_us != 0 ? static_cast<double>(s->half_life_us) : 90000.0;
+  double v = distance * kLn2 / (hl / 1e6);
+  if (std::isnan(s->velocity) || (s->velocity > 0) != (v > 0))
+    s->velocity = v;
   else
-    s->vel += v;
+    s->velocity += v;
 }
 
 void scroll_set_limit(Scroll* s, double limit) {
   s->limit = limit > 0 ? limit : 0;
-  if (s->pos > s->limit) s->pos = s->limit;
+  if (s->position > s->limit) s->position = s->limit;
 }
 
 void scroll_set_pos(Scroll* s, double pos) {
-  s->pos = pos < 0 ? 0 : (pos > s->limit ? s->limit : pos);
+  s->position = pos < 0 ? 0 : (pos > s->limit ? s->limit : pos);
 }
 
 void scroll_jump(Scroll* s, double distance) {
-  scroll_set_pos(s, s->pos + distance);
-}
-
-bool scroll_step(Scroll* s, uint64_t elapsed_us) {
-  if (s->vel == 0 || std::isnan(s->vel)) {
-    s->vel = 0;
-    return false;
-  }
-  double hl = s->half_life_us > 0 ? s->half_life_us : 90000;
-  double keep = std::exp2(-static_cast<double>(elapsed_us) / hl);
-  double moved = s->vel * hl / kLn2 * (1 - keep);
-  s->vel *= keep;
-  scroll_set_pos(s, s->pos + moved);
-  // Stops when less than half a pixel of travel remains or at an edge.
-  if (std::fabs(s->vel * hl / kLn2) < 0.5 || (s->pos <= 0 && s->vel < 0) ||
-      (s->pos >= s->limit && s->vel > 0))
-    s->vel = 0;
-  return s->vel != 0;
+  scroll_set_pos(s, s->position + distance);
 }
 
 }  // namespace scroll
 
 namespace chrome {
 
-StripExtra strip_extra = {1, 0, {}, 0, 0, 0, 0, 0};
+StripExtra strip_extra;
+SuggestRows sugg_rows;
 
 void strip_extra_reset() {
   strip_extra = StripExtra{};
-  strip_extra.count = 1;
+}
+
+void list_rows_reset() {
+  sugg_rows = SuggestRows{};
 }
 
 int64_t ul(int64_t device) {
   return static_cast<int64_t>(std::llround(static_cast<double>(device) / ui_scale()));
-}
-
-int64_t ud(int64_t units) {
-  return static_cast<int64_t>(static_cast<double>(units) * ui_scale() + 0.5);
 }
 
 int64_t tab_line_h(const TabStrip* s) {
@@ -141,21 +123,6 @@ bool upd_pill_set(uint32_t pill) {
   return true;
 }
 
-uint64_t reiter_auf(TabStrip* s) {
-  if (strip_extra.count >= kTabs) return kTabs;
-  uint64_t i = strip_extra.count++;
-  s->title_len[i] = 0;
-  s->address_len[i] = 0;
-  s->fav_present[i] = 0;
-  strip_extra.pinned[i] = 0;
-  s->active = i;
-  return i;
-}
-
-void tab_set_active(TabStrip* s, uint64_t i) {
-  if (i < strip_extra.count) s->active = i;
-}
-
 uint32_t tab_toggle(TabStrip* s) {
   s->position = s->position == 1 ? 0 : 1;
   return static_cast<uint32_t>(s->position);
@@ -170,34 +137,35 @@ bool tab_pinned(const TabStrip*, uint64_t i) {
 }
 
 namespace {
-uint64_t pinned_count() {
+uint64_t pinned_count(const TabStrip* s) {
   uint64_t p = 0;
-  for (uint64_t i = 0; i < strip_extra.count && i < kTabs; ++i) p += strip_extra.pinned[i];
+  for (uint64_t i = 0; i < s->count && i < kTabs; ++i) p += strip_extra.pinned[i];
   return p;
 }
 }  // namespace
 
-uint64_t tab_move_target(const TabStrip*, uint64_t from, uint64_t slot) {
-  uint64_t n = strip_extra.count, p = pinned_count();
+uint64_t tab_move_target(const TabStrip* s, uint64_t from, uint64_t slot) {
+  uint64_t n = s->count, p = pinned_count(s);
   if (from >= n || n == 0) return from;
   uint64_t lo = strip_extra.pinned[from] != 0 ? 0 : p;
   uint64_t hi = strip_extra.pinned[from] != 0 ? (p > 0 ? p - 1 : 0) : n - 1;
   return slot < lo ? lo : (slot > hi ? hi : slot);
 }
 
-uint64_t tab_pin_toggle_target(TabStrip*, uint64_t i) {
-  if (i >= strip_extra.count) return i;
+uint64_t tab_pin_toggle_target(TabStrip* s, uint64_t i) {
+  if (i >= s->count || i >= kTabs) return i;
   if (strip_extra.pinned[i] != 0) {
     strip_extra.pinned[i] = 0;
-    return pinned_count();
+    return pinned_count(s);
   }
-  uint64_t p = pinned_count();
+  uint64_t p = pinned_count(s);
   strip_extra.pinned[i] = 1;
   return p;
 }
 
 uint64_t reiter_adr_n(const TabStrip* s, uint64_t i) {
-  return i < strip_extra.count ? s->address_len[i] : 0;
+  const uint8_t* p = nullptr;
+  return reiter_adr_n(s, i, &p);
 }
 
 void lzbar_set(TabStrip* s, bool shown) {
@@ -219,7 +187,8 @@ int64_t before_hit(const SuggestList* l, int64_t w, int64_t, int64_t header_y, i
 
 void vor_runter(SuggestList* l) {
   if (l->n == 0) return;
-  l->sel = l->sel + 1 < static_cast<int64_t>(l->n) ? l->sel + 1 : static_cast<int64_t>(l->n) - 1;
+  int64_t n = static_cast<int64_t>(l->n);
+  l->sel = l->sel + 1 < n ? l->sel + 1 : n - 1;
 }
 
 void before_high(SuggestList* l) {
@@ -228,20 +197,21 @@ void before_high(SuggestList* l) {
 }
 
 const uint8_t* vor_adr_p(const SuggestList* l, const CommandList*, int64_t row) {
-  return row >= 0 && row < static_cast<int64_t>(l->n) && row < 8 ? l->adr[row] : nullptr;
+  return row >= 0 && row < static_cast<int64_t>(l->n) && row < 8 ? sugg_rows.adr[row] : nullptr;
 }
 
 uint64_t vor_adr_n(const SuggestList* l, const CommandList*, int64_t row) {
-  return row >= 0 && row < static_cast<int64_t>(l->n) && row < 8 ? l->adr_n[row] : 0;
+  return row >= 0 && row < static_cast<int64_t>(l->n) && row < 8 ? sugg_rows.adr_n[row] : 0;
 }
 
 void bef_filtern(CommandList* c, const uint8_t* text, uint64_t n) {
+  CommandList* r = c;
   c->n = 0;
-  for (uint64_t i = 0; i < c->src_n && i < 8; ++i) {
+  for (uint64_t i = 0; i < r->src_n && i < 8; ++i) {
     bool hit = n == 0;
-    for (uint64_t k = 0; !hit && k + n <= c->src_len[i]; ++k)
-      hit = std::memcmp(c->src[i] + k, text, n) == 0;
-    if (hit) c->rows[c->n++] = i;
+    for (uint64_t k = 0; !hit && k + n <= r->src_len[i]; ++k)
+      hit = std::memcmp(r->src[i] + k, text, n) == 0;
+    if (hit) r->rows[c->n++] = i;
   }
   c->choice = c->n > 0 ? 0 : -1;
 }
@@ -261,11 +231,11 @@ void insn_set_choice(CommandList* c, int64_t row) {
 }
 
 const uint8_t* insn_hit_adr_p(const CommandList* c, int64_t row) {
-  return row >= 0 && row < static_cast<int64_t>(c->n) ? c->src[c->rows[row]] : nullptr;
+  return row >= 0 && row < static_cast<int64_t>(c->n) && row < 8 ? c->src[c->rows[row]] : nullptr;
 }
 
 uint64_t insn_hit_adr_n(const CommandList* c, int64_t row) {
-  return row >= 0 && row < static_cast<int64_t>(c->n) ? c->src_len[c->rows[row]] : 0;
+  return row >= 0 && row < static_cast<int64_t>(c->n) && row < 8 ? c->src_len[c->rows[row]] : 0;
 }
 
 int64_t insn_height(const CommandList* c) {
@@ -283,20 +253,12 @@ void cmdbar_rect(int64_t w, int64_t, int64_t* x, int64_t* y, int64_t* pw) {
 
 namespace tabhist {
 
-namespace {
-uint64_t g_base[chrome::kTabs];
-}
-
-void th_reset(uint64_t tab) {
-  if (tab < chrome::kTabs) g_base[tab] = th_count(tab);
-}
-
 bool th_can_back(uint64_t tab) {
-  return tab < chrome::kTabs && th_count(tab) > g_base[tab] + 1;
+  return th_back_n(tab) > 0;
 }
 
-bool th_can_fwd(uint64_t) {
-  return false;
+bool th_can_fwd(uint64_t tab) {
+  return th_forward_n(tab) > 0;
 }
 
 }  // namespace tabhist
@@ -400,7 +362,13 @@ void fc_reset() {
 
 namespace tavrel_app {
 
-StandinLog standin_log;
+// Starts as after a reset: the page cannot take a click (no script runs).
+StandinLog standin_log = [] {
+  StandinLog l{};
+  l.page_click_answer = -1;
+  l.update_result = 1;
+  return l;
+}();
 
 void standin_log_reset() {
   mem::buf_free(&standin_log.find_text);
@@ -551,7 +519,7 @@ void context_build(int64_t x, int64_t y, bool on_link, bool sel, bool back, bool
   kontext::menu_add(10, "Drucken…", true);
   kontext::menu_sep();
   kontext::menu_add(11, "Element untersuchen", true);
-  kontext::ctx_menu_open = 1;
+  ctx_menu_open = 1;
 }
 
 void tab_context_build(int64_t x, int64_t y, bool pinned, bool more) {
@@ -562,7 +530,7 @@ void tab_context_build(int64_t x, int64_t y, bool pinned, bool more) {
   kontext::menu_sep();
   kontext::menu_add(23, "Andere Tabs schließen", more);
   kontext::menu_add(24, "Tab schließen", more);
-  kontext::ctx_menu_open = 1;
+  ctx_menu_open = 1;
 }
 
 void dd_antwort(domjs::PageHost*, int64_t option) {
@@ -628,11 +596,6 @@ void clip_paste_page(script::ScriptMachine*) {
   ++standin_log.page_pastes;
 }
 
-void clip_write(const uint8_t* p, uint64_t n) {
-  ++standin_log.clip_n;
-  keep(standin_log.clip_last, sizeof standin_log.clip_last, &standin_log.clip_last_n, p, n);
-}
-
 void selection_copy(node::Document*) {
   ++standin_log.sel_copies;
 }
@@ -651,27 +614,11 @@ void intern_tab(mem::MemBuf*, const char* internal, uint64_t n) {
        internal, n);
 }
 
-void tab_request(const uint8_t* address, uint64_t n, uint32_t foreground) {
-  if (n == 0 || n >= 4096) return;
-  ++standin_log.tab_req_n;
-  keep(standin_log.tab_req_last, sizeof standin_log.tab_req_last, &standin_log.tab_req_last_n,
-       address, n);
-  standin_log.tab_req_fg = foreground;
-}
-
-void tab_load(chrome::TabStrip* s, mem::MemBuf* address, editor::Editor* e) {
-  ++standin_log.tab_loads;
-  address->len = 0;
-  uint64_t i = s->active;
-  if (i < chrome::kTabs) mem::buf_push_bytes(address, s->address[i], s->address_len[i]);
-  if (e != nullptr) edit_take(e, address);
-}
-
 namespace {
 // Tab width in UI units on the top strip.
-int64_t tab_w(int64_t uw) {
-  int64_t avail = uw - (chrome::strip_extra.in_frame != 0 ? 138 : 0) - 40;
-  int64_t n = static_cast<int64_t>(chrome::strip_extra.count > 0 ? chrome::strip_extra.count : 1);
+int64_t tab_w(const chrome::TabStrip* s, int64_t uw) {
+  int64_t avail = uw - (s->own_frame != 0 ? 138 : 0) - 40;
+  int64_t n = static_cast<int64_t>(s->count > 0 ? s->count : 1);
   int64_t w = avail / n;
   return w < 56 ? 56 : (w > 240 ? 240 : w);
 }
@@ -680,8 +627,8 @@ constexpr int64_t kSideTop = 74;  // first tab row of the side strip (below its 
 
 uint64_t tab_click(const chrome::TabStrip* s, uint64_t w, uint64_t, int64_t x, int64_t y) {
   int64_t uw = chrome::ul(static_cast<int64_t>(w)), ux = chrome::ul(x), uy = chrome::ul(y);
-  int64_t n = static_cast<int64_t>(chrome::strip_extra.count);
   if (s == nullptr || s->full_screen != 0) return 0;
+  int64_t n = static_cast<int64_t>(s->count);
   if (s->position == 1) {
     int64_t sw = s->side_shown != 0 ? 240 : 36;
     if (ux < 0 || ux >= sw || uy < 40) return 0;
@@ -697,10 +644,10 @@ uint64_t tab_click(const chrome::TabStrip* s, uint64_t w, uint64_t, int64_t x, i
   }
   int64_t th = chrome::tab_line_h(s);
   if (uy < 0 || uy >= th) return 0;
-  if (chrome::strip_extra.in_frame != 0) {
+  if (s->own_frame != 0) {
     if (ux >= uw - 138 && ux < uw) return ux < uw - 92 ? 310 : (ux < uw - 46 ? 311 : 312);
   }
-  int64_t tw = tab_w(uw);
+  int64_t tw = tab_w(s, uw);
   if (ux >= 0 && ux < n * tw) {
     int64_t i = ux / tw, right = (i + 1) * tw;
     if (ux >= right - 24 && ux < right - 8 && uy >= (th - 16) / 2 && uy < (th + 16) / 2)
@@ -708,15 +655,16 @@ uint64_t tab_click(const chrome::TabStrip* s, uint64_t w, uint64_t, int64_t x, i
     return 100 + static_cast<uint64_t>(i);
   }
   if (ux >= n * tw + 4 && ux < n * tw + 36) return 300;
-  return chrome::strip_extra.in_frame != 0 ? 313 : 0;
+  return s->own_frame != 0 ? 313 : 0;
 }
 
 uint64_t tab_drag_slot(const chrome::TabStrip* s, uint64_t w, uint64_t, int64_t x, int64_t y) {
   int64_t v;
-  if (s != nullptr && s->position == 1)
+  if (s == nullptr) return 0;
+  if (s->position == 1)
     v = (chrome::ul(y) - kSideTop) / 34;
   else
-    v = chrome::ul(x) / tab_w(chrome::ul(static_cast<int64_t>(w)));
+    v = chrome::ul(x) / tab_w(s, chrome::ul(static_cast<int64_t>(w)));
   return v < 0 ? 0 : static_cast<uint64_t>(v);
 }
 
@@ -744,7 +692,7 @@ void swap_tabs(chrome::TabStrip* s, uint64_t i, uint64_t j) {
 }  // namespace
 
 void tabs_move_raw(chrome::TabStrip* s, uint64_t from, uint64_t to) {
-  uint64_t n = chrome::strip_extra.count;
+  uint64_t n = s->count;
   if (from >= n || to >= n) return;
   while (from < to) swap_tabs(s, from, from + 1), ++from;
   while (from > to) swap_tabs(s, from, from - 1), --from;

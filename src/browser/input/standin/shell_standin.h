@@ -14,6 +14,8 @@
 #include <cstdint>
 
 #include "browser/host/standin/chrome_standin.h"
+#include "browser/setup/standin_chrome.h"
+#include "browser/setup/standin_services.h"
 #include "std/text/mem.h"
 
 namespace http {
@@ -42,21 +44,14 @@ struct Editor;
 // Smooth scroll (animations)
 // ---------------------------------------------------------------------------
 namespace scroll {
-struct Scroll {
-  double pos;  // vertical offset, device pixels (first field)
-  double vel;  // motion, device pixels per second
-  double limit;
-  double half_life_us;
-};
-void scroll_new(Scroll* s);
-// Adds the distance as velocity (distance x ln 2 / half-life), added to a
-// motion in the same direction, replacing one in the other direction.
+// The rest of the smooth scroll on the state record (position, velocity,
+// limit, half-life): a kick adds the distance as velocity (distance x ln 2
+// / half-life), added to a motion in the same direction, replacing one in
+// the other direction.
 void scroll_kick(Scroll* s, double distance);
 void scroll_set_limit(Scroll* s, double limit);
 void scroll_set_pos(Scroll* s, double pos);
 void scroll_jump(Scroll* s, double distance);
-// Advances the motion by the elapsed microseconds; true while moving.
-bool scroll_step(Scroll* s, uint64_t elapsed_us);
 }  // namespace scroll
 
 // ---------------------------------------------------------------------------
@@ -67,8 +62,6 @@ namespace chrome {
 // Fields of the tab strip the input handlers read that the chrome's
 // stand-in record lacks (one strip).
 struct StripExtra {
-  uint64_t count;     // tabs open (at least 1)
-  uint32_t in_frame;  // tabs sit in the window frame
   uint8_t pinned[kTabs];
   uint32_t pill;        // update pill shown (0 none, 1-3)
   uint32_t dl_shown;    // the downloads button is shown
@@ -80,7 +73,6 @@ extern StripExtra strip_extra;
 void strip_extra_reset();
 
 int64_t ul(int64_t device);
-int64_t ud(int64_t units);
 int64_t header_address_y(const TabStrip* s);
 int64_t tab_line_h(const TabStrip* s);
 int64_t lz_bar_h(const TabStrip* s);
@@ -95,8 +87,6 @@ int64_t dl_x(int64_t w);
 bool upd_pill_set(uint32_t pill);
 
 // Tabs.
-uint64_t reiter_auf(TabStrip* s);
-void tab_set_active(TabStrip* s, uint64_t i);
 uint32_t tab_toggle(TabStrip* s);
 void tab_set_open(TabStrip* s, bool open);
 bool tab_pinned(const TabStrip* s, uint64_t i);
@@ -105,35 +95,25 @@ uint64_t tab_pin_toggle_target(TabStrip* s, uint64_t i);
 uint64_t reiter_adr_n(const TabStrip* s, uint64_t i);
 void lzbar_set(TabStrip* s, bool shown);
 
-// Suggestion list under the address field (rows of 32 UI units).
-struct SuggestList {
-  uint32_t open;
-  int64_t sel;  // -1 none
-  uint64_t n;
+// What the suggestion list record lacks: its rows (one list). Suggestion
+// rows are 32 UI units high under the address field.
+struct SuggestRows {
   uint8_t adr[8][256];
   uint64_t adr_n[8];
   int64_t drawn_h;
   uint32_t drawn;
 };
+extern SuggestRows sugg_rows;
+void list_rows_reset();
+
 bool vor_an(const SuggestList* l);
 int64_t before_hit(const SuggestList* l, int64_t w, int64_t h, int64_t header_y, int64_t x,
                    int64_t y);
 void vor_runter(SuggestList* l);
 void before_high(SuggestList* l);
-struct CommandList;
 const uint8_t* vor_adr_p(const SuggestList* l, const CommandList* c, int64_t row);
 uint64_t vor_adr_n(const SuggestList* l, const CommandList* c, int64_t row);
 
-// Command list (the command panel).
-struct CommandList {
-  uint32_t open;
-  int64_t choice;
-  uint64_t n;  // rows after filtering
-  uint64_t rows[8];
-  uint64_t src_n;  // sources
-  uint8_t src[8][256];
-  uint64_t src_len[8];
-};
 void bef_filtern(CommandList* c, const uint8_t* text, uint64_t n);
 void insn_high(CommandList* c);
 void bef_runter(CommandList* c);
@@ -146,7 +126,6 @@ void cmdbar_rect(int64_t w, int64_t h, int64_t* x, int64_t* y, int64_t* pw);
 }  // namespace chrome
 
 namespace tabhist {
-void th_reset(uint64_t tab);
 bool th_can_back(uint64_t tab);
 bool th_can_fwd(uint64_t tab);
 }  // namespace tabhist
@@ -226,13 +205,6 @@ struct StandinLog {
   uint64_t intern_n;
   uint8_t intern_last[64];
   uint64_t intern_last_n;
-  uint64_t tab_req_n;
-  uint8_t tab_req_last[4096];
-  uint64_t tab_req_last_n;
-  uint32_t tab_req_fg;
-  uint64_t clip_n;
-  uint8_t clip_last[4096];
-  uint64_t clip_last_n;
   uint64_t sel_copies;
   uint64_t page_copies, page_pastes;
   uint64_t page_ctrls;
@@ -269,7 +241,6 @@ struct StandinLog {
   uint8_t payload[256];
   uint64_t payload_n;
   uint64_t new_windows;
-  uint64_t tab_loads;
 };
 extern StandinLog standin_log;
 void standin_log_reset();
@@ -304,13 +275,10 @@ void find_show(node::Document* d, scroll::Scroll* s, uint64_t h);
 void find_table(int64_t w);
 void clip_copy_page(domjs::PageHost* h, node::Document* d);
 void clip_paste_page(script::ScriptMachine* m);
-void clip_write(const uint8_t* p, uint64_t n);
 void selection_copy(node::Document* d);
 void insn_fill(chrome::CommandList* c);
 void proposal_refresh(chrome::SuggestList* l, chrome::CommandList* c, const mem::MemBuf* text);
 void intern_tab(mem::MemBuf* address, const char* internal, uint64_t n);
-void tab_request(const uint8_t* address, uint64_t n, uint32_t foreground);
-void tab_load(chrome::TabStrip* s, mem::MemBuf* address, editor::Editor* e);
 uint64_t tab_click(const chrome::TabStrip* s, uint64_t w, uint64_t h, int64_t x, int64_t y);
 uint64_t tab_drag_slot(const chrome::TabStrip* s, uint64_t w, uint64_t h, int64_t x, int64_t y);
 void tabs_move_raw(chrome::TabStrip* s, uint64_t from, uint64_t to);

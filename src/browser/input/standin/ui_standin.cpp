@@ -159,7 +159,6 @@ uint32_t fw_click_line(uint64_t line, bool dbl) {
 namespace kontext {
 
 Menu menu;
-uint32_t ctx_menu_open;
 
 void menu_begin(int64_t x, int64_t y) {
   menu = Menu{};
@@ -216,6 +215,8 @@ uint32_t menu_hit(const Menu* m, int64_t w, int64_t, int64_t header_y, int64_t x
 
 namespace editor {
 
+EditExtra edit_extra;
+
 namespace {
 constexpr double kAdvance = 8.0;
 
@@ -226,9 +227,10 @@ uint64_t sel_hi(const Editor* e) {
   return e->anchor < e->caret ? e->caret : e->anchor;
 }
 void keep_undo(Editor* e) {
-  e->undo_len = e->len < sizeof e->undo ? e->len : sizeof e->undo;
-  if (e->undo_len != 0) std::memcpy(e->undo, e->text, e->undo_len);
-  e->undo_valid = true;
+  EditExtra& x = edit_extra;
+  x.undo_len = e->len < sizeof x.undo ? e->len : sizeof x.undo;
+  if (x.undo_len != 0) std::memcpy(x.undo, e->text, x.undo_len);
+  x.undo_valid = true;
 }
 // Removes the selected bytes; true when there were any.
 bool cut_selection(Editor* e) {
@@ -269,10 +271,6 @@ uint64_t index_at(const Editor* e, double x) {
   return i < e->len ? i : e->len;
 }
 }  // namespace
-
-void editor_new(Editor* e) {
-  std::memset(e, 0, sizeof *e);
-}
 
 uint32_t editor_key(Editor* e, uint32_t key, uint32_t mods) {
   bool shift = (mods & 1) != 0, word = (mods & 4) != 0;
@@ -339,23 +337,31 @@ uint32_t editor_char(Editor* e, uint32_t cp, uint32_t mods) {
       case 'c':
       case 'x': {
         uint64_t lo = sel_lo(e), hi = sel_hi(e);
-        e->clip_len = hi - lo < sizeof e->clip ? hi - lo : sizeof e->clip;
-        if (e->clip_len != 0) std::memcpy(e->clip, e->text + lo, e->clip_len);
+        if (hi > lo && e->clip_write != nullptr) e->clip_write(e->text + lo, hi - lo);
         if (letter == 'c') return 0;
         keep_undo(e);
         return cut_selection(e) ? 1 : 0;
       }
-      case 'v':
-        keep_undo(e);
-        return insert(e, e->clip, e->clip_len) ? 1 : 0;
+      case 'v': {
+        if (e->clip_read == nullptr) return 0;
+        mem::MemBuf b;
+        mem::buf_new(&b);
+        bool ok = e->clip_read(&b);
+        if (ok) keep_undo(e);
+        ok = ok && insert(e, b.data, b.len);
+        mem::buf_free(&b);
+        return ok ? 1 : 0;
+      }
       case 'z':
-      case 'y':
-        if (!e->undo_valid || e->undo_len > e->cap) return 0;
-        std::memcpy(e->text, e->undo, e->undo_len);
-        e->len = e->undo_len;
+      case 'y': {
+        EditExtra& x = edit_extra;
+        if (!x.undo_valid || x.undo_len > e->cap) return 0;
+        std::memcpy(e->text, x.undo, x.undo_len);
+        e->len = x.undo_len;
         e->caret = e->anchor = e->len;
-        e->undo_valid = false;
+        x.undo_valid = false;
         return 1;
+      }
       default:
         return 0;
     }
@@ -387,14 +393,15 @@ uint32_t editor_char(Editor* e, uint32_t cp, uint32_t mods) {
 void editor_mouse_down(Editor* e, uint64_t now_us, Measure, metrics::FontSet*, bool shift,
                        double x) {
   uint64_t i = index_at(e, x);
-  bool dbl = e->last_down_us != 0 && now_us - e->last_down_us < 500000;
-  e->last_down_us = now_us;
+  uint64_t& last = edit_extra.last_down_us;
+  bool dbl = last != 0 && now_us - last < 500000;
+  last = now_us;
   if (dbl) {
     e->anchor = i;
     while (e->anchor > 0 && is_word(e->text[e->anchor - 1])) --e->anchor;
     e->caret = i;
     while (e->caret < e->len && is_word(e->text[e->caret])) ++e->caret;
-    e->last_down_us = 0;
+    last = 0;
     return;
   }
   e->caret = i;
@@ -415,8 +422,9 @@ void editor_mouse_up(Editor* e) {
 void editor_scroll_to_caret(Editor* e, void*, metrics::FontSet*) {
   double cx = static_cast<double>(e->caret) * kAdvance;
   if (cx < e->scroll) e->scroll = cx;
-  if (e->width > 0 && cx > e->scroll + e->width) e->scroll = cx - e->width;
-  if (e->width <= 0) e->scroll = 0;
+  double w = edit_extra.width;
+  if (w > 0 && cx > e->scroll + w) e->scroll = cx - w;
+  if (w <= 0) e->scroll = 0;
 }
 
 }  // namespace editor
@@ -432,19 +440,6 @@ namespace tavrel_app {
 
 double adr_measure(const uint8_t*, uint64_t n, metrics::FontSet*) {
   return static_cast<double>(n) * 8.0;
-}
-
-void edit_take(editor::Editor* e, mem::MemBuf* text) {
-  mem::buf_grow(text, 2048);
-  e->text = text->data;
-  e->cap = text->cap;
-  e->len = text->len;
-  if (e->caret > e->len) e->caret = e->len;
-  if (e->anchor > e->len) e->anchor = e->len;
-}
-
-void edit_back(editor::Editor* e, mem::MemBuf* text) {
-  if (e->text == text->data) text->len = e->len;
 }
 
 uint32_t key_after_edit(int32_t key) {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "browser/setup/standin_editor.h"
 #include "std/text/mem.h"
 
 namespace metrics {
@@ -90,8 +91,6 @@ struct Menu {
   const char* label[kItems];
 };
 extern Menu menu;
-// The context menu's open flag.
-extern uint32_t ctx_menu_open;
 inline constexpr int64_t kRow = 28;
 inline constexpr int64_t kSep = 8;
 inline constexpr int64_t kWidth = 240;
@@ -122,23 +121,17 @@ inline constexpr int64_t kWidth = 260;
 
 namespace editor {
 using Measure = double (*)(const uint8_t* text, uint64_t n, metrics::FontSet* fs);
-struct Editor {
-  uint8_t* text;  // bound byte buffer (the address text)
-  uint64_t len;
-  uint64_t cap;
-  uint64_t caret;
-  uint64_t anchor;
-  uint32_t drag;  // a mouse drag is in progress
-  double width;   // visible width, UI units
-  double scroll;  // horizontal scroll, UI units
+// What the editor record lacks for keys, mouse and undo (one address
+// editor): its visible width, the time of the last press and a one-step
+// undo copy.
+struct EditExtra {
+  double width;  // visible width, UI units
   uint64_t last_down_us;
-  uint64_t clip_len;
-  uint8_t clip[2048];  // default clipboard of the stand-in
   uint64_t undo_len;
   uint8_t undo[2048];
   bool undo_valid;
 };
-void editor_new(Editor* e);
+extern EditExtra edit_extra;
 // Editor keys: 1 left, 2 right, 3 home, 4 end, 5 backspace, 6 delete,
 // 7 enter, 8 escape, 9 tab. Modifiers: bit 1 Shift, bit 4 Control.
 // 2 caret moved, 1 text changed, 3 enter, 4 escape, 5 not edited.
@@ -159,10 +152,6 @@ void tb_select_all(editor::Editor* e);
 namespace tavrel_app {
 // The address field's text measure: 8 UI units a byte.
 double adr_measure(const uint8_t* text, uint64_t n, metrics::FontSet* fs);
-// Binds the editor to the buffer (grown to at least 2048 bytes first).
-void edit_take(editor::Editor* e, mem::MemBuf* text);
-// Copies the editor's text length back into the buffer.
-void edit_back(editor::Editor* e, mem::MemBuf* text);
 uint32_t key_after_edit(int32_t key);
 uint32_t mods_after_edit(int32_t state);
 }  // namespace tavrel_app
