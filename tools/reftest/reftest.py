@@ -52,6 +52,7 @@ def default_data_dir():
 
 
 VIEW_W, VIEW_H = 800, 600
+CHROME_H = 74
 # The suites whose reftests the runner knows (folders of csswg-tests).
 SUITES = ["css21", "css-flexbox-1", "css-grid-1", "css-tables-3", "css-backgrounds-3", "css-box-3",
           "css-display-3", "css-color-3", "css-values-3", "css-text-3", "css-transforms-1",
@@ -404,7 +405,9 @@ class Renderer:
         env.setdefault("ASAN_OPTIONS", "detect_leaks=0:detect_stack_use_after_return=0")
         src = None
         if self.kind == "tavrel":
-            cmd = [self.binary, "--groesse=%dx%d" % (VIEW_W, VIEW_H + 40)] + self.extra
+            # The page area is the window less the tab row and the address
+            # row (74 px at scale 1); the picture written at exit is the page.
+            cmd = [self.binary, "--groesse=%dx%d" % (VIEW_W, VIEW_H + CHROME_H)] + self.extra
             cmd += [url, "", str(self.loops), out]
         else:
             # The static renderer has no network: it gets the served page as a file.

@@ -165,6 +165,8 @@ uint64_t page_layout_gen();
 uint32_t page_relayout_reason();
 void page_reason_once_set(uint32_t value);
 void page_flow_force(bool on);
+// The inline-layout memo and its check switch (--ifc=, --ifc-check=).
+void page_ifc_set(bool memo, bool check);
 void page_document_preset(node::Document* document);
 void page_media_window(double width, double height);
 double med_w(double fallback);

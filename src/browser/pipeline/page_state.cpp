@@ -50,6 +50,9 @@ void page_reason_once_set(uint32_t value) {
 void page_flow_force(bool on) {
   state.flow_force = on ? 1 : 0;
 }
+void page_ifc_set(bool memo, bool check) {
+  flow::fl_ifc_set(memo ? 1 : 0, check ? 1 : 0);
+}
 void page_document_preset(node::Document* document) {
   state.document_preset = document;
 }

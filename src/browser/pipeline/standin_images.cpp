@@ -106,8 +106,9 @@ void collect_walk(const box::Box* b, ImageStore* store, uint32_t img, uint32_t s
   if (b == nullptr) return;
   breath::breath_tick_s(14);
   const node::Node* n = b->node;
-  if ((b->flags & box::kFlagReplaced) != 0 && n != nullptr && node::node_is_elem(n) &&
-      static_cast<const node::Elem*>(n)->name == img && store->pending < kPendingMax) {
+  // Every img element's box, whether or not construction knew its size.
+  if (n != nullptr && node::node_is_elem(n) && static_cast<const node::Elem*>(n)->name == img &&
+      store->pending < kPendingMax) {
     node::Chain* v = node::attr_value(n, src, 0);
     chain_utf8(v, buf);
     // Leading and trailing ASCII white space is not part of a URL.

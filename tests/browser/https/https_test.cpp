@@ -152,7 +152,7 @@ Outcome load(const std::string& address, const std::string& trust) {
   Outcome o;
   std::string ppm = shelltest::scratch() + "/out.ppm";
   o.run =
-      shelltest::run({"--update=aus", "--laut=1", "--groesse=800x600", address, trust, "20", ppm});
+      shelltest::run({"--update=aus", "--laut=1", "--groesse=800x674", address, trust, "20", ppm});
   o.frame = shelltest::read_ppm(ppm);
   return o;
 }

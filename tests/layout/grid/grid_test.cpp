@@ -77,10 +77,14 @@ struct Built {
 
 Built build(cascade::Style* cs, std::vector<track::GridPlace*> places, double width = 300,
             bool rows_def = false, double height = 0) {
+  // The places are held only by the vector's buffer, which the collector
+  // does not see: a root range keeps them while the boxes are made.
+  rt::gc_root_register(places.data(), places.size() * sizeof(places[0]));
   Built b = {grid::grid_new(cs).value, rt::gcvec_new().vec};
   for (track::GridPlace* p : places) {
     rt::gcvec_append_raw(b.boxes, reinterpret_cast<uint64_t>(item_box(nullptr, p)));
   }
+  rt::gc_root_unregister(places.data());
   EXPECT_EQ(grid::grid_build(b.g, b.boxes, rows_def, width, height), 0u);
   return b;
 }

@@ -3,17 +3,13 @@
 #include "browser/tuning/standin/standin_page.h"
 
 namespace page {
-UpdateSwitches update_switches = {true,  true, true, false, 1,    0,     0, true,
-                                  false, true, true, true,  true, false, 1};
+UpdateSwitches update_switches = {true, true, 1,    0,    0,     true, false,
+                                  true, true, true, true, false, 1};
 void page_bxpart_switch(bool on) {
   update_switches.bxpart = on;
 }
 void page_geomdmg_switch(bool on) {
   update_switches.geomdmg = on;
-}
-void page_ifc_set(bool cache, bool check) {
-  update_switches.ifc_cache = cache;
-  update_switches.ifc_check = check;
 }
 void page_post_defer_set(uint32_t v) {
   update_switches.post_defer = v;

@@ -10,8 +10,6 @@ namespace page {
 struct UpdateSwitches {
   bool bxpart;           // partial box rebuilds (true)
   bool geomdmg;          // geometry-snapshot damage (true)
-  bool ifc_cache;        // inline formatting cache (true)
-  bool ifc_check;        // its self-check (false)
   uint32_t post_defer;   // 1
   uint32_t upddbg;       // 0 none, 1, 2
   uint32_t shallow_off;  // 0: shallow sibling restyle on
@@ -27,7 +25,6 @@ struct UpdateSwitches {
 extern UpdateSwitches update_switches;
 void page_bxpart_switch(bool on);
 void page_geomdmg_switch(bool on);
-void page_ifc_set(bool cache, bool check);
 void page_post_defer_set(uint32_t v);
 void page_upddbg_set(uint32_t level);
 void page_shallow_off_set(uint32_t off);
