@@ -14,6 +14,7 @@
 #include "browser/actions/standin_page.h"
 #include "browser/actions/standin_script.h"
 #include "browser/app/arg_block.h"
+#include "browser/app/arg_list.h"
 #include "browser/host/base/area.h"
 #include "browser/host/standin/profile_standin.h"
 #include "browser/host/standin/pump_standin.h"
@@ -475,22 +476,7 @@ TEST_F(ActionsTest, SystemColoursKeepTheAccent) {
 
 // ---- End-of-run probes ----
 
-struct Args {
-  std::vector<std::string> texts;
-  std::vector<char*> argv;
-  rt::ArgBlock* block = nullptr;
-  ~Args() { rt::arg_block_free(block); }
-  const rt::ArgBlock* make(std::vector<std::string> args) {
-    rt::arg_block_free(block);
-    texts = std::move(args);
-    texts.insert(texts.begin(), "tavrel");
-    argv.clear();
-    for (std::string& t : texts) argv.push_back(t.data());
-    argv.push_back(nullptr);
-    block = rt::arg_block_new(static_cast<int>(texts.size()), argv.data(), nullptr);
-    return block;
-  }
-};
+using Args = apptest::ArgList;
 
 TEST(ProbeTest, ScriptProbeOutput) {
   script::ScriptMachine m{};

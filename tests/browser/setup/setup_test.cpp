@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "browser/app/arg_block.h"
+#include "browser/app/arg_list.h"
 #include "browser/app/shell_state.h"
 #include "browser/host/standin/profile_standin.h"
 #include "browser/setup/standin_paint.h"
@@ -22,23 +23,7 @@ namespace {
 
 using namespace tavrel_app;
 
-// An argument block: the count word, then the argument pointers.
-struct Block {
-  std::vector<std::string> texts;
-  std::vector<char*> argv;
-  rt::ArgBlock* block = nullptr;
-  ~Block() { rt::arg_block_free(block); }
-  const rt::ArgBlock* make(std::vector<std::string> args) {
-    rt::arg_block_free(block);
-    texts = std::move(args);
-    texts.insert(texts.begin(), "tavrel");
-    argv.clear();
-    for (std::string& t : texts) argv.push_back(t.data());
-    argv.push_back(nullptr);
-    block = rt::arg_block_new(static_cast<int>(texts.size()), argv.data(), nullptr);
-    return block;
-  }
-};
+using Block = apptest::ArgList;
 
 std::string g_loaded;
 uint64_t g_loads = 0;
