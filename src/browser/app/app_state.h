@@ -303,6 +303,17 @@ struct AppState {
   // ---- Painting ----
   double painted_scroll_y;
   uint8_t full_page;
+
+  // ---- Page work between events ----
+  uint32_t last_step;     // 1 tail, 2 live, 3 animation, 4 lazy
+  uint32_t anim_frame;    // an animation step ran in a turn the media tick left alone
+  uint8_t page_changed;   // the media tick changed the page this turn
+  uint8_t chrome_dirty;   // the chrome must be redrawn
+  uint8_t addr_focus;     // the address field has the focus
+  uint32_t echo_mark;     // a fresh field-echo description is asked for
+  uint64_t zoom_request;  // 0 none, 1 in, 2 out, other: back to 100 %
+  uint64_t media_dbg_at_us;
+  uint8_t jumped;  // the start position (--sprung=) was applied
 };
 extern AppState app;
 

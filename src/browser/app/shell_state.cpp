@@ -10,7 +10,6 @@ PageContext* shell_page = nullptr;
 
 void shell_values_reset() {
   std::memset(static_cast<void*>(&shell), 0, sizeof(ShellValues));
-  scroll::scroll_new(&shell.scroll_state);
   fclock::sched_new(&shell.frame_clock);
   shell.anchor_seen_y = -2.0;
   shell.anchor_jump_y = -1.0;

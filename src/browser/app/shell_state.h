@@ -62,7 +62,6 @@ struct ShellValues {
   // The fast input path: calls, events served, events left for the loop.
   uint64_t fast_calls, fast_served, fast_left;
   // Scrolling, resizing and anchors.
-  scroll::ScrollState scroll_state;
   fclock::Sched frame_clock;
   double css_scroll_y;
   double css_scroll_reported;

@@ -36,7 +36,7 @@ void repaint_all() {
 void page_requests_step() {
   PageContext& pc = *shell_page;
   double zoom = eff_zoom();
-  shell.css_scroll_y = shell.scroll_state.pos / zoom;
+  shell.css_scroll_y = shell_scroll.pos / zoom;
   // The page script's own scroll requests come with the script engine.
   double y = shell.css_scroll_y;
   if (y != shell.css_scroll_reported || std::isnan(y) || std::isnan(shell.css_scroll_reported)) {
@@ -73,7 +73,7 @@ void scroll_limit_step() {
   double limit = doc_h * eff_zoom() - static_cast<double>(view_h(app.window_h));
   if (!(limit > 0)) limit = 0;
   app.scroll_limit = limit;
-  scroll::scroll_set_limit(&shell.scroll_state, limit);
+  scroll::scroll_set_limit(&shell_scroll, limit);
 }
 
 void anchor_step() {
@@ -88,14 +88,14 @@ void anchor_step() {
   bool jump = y != shell.anchor_jump_y ||
               (shell.anchor_follow != 0 && app.scroll_limit != shell.anchor_jump_limit);
   if (!jump) return;
-  scroll::scroll_set_pos(&shell.scroll_state, y * zoom);
-  if (y * zoom - 0.5 > shell.scroll_state.pos) {
+  scroll::scroll_set_pos(&shell_scroll, y * zoom);
+  if (y * zoom - 0.5 > shell_scroll.pos) {
     shell.anchor_follow = 1;
     anker::anchor_followup();
   } else {
     shell.anchor_follow = 0;
   }
-  app.painted_scroll_y = std::trunc(shell.scroll_state.pos);
+  app.painted_scroll_y = std::trunc(shell_scroll.pos);
   shell.first_show_mark = 0;
   app.page_frame_valid = 0;
   app.scroll_moved = 0;
@@ -108,17 +108,23 @@ void idle_step() {
   // Kolm pages, overlays, the tab overview and the password lock are the
   // actions folder's idle work; the frame clock's scroll step is here.
   uint64_t now = micros();
-  scroll::ScrollState& sc = shell.scroll_state;
-  if (sc.velocity == 0) {
+  scroll::Scroll& sc = shell_scroll;
+  if (sc.vel == 0) {
     shell.scroll_step_us = now;
     return;
   }
+  // One step per frame of the frame clock.
+  if (!fclock::sched_due(&shell.frame_clock)) return;
+  fclock::sched_begin_frame(&shell.frame_clock);
   uint64_t last = shell.scroll_step_us != 0 ? shell.scroll_step_us : now;
-  if (scroll::scroll_step(&sc, now - last)) {
+  double before = sc.pos;
+  scroll::scroll_step(&sc, now - last);
+  if (sc.pos != before) {
     app.scroll_moved = 1;
     app.dirty = 1;
   }
   shell.scroll_step_us = now;
+  fclock::sched_end_frame(&shell.frame_clock);
 }
 
 }  // namespace tavrel_app

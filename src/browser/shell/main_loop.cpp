@@ -13,6 +13,8 @@
 #include "browser/host/standin/stats_standin.h"
 #include "browser/pipeline/page.h"
 #include "browser/shell/geometry.h"
+#include "browser/shell/input_dispatch.h"
+#include "browser/shell/page_work.h"
 #include "browser/shell/shell.h"
 #include "browser/tuning/tuning.h"
 #include "prof/standin/prof_standin.h"
@@ -51,6 +53,9 @@ void startup_click(const rt::ArgBlock* args) {
   mem::MemBuf target;
   mem::buf_new(&target);
   PageContext& pc = *shell_page;
+  // The link is resolved against the page's address.
+  const mem::MemBuf& base = pc.final_address.len > 0 ? pc.final_address : pc.address;
+  mem::buf_push_bytes(&target, base.data, base.len);
   bool hit = pc.root != nullptr &&
              page::page_hit_link(&target, pc.document, pc.root, pc.area_atom, x, y) &&
              target.len > 0;
@@ -92,10 +97,11 @@ bool paint_allowed() {
 // The time-out computation; false when the iteration ends inside it.
 bool wait_time(int64_t* out) {
   uint64_t now = micros();
-  scroll::ScrollState& sc = shell.scroll_state;
-  bool moving = sc.velocity != 0 || std::isnan(sc.velocity);
+  scroll::Scroll& sc = shell_scroll;
+  bool moving = sc.vel != 0 || std::isnan(sc.vel);
   fclock::sched_set_animating(&shell.frame_clock, moving);
   int64_t t = fclock::sched_timeout_ms(&shell.frame_clock);
+  int64_t clock_t_ms = t;
   // The update check's wait comes with the updater check record.
   if (load_tail.pending != 0) t = 0;
   // Live documents and animations: their waits come with the script
@@ -114,9 +120,10 @@ bool wait_time(int64_t* out) {
   if (app.drag_hold != 0) t = 16;
   if (app.is_frame_child != 0 && t > 40) t = 40;
   if (app.laut > 0 && t > 300) {
-    sag("WAITLONG", 8, t, static_cast<int64_t>(shell.loop_turns));
-    sag("WAITLNG2", 8, static_cast<int64_t>(load_tail.pending),
-        static_cast<int64_t>(app.resize_pending));
+    // The page-work, animation and update-check waits are -1 (none) until
+    // their subsystems exist; so is the rest pause.
+    sag3("WAITLONG", 8, t, clock_t_ms, -1);
+    sag3("WAITLNG2", 8, -1, -1, 0);
   }
   *out = t;
   return true;
@@ -145,9 +152,14 @@ void dispatch(const shellapi::ShellEvent& ev) {
     case 5:
       app.running = 0;
       break;
-    // Keys (2), button presses (3), characters (6), pointer moves (7),
-    // system colours (8) and focus changes (9) go to the input handlers
-    // and the idle work of the actions folder.
+    case 2:
+    case 3:
+    case 6:
+    case 7:
+      app.dirty = 1;  // unless the handler says otherwise
+      input_dispatch(ev);
+      return;
+    // System colours (8) and focus changes (9) are the actions folder's.
     default:
       break;
   }
@@ -160,7 +172,7 @@ bool iteration() {
   uint64_t now = micros();
   drag_hold_step(now);
   // 3. The scroll position in CSS pixels for the hit tester and scripts.
-  shell.css_scroll_y = shell.scroll_state.pos / eff_zoom();
+  shell.css_scroll_y = shell_scroll.pos / eff_zoom();
   // 4. The page's scroll requests and box stamps.
   if (shell_page != nullptr && shell_page->root != nullptr) page_requests_step();
   // 5. Frame child: none in this build.
@@ -187,12 +199,14 @@ bool iteration() {
     app.loop_limit--;
     if (app.loop_limit == 0) return false;
   }
-  // 14.
+  // 14. The load tail, then the turn counters.
+  if (page_work_early()) return true;
   shell.loop_turns++;
   if (window::pending(app.window)) shell.loop_turns_pending++;
   if (load_tail.pending != 0) shell.loop_turns_tail++;
-  // 15. Pending tab and window actions and page requests: the actions
-  // folder's steps.
+  // 15. Pending tab and window actions and page requests are the actions
+  // folder's steps; the page work follows them.
+  if (page_work_late()) return true;
 
   int64_t t = 0;
   if (!wait_time(&t)) return true;
@@ -229,6 +243,7 @@ bool iteration() {
 
 void main_loop(const rt::ArgBlock* args) {
   startup_click(args);
+  input_begin();
   fclock::sched_start(&shell.frame_clock);
   app.running = 1;
   app.dirty = 1;

@@ -15,6 +15,7 @@
 #include "browser/host/standin/pump_standin.h"
 #include "browser/host/standin/stats_standin.h"
 #include "browser/shell/shell.h"
+#include "lib/gc/heap.h"
 #include "paint/painter/painter.h"
 #include "prof/standin/prof_standin.h"
 #include "std/text/mem.h"
@@ -28,6 +29,11 @@ namespace {
 // The page area's BGRX rows.
 mem::MemBuf g_rows;
 
+// The paint-order operations that scrolling and damage repaints use, built
+// on first use for the page's box tree and dropped with every full repaint.
+gc::Global<rt::GcVec> g_ops;
+const box::Box* g_ops_root = nullptr;
+
 // The ways a pass can take (bits of the PT debug line).
 enum Way : int64_t { kWayDamage = 1, kWayScroll = 2, kWayTop = 4, kWayFull = 8 };
 
@@ -37,14 +43,19 @@ void paint_pass() {
   uint64_t pass_start = micros();
   PageContext* pc = shell_page;
   double zoom = eff_zoom();
-  double y = std::trunc(shell.scroll_state.pos);
+  double y = std::trunc(shell_scroll.pos);
   uint64_t vw = view_w(app.window_w), vh = view_h(app.window_h);
   double css_w = static_cast<double>(vw) / zoom, css_h = static_cast<double>(vh) / zoom;
   uint32_t background = 0xFF000000u | app.theme_page;
   painter::Painter* painter = app.page_painter;
   bool shown = pc != nullptr && pc->root != nullptr;
   bool pdf = pc != nullptr && pc->doc_kind == kDocPdf;
-  rt::GcVec** ops = pc != nullptr ? &pc->paint_context : nullptr;
+  if (!shown || pc->root != g_ops_root) {
+    g_ops = nullptr;
+    g_ops_root = shown ? pc->root : nullptr;
+    app.page_frame_valid = 0;
+  }
+  rt::GcVec** ops = &g_ops.ptr;
 
   // The way to paint the page.
   int64_t way = 0;
@@ -79,6 +90,7 @@ void paint_pass() {
     }
   }
   if (!done) {
+    g_ops = nullptr;
     paint_band(painter, shown ? pc->root : nullptr, background, css_w, css_h, y / zoom);
     app.band_next = 0;
     app.full_page = 1;
@@ -91,6 +103,8 @@ void paint_pass() {
   roll_why(10, app.scroll_moved + 2 * app.page_frame_valid,
            static_cast<int64_t>(y - app.painted_scroll_y), 0);
   if (app.scroll_moved == 0) shell.repaints++;
+
+  uint64_t t_painted = micros();
 
   // Conversion and blit.
   canvas::Canvas* cv = painter::painter_canvas(painter);
@@ -107,7 +121,15 @@ void paint_pass() {
   } else {
     shellapi::shell_blit(app.window, g_rows.data, vw, vh, px, py);
   }
+  if (app.laut > 0) {
+    // 1 echo armed, 2 no page scripts running, 4 address field without
+    // focus, 8 the echo's layout generation, 16 a whole-page pass.
+    int64_t bits = (shell.page_script_state == 0 ? 2 : 0) | (app.addr_focus == 0 ? 4 : 0) |
+                   (app.full_page != 0 ? 16 : 0);
+    sag("ECHO-P", 6, static_cast<int64_t>(micros() / 1000), bits);
+  }
   shell.paint_serial++;
+  uint64_t t_blitted = micros();
 
   // The chrome bar, then the present.
   draw_bar(load_finished() ? 1.0 : -1.0);
@@ -116,12 +138,27 @@ void paint_pass() {
 
   uint64_t now = micros();
   shell.pass_us = now - pass_start;
+  animbudget::ab_note_frame(shell.pass_us);
   if (app.laut > 0 && load_finished()) {
-    sag3("FRAME", 5, static_cast<int64_t>(shell.frames), static_cast<int64_t>(shell.pass_us), way);
+    sag3("FRAME   ", 5, shell.frame_cause, static_cast<int64_t>(shell.pass_us / 1000),
+         shell.damage_mark != 0 ? 1 : 0);
+    sag3("FRAMEPH ", 7, static_cast<int64_t>((t_painted - pass_start) / 100),
+         static_cast<int64_t>((t_blitted - t_painted) / 100),
+         static_cast<int64_t>((now - t_blitted) / 100));
+    sag("ANIMDMG ", 7, static_cast<int64_t>(animbudget::ab_damage_share),
+        static_cast<int64_t>(animbudget::ab_cost()));
+    int64_t draws = chrome_record != nullptr ? static_cast<int64_t>(chrome_record->bar_draws) : 0;
+    sag3("BARSKIP ", 7, draws, 0, 0);
+    sag("BARNOTE ", 7, 0, 0);
   }
   shell.frame_cause = 0;
   shell.frames++;
   shell.last_frame_us = now;
+  framegap::fg_note(now);
+  if (app.laut > 0 && (framegap::fg_count() & 63) == 63) {
+    sag3("FRAMEGAP", 8, static_cast<int64_t>(framegap::fg_pct(50)),
+         static_cast<int64_t>(framegap::fg_pct(95)), static_cast<int64_t>(framegap::fg_pct(100)));
+  }
   shell.pass_total_us += shell.pass_us;
   if (shell.pass_us > shell.pass_max_us) shell.pass_max_us = shell.pass_us;
   if (load_finished()) {
@@ -137,6 +174,8 @@ void paint_pass() {
 
 void paint_rows_free() {
   mem::buf_free(&g_rows);
+  g_ops = nullptr;
+  g_ops_root = nullptr;
 }
 
 }  // namespace tavrel_app

@@ -14,7 +14,7 @@ int64_t run2(const rt::ArgBlock* args, const dnsconf::DnsConf* dns, uint64_t ns_
 
   // The two tuning option blocks; the second opens the window.
   TuningCtx ctx{};
-  ctx.args = reinterpret_cast<const Args*>(args);
+  ctx.args = args;
   ctx.machine = app.script_machine;
   ctx.names = driver::run_names(app.page_run);
   ctx.client = app.client;

@@ -9,6 +9,7 @@
 #include "browser/app/app_state.h"
 #include "browser/app/arg_block.h"
 #include "browser/app/shell_state.h"
+#include "browser/input/standin/shell_standin.h"
 
 namespace dnsconf {
 struct DnsConf;
@@ -50,6 +51,9 @@ int64_t startup(const rt::ArgBlock* args, const dnsconf::DnsConf* dns, uint64_t 
 int64_t window_setup(const rt::ArgBlock* args);
 void main_loop(const rt::ArgBlock* args);
 int64_t shutdown(const rt::ArgBlock* args);
+
+// The page's smooth-scroll state (position in device pixels).
+extern scroll::Scroll shell_scroll;
 
 // The storage of the main window's record (made empty on first use).
 window::Surface* window_storage();

@@ -8,6 +8,7 @@
 #include "browser/host/standin/profile_standin.h"
 #include "browser/host/standin/pump_standin.h"
 #include "browser/host/standin/stats_standin.h"
+#include "browser/shell/input_dispatch.h"
 #include "browser/shell/shell.h"
 #include "browser/shell/standin/standin_first_page.h"
 #include "browser/tuning/tuning.h"
@@ -72,6 +73,7 @@ int64_t shutdown(const rt::ArgBlock* args) {
   // 14. The account stores come with the profile.
   // 15. Releases in order: the chrome, the profiler, the window, the
   // client.
+  input_end();
   standin_page_free();
   paint_rows_free();
   if (app.page_painter != nullptr) painter::painter_free(app.page_painter);

@@ -1,7 +1,6 @@
-// STAND-IN: frame scheduler and smooth-scroll state (see the header).
+// STAND-IN: frame scheduler (see the header).
 #include "browser/app/standin/standin_anim.h"
 
-#include <cmath>
 #include <ctime>
 
 namespace {
@@ -74,67 +73,3 @@ void sched_end_frame(Sched* s) {
 }
 
 }  // namespace fclock
-
-namespace scroll {
-
-namespace {
-
-double clamp(const ScrollState* s, double pos) {
-  if (!(pos > 0)) return 0;  // also NaN
-  return pos > s->limit ? s->limit : pos;
-}
-
-}  // namespace
-
-void scroll_new(ScrollState* s) {
-  s->pos = 0;
-  s->velocity = 0;
-  s->limit = 0;
-  s->half_life_us = 90000;
-}
-
-void scroll_set_limit(ScrollState* s, double limit) {
-  s->limit = limit > 0 ? limit : 0;
-  double p = clamp(s, s->pos);
-  if (p != s->pos) {
-    s->pos = p;
-    s->velocity = 0;
-  }
-}
-
-void scroll_set_pos(ScrollState* s, double pos) {
-  s->pos = clamp(s, pos);
-  s->velocity = 0;
-}
-
-void scroll_jump(ScrollState* s, double distance) {
-  scroll_set_pos(s, s->pos + distance);
-}
-
-void scroll_kick(ScrollState* s, double distance) {
-  double v = distance * std::log(2.0) / (s->half_life_us / 1e6);
-  if ((v > 0 && s->velocity > 0) || (v < 0 && s->velocity < 0)) {
-    s->velocity += v;
-  } else {
-    s->velocity = v;
-  }
-}
-
-bool scroll_step(ScrollState* s, uint64_t elapsed_us) {
-  if (s->velocity == 0) return false;
-  // Exponential decay: the distance still to go halves every half-life.
-  double k = std::log(2.0) / (s->half_life_us / 1e6);
-  double t = static_cast<double>(elapsed_us) / 1e6;
-  double decay = std::exp(-k * t);
-  double moved = s->velocity / k * (1 - decay);
-  double before = s->pos;
-  s->velocity *= decay;
-  if (std::fabs(s->velocity) < 1.0) s->velocity = 0;
-  s->pos = clamp(s, s->pos + moved);
-  if (s->pos == 0 || s->pos == s->limit) {
-    if (s->pos != before + moved) s->velocity = 0;
-  }
-  return s->pos != before;
-}
-
-}  // namespace scroll

@@ -1,8 +1,6 @@
-// STAND-IN for what the application shell uses of the animations
-// subsystem: the frame scheduler (fclock::; the C library owns the name
-// clock) and the smooth-scroll state
-// (scroll::). The animations subsystem replaces this file under the same
-// names.
+// STAND-IN for the frame scheduler of the animations subsystem as the main
+// loop uses it (fclock::; the C library owns the name clock). The
+// animations subsystem replaces this file under the same names.
 #pragma once
 
 #include <cstdint>
@@ -38,30 +36,3 @@ void sched_begin_frame(Sched* s);
 void sched_end_frame(Sched* s);
 
 }  // namespace fclock
-
-namespace scroll {
-
-// Position and motion in device pixels.
-struct ScrollState {
-  double pos;
-  double velocity;  // pixels per second
-  double limit;
-  double half_life_us;
-};
-
-// Position 0, velocity 0, limit 0, half-life 90,000 us.
-void scroll_new(ScrollState* s);
-// A negative limit becomes 0; the position is pulled back inside and
-// motion stops when it moved.
-void scroll_set_limit(ScrollState* s, double limit);
-// The position clamped to 0..limit; motion stops.
-void scroll_set_pos(ScrollState* s, double pos);
-// Moves by a distance, clamped; motion stops.
-void scroll_jump(ScrollState* s, double distance);
-// Adds the distance as smooth-scroll velocity (distance x ln 2 / half-life),
-// on top of a motion in the same direction.
-void scroll_kick(ScrollState* s, double distance);
-// Advances a smooth scroll by the elapsed time; true when it moved.
-bool scroll_step(ScrollState* s, uint64_t elapsed_us);
-
-}  // namespace scroll

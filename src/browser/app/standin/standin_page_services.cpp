@@ -11,7 +11,6 @@ double anchor_y() {
   return -1;
 }
 void anchor_followup() {}
-void anchor_ack() {}
 }  // namespace anker
 
 namespace page {

@@ -15,8 +15,6 @@ bool anchor_open();
 double anchor_y();
 // Restarts the anchor's settle clock.
 void anchor_followup();
-// Ends the pending anchor scroll so that user scrolling takes over.
-void anchor_ack();
 }  // namespace anker
 
 namespace page {

@@ -35,6 +35,10 @@ struct TabStrip {
   uint64_t title_len[kTabs];
   uint8_t address[kTabs][512];
   uint64_t address_len[kTabs];
+  // Tab count and the own-frame layout (the browser draws the title bar).
+  uint64_t count;
+  int32_t own_frame;
+  uint64_t frame_scale;  // percent
 };
 
 // Device pixels per logical chrome unit (1.0 at start).
@@ -57,7 +61,22 @@ void th_replace(uint64_t tab, const uint8_t* address, uint64_t n);
 // Readers: entries of a tab and the current entry's text.
 uint64_t th_count(uint64_t tab);
 uint64_t th_current(uint64_t tab, const uint8_t** out);
+// Clears every tab's history.
 void th_reset();
+// Drops one tab's back and forward entries (the current one stays).
+void th_keep_current(uint64_t tab);
+// One step back (-1) or forward (+1) in tab's history: the entry's address
+// into out and true, or false (out untouched) at the end.
+bool th_go(uint64_t tab, int32_t step, mem::MemBuf* out);
+// Entries before and after the current one.
+uint64_t th_back_n(uint64_t tab);
+uint64_t th_forward_n(uint64_t tab);
+// Tab i of n closes: the histories after it move down.
+void th_close(uint64_t i, uint64_t n);
+// The reopen stack of closed tabs (the last 16 addresses).
+void closed_push(const uint8_t* address, uint64_t n, uint64_t tab);
+bool closed_pop(mem::MemBuf* out);
+uint64_t closed_count();
 }  // namespace tabhist
 
 namespace theme {
@@ -103,5 +122,25 @@ void find_clear();
 void over_update_append(const mem::MemBuf* profile, mem::MemBuf* body);
 // The UI scale in percent from the window's DPI (100 when unknown).
 uint64_t ui_percent(window::Surface* s);
+
+// Hands the window backend the own frame's button and drag zones for the
+// tab layout at the width (counted here).
+void frame_report(window::Surface* s, const chrome::TabStrip* strip, uint64_t width);
+uint64_t frame_report_n();
+// Syncs the chrome's maximised flag with the window.
+void maxi_abgleichen(window::Surface* s, chrome::TabStrip* strip);
+// Fills the tab overview table for tab i (counted here).
+void table_map(chrome::TabStrip* strip, uint64_t tab, uint64_t arg);
+uint64_t table_map_n();
+// Printing to PDF and the page screenshot (counted here; the last address
+// handed over is kept for readers).
+void print(const mem::MemBuf* address, uint64_t css_w, uint64_t doc_h);
+void shot_page(bool mode, const mem::MemBuf* address, uint64_t css_w, uint64_t css_h,
+               int64_t scroll_css);
+uint64_t print_n();
+uint64_t shot_n();
+// The chrome's own open flags: a chrome table, the context menu.
+extern uint32_t table_open;
+extern uint32_t ctx_menu_open;
 
 }  // namespace tavrel_app

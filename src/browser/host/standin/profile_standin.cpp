@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "browser/host/standin/chrome_standin.h"
+
 namespace {
 
 uint8_t low(uint8_t c) {
@@ -363,3 +365,231 @@ bool kolm_paint(mem::MemBuf*, uint64_t, uint64_t, uint32_t) {
 }
 
 }  // namespace kolmseite
+
+// ---- Profile loads and saves, password store ----
+namespace tavrel_app {
+
+ProfileLoads profile_loads;
+PwStore pw_store;
+
+namespace {
+
+uint8_t g_folder[1024];
+uint64_t g_folder_len = 0;
+constexpr uint64_t kSessionMax = 1 << 20;
+
+// "<folder>/<name>" NUL-terminated into out (at most 1200 bytes); false
+// when no folder is set or the path does not fit.
+bool profile_path(const char* name, char* out, uint64_t cap) {
+  uint64_t nn = std::strlen(name);
+  if (g_folder_len == 0 || g_folder_len + 1 + nn + 1 > cap) return false;
+  std::memcpy(out, g_folder, g_folder_len);
+  out[g_folder_len] = '/';
+  std::memcpy(out + g_folder_len + 1, name, nn);
+  out[g_folder_len + 1 + nn] = 0;
+  return true;
+}
+
+// Reads a profile file: its length, -2 when it cannot be read.
+int64_t read_profile(const char* name, rt::RtBuf* into) {
+  char path[1200];
+  if (!profile_path(name, path, sizeof path)) return -2;
+  if (!rt::read_file(path, into)) return -2;
+  return static_cast<int64_t>(into->len);
+}
+
+int64_t read_and_drop(const char* name) {
+  rt::RtBuf b;
+  rt::buf_new(&b);
+  int64_t n = read_profile(name, &b);
+  rt::buf_free(&b);
+  return n;
+}
+
+bool file_exists(const char* name) {
+  return read_and_drop(name) >= 0;
+}
+
+// A session line holds an address: 1..511 bytes, no control bytes.
+bool session_line_ok(const uint8_t* p, uint64_t n) {
+  if (n == 0 || n >= 512) return false;
+  for (uint64_t i = 0; i < n; ++i) {
+    if (p[i] < 0x20 || p[i] == 0x7F) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void profile_dir_set(const uint8_t* folder, uint64_t n) {
+  while (n > 0 && folder[n - 1] == 0) --n;
+  if (n >= sizeof g_folder) n = 0;
+  if (n != 0) std::memcpy(g_folder, folder, n);
+  g_folder_len = n;
+}
+
+void profile_loads_reset() {
+  std::memset(&profile_loads, 0, sizeof profile_loads);
+  profile_loads.cookies = profile_loads.downloads = -1;
+  profile_loads.session = profile_loads.bar = -1;
+  std::memset(&pw_store, 0, sizeof pw_store);
+}
+
+void cookies_load(const rt::ArgBlock*, http::HttpClient*) {
+  if (profile_loads.private_mode != 0) return;
+  profile_loads.cookies = read_and_drop("cookies");
+}
+
+void dl_load(const rt::ArgBlock*) {
+  if (profile_loads.private_mode != 0) return;
+  profile_loads.downloads = read_and_drop("downloads");
+}
+
+void cache_disk_an(const rt::ArgBlock*, http::HttpClient*) {
+  if (profile_loads.private_mode != 0) return;
+  profile_loads.disk_cache_on = 1;
+}
+
+void h2_an(const rt::ArgBlock*, http::HttpClient*) {
+  profile_loads.h2_on = 1;
+}
+
+void ls_path_set(const rt::ArgBlock*) {
+  if (profile_loads.private_mode != 0) return;
+  profile_loads.ls_path_set = 1;
+}
+
+void idb_path_set(const rt::ArgBlock*) {
+  if (profile_loads.private_mode != 0) return;
+  profile_loads.idb_path_set = 1;
+}
+
+// The session file: the line "aktiv N" and then one address per line. A
+// line that is not an address is skipped; a file without any address, or
+// one larger than 1 MiB, is not used.
+bool session_load(const rt::ArgBlock*, chrome::TabStrip* strip, mem::MemBuf* address) {
+  if (profile_loads.private_mode != 0 || strip == nullptr) return false;
+  rt::RtBuf b;
+  rt::buf_new(&b);
+  profile_loads.session = read_profile("sitzung", &b);
+  if (profile_loads.session < 0 || b.len > kSessionMax) {
+    rt::buf_free(&b);
+    return false;
+  }
+  uint64_t active = 0, tabs = 0;
+  uint64_t starts[chrome::kTabs], lens[chrome::kTabs];
+  uint64_t pos = 0;
+  bool first = true;
+  while (pos < b.len) {
+    uint64_t end = pos;
+    while (end < b.len && b.data[end] != '\n') ++end;
+    uint64_t n = end - pos;
+    if (n > 0 && b.data[pos + n - 1] == '\r') --n;
+    const uint8_t* line = b.data + pos;
+    if (first && n > 6 && std::memcmp(line, "aktiv ", 6) == 0) {
+      uint64_t v = 0;
+      for (uint64_t i = 6; i < n && line[i] >= '0' && line[i] <= '9' && v < 1000; ++i) {
+        v = v * 10 + (line[i] - '0');
+      }
+      active = v;
+    } else if (session_line_ok(line, n) && tabs < chrome::kTabs) {
+      starts[tabs] = pos, lens[tabs] = n, ++tabs;
+    }
+    first = false;
+    pos = end + 1;
+  }
+  if (tabs == 0) {
+    rt::buf_free(&b);
+    return false;
+  }
+  strip->count = 1;
+  strip->active = 0;
+  for (uint64_t t = 0; t < tabs; ++t) {
+    uint64_t i = t;
+    strip->count = t + 1;
+    strip->title_len[i] = 0;
+    strip->fav_present[i] = 0;
+    chrome::tab_adr_set(strip, i, b.data + starts[t], lens[t]);
+    chrome::tab_title_set(strip, i, b.data + starts[t], lens[t]);
+  }
+  strip->active = active < strip->count ? active : 0;
+  address->len = 0;
+  mem::buf_push_bytes(address, strip->address[strip->active], strip->address_len[strip->active]);
+  rt::buf_free(&b);
+  return true;
+}
+
+void sitzung_sichern(chrome::TabStrip* strip, uint32_t) {
+  ++profile_loads.session_saves;
+  if (profile_loads.private_mode != 0 || profile_loads.session_off != 0 || strip == nullptr) {
+    return;
+  }
+  char path[1200];
+  if (!profile_path("sitzung", path, sizeof path)) return;
+  mem::MemBuf out;
+  mem::buf_new(&out);
+  uint64_t active = 0, written = 0;
+  for (uint64_t i = 0; i < strip->count && i < chrome::kTabs; ++i) {
+    if (i == strip->active) active = written;
+    if (!session_line_ok(strip->address[i], strip->address_len[i])) continue;
+    ++written;
+  }
+  put(&out, "aktiv ");
+  mem::buf_push_dec(&out, active);
+  mem::buf_push(&out, '\n');
+  for (uint64_t i = 0; i < strip->count && i < chrome::kTabs; ++i) {
+    if (!session_line_ok(strip->address[i], strip->address_len[i])) continue;
+    mem::buf_push_bytes(&out, strip->address[i], strip->address_len[i]);
+    mem::buf_push(&out, '\n');
+  }
+  rt::write_file(path, out.data, out.len);
+  mem::buf_free(&out);
+}
+
+void cookies_sichern(http::HttpClient*, uint32_t) {
+  ++profile_loads.cookie_saves;
+}
+
+// The bar state file "leisten": three bytes '0' or '1' (tab strip left,
+// side strip shown, bookmarks bar shown); anything else leaves the strip.
+void bar_load(const rt::ArgBlock*, chrome::TabStrip* strip) {
+  rt::RtBuf b;
+  rt::buf_new(&b);
+  profile_loads.bar = read_profile("leisten", &b);
+  if (profile_loads.bar >= 3 && strip != nullptr) {
+    bool ok = true;
+    for (int i = 0; i < 3; ++i) ok = ok && (b.data[i] == '0' || b.data[i] == '1');
+    if (ok) {
+      strip->position = b.data[0] - '0';
+      strip->side_shown = b.data[1] - '0';
+      strip->bookmarks_shown = b.data[2] - '0';
+    }
+  }
+  rt::buf_free(&b);
+}
+
+void pw_load(const rt::ArgBlock*) {
+  pw_store.main_password = file_exists("hauptpasswort") ? 1 : 0;
+  if (pw_store.main_password != 0) return;
+  read_and_drop("passwoerter");
+  pw_store.unlocked = 1;
+  pw_store.unlocked_us = 0;
+}
+
+void pw_lock() {
+  pw_store.unlocked = 0;
+  ++pw_store.locks;
+}
+
+bool pw_offer_check() {
+  return pw_offer_state.state == 1;
+}
+
+bool pw_bubble_show() {
+  if (pw_offer_state.state != 1) return false;
+  pw_offer_state.state = 2;
+  pw_offer_state.bubble = 1;
+  return true;
+}
+
+}  // namespace tavrel_app

@@ -17,6 +17,12 @@
 namespace http {
 struct HttpClient;
 }
+namespace rt {
+struct ArgBlock;
+}
+namespace chrome {
+struct TabStrip;
+}
 namespace script {
 struct ScriptMachine;
 }
@@ -61,6 +67,9 @@ namespace tavrel_app {
 struct Settings {
   uint8_t search[512];  // the value of suche=
   uint64_t search_len;
+  uint8_t start_page[512];  // the start page address
+  uint64_t start_page_len;
+  uint32_t tab_pos;  // 1: tab strip on the left
   uint64_t applied;  // how often settings_apply ran
   uint64_t saved;    // how often the file was written
 };
@@ -105,6 +114,58 @@ struct PwOffer {
   uint32_t bubble;
 };
 extern PwOffer pw_offer_state;
+
+// ---- Profile loads and saves ----
+// The profile folder the loaders and savers use (the shell sets it from its
+// page context before the loads); files are "<folder>/<name>".
+void profile_dir_set(const uint8_t* folder, uint64_t n);
+// What the loaders did, for readers: bytes read from each file (-1 when it
+// was not looked at, -2 when it could not be read).
+struct ProfileLoads {
+  int64_t cookies, downloads, session, bar;
+  uint32_t disk_cache_on;  // the disk cache folder was set
+  uint32_t h2_on;
+  uint32_t ls_path_set, idb_path_set;
+  uint64_t cookie_saves, ls_saves, idb_saves, session_saves;
+  uint32_t private_mode;  // private browsing: loads and saves leave the profile alone
+  uint32_t session_off;   // the session is neither restored nor saved
+};
+extern ProfileLoads profile_loads;
+void profile_loads_reset();
+// Each receives the argument block (the profile folder is the one set above).
+void cookies_load(const rt::ArgBlock* args, http::HttpClient* client);
+void dl_load(const rt::ArgBlock* args);
+void cache_disk_an(const rt::ArgBlock* args, http::HttpClient* client);
+void h2_an(const rt::ArgBlock* args, http::HttpClient* client);
+void ls_path_set(const rt::ArgBlock* args);
+void idb_path_set(const rt::ArgBlock* args);
+// Restores the tabs of the session file "sitzung" into the strip and puts
+// the active tab's address into `address`; false (nothing changed) when
+// there is no usable session file.
+bool session_load(const rt::ArgBlock* args, chrome::TabStrip* strip, mem::MemBuf* address);
+// Writes the strip's tabs to "sitzung" (nothing in private mode); `final`
+// marks the save at shutdown.
+void sitzung_sichern(chrome::TabStrip* strip, uint32_t final);
+void cookies_sichern(http::HttpClient* client, uint32_t final);
+// The saved bar state (tab strip left, side strip shown, bookmarks bar
+// shown) from the profile file "leisten" into the strip.
+void bar_load(const rt::ArgBlock* args, chrome::TabStrip* strip);
+
+// ---- Password store ----
+struct PwStore {
+  uint32_t unlocked;
+  uint32_t busy;         // second state flag: a dialog holds the store open
+  uint64_t unlocked_us;  // when it was unlocked
+  uint32_t main_password;
+  uint64_t locks;
+};
+extern PwStore pw_store;
+// Opens "passwoerter", or leaves the store locked when a main password is
+// set (the marker file "hauptpasswort" exists).
+void pw_load(const rt::ArgBlock* args);
+void pw_lock();
+bool pw_offer_check();
+bool pw_bubble_show();
 
 }  // namespace tavrel_app
 

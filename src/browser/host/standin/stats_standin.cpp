@@ -1,6 +1,7 @@
 // STAND-IN run statistics and console aids (see stats_standin.h).
 #include "browser/host/standin/stats_standin.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "browser/app/app_state.h"
@@ -175,3 +176,68 @@ uint64_t echo_drained_n() {
   return g_drained;
 }
 }  // namespace echo
+
+namespace animbudget {
+
+uint64_t ab_damage_share = 0;
+
+namespace {
+uint64_t g_cost = 0;
+uint64_t g_share = 0;
+}  // namespace
+
+void ab_note_damage(uint64_t damaged_px, uint64_t view_px) {
+  g_share = view_px == 0 ? 0 : damaged_px * 1000 / view_px;
+}
+
+void ab_note_frame(uint64_t us) {
+  g_cost = g_cost == 0 ? us : (g_cost * 7 + us) / 8;
+}
+
+uint64_t ab_cost() {
+  return g_cost;
+}
+
+uint64_t ab_last_share() {
+  return g_share;
+}
+
+}  // namespace animbudget
+
+namespace framegap {
+
+namespace {
+uint64_t g_ring[kRing];
+uint64_t g_count = 0;
+uint64_t g_last_us = 0;
+}  // namespace
+
+void fg_note(uint64_t now_us) {
+  if (g_last_us != 0 && now_us >= g_last_us) {
+    g_ring[g_count % kRing] = now_us - g_last_us;
+    g_count++;
+  }
+  g_last_us = now_us;
+}
+
+uint64_t fg_count() {
+  return g_count;
+}
+
+uint64_t fg_pct(uint32_t p) {
+  uint64_t n = g_count < kRing ? g_count : kRing;
+  if (n == 0) return 0;
+  uint64_t sorted[kRing];
+  for (uint64_t i = 0; i < n; i++) sorted[i] = g_ring[i];
+  std::sort(sorted, sorted + n);
+  if (p > 100) p = 100;
+  uint64_t idx = (n - 1) * p / 100;
+  return sorted[idx];
+}
+
+void fg_reset() {
+  g_count = 0;
+  g_last_us = 0;
+}
+
+}  // namespace framegap

@@ -58,3 +58,29 @@ namespace echo {
 void echo_drained();
 uint64_t echo_drained_n();
 }  // namespace echo
+
+// The animation budget's frame accounting: the share of the view a damage
+// repaint covered, and the smoothed cost of a frame (paint plus animation
+// step, microseconds; each new frame weighs one eighth).
+namespace animbudget {
+extern uint64_t ab_damage_share;  // the damage share setting (per mille)
+void ab_note_damage(uint64_t damaged_px, uint64_t view_px);
+void ab_note_frame(uint64_t us);
+uint64_t ab_cost();
+// The last damage share noted (per mille of the view).
+uint64_t ab_last_share();
+}  // namespace animbudget
+
+// The gaps between presented frames: a ring of the last 512 and their
+// percentiles.
+namespace framegap {
+inline constexpr uint64_t kRing = 512;
+// Notes a frame at the time (microseconds); the first frame notes no gap.
+void fg_note(uint64_t now_us);
+// Gaps recorded since start (not capped by the ring).
+uint64_t fg_count();
+// The p-th percentile (0-100) of the gaps in the ring, microseconds; 0
+// without gaps.
+uint64_t fg_pct(uint32_t p);
+void fg_reset();
+}  // namespace framegap

@@ -8,6 +8,8 @@
 #include "browser/host/base/area.h"
 #include "browser/input/standin/ui_standin.h"
 #include "browser/pipeline/page.h"
+#include "browser/pipeline/standin_update.h"
+#include "dom/node/node.h"
 
 namespace scroll {
 
@@ -368,11 +370,9 @@ namespace hit {
 int32_t hit_cursor_box(node::Document* d, box::Box* root, uint32_t link_atom, uint32_t, uint32_t,
                        double x, double y) {
   if (d == nullptr || root == nullptr) return 0;
-  mem::MemBuf b;
-  mem::buf_new(&b);
-  bool on = page::page_hit_link(&b, d, root, link_atom, x, y);
-  mem::buf_free(&b);
-  return on ? 1 : 0;
+  for (node::Node* n = hit_node_at(d, root, x, y); n != nullptr; n = n->parent)
+    if (node_is_link(n, link_atom)) return 1;
+  return 0;
 }
 }  // namespace hit
 
