@@ -41,8 +41,17 @@ int call_n = 0;
 int64_t slice_answer = 1;
 int64_t window_answer = 1;
 
+char texts[kMaxCalls][64];  // the bytes of short path values, kept past the call
+
 int64_t record(const Call& c) {
-  if (call_n < kMaxCalls) calls[call_n++] = c;
+  if (call_n < kMaxCalls) {
+    texts[call_n][0] = 0;
+    if (c.p != nullptr && c.n < 64) {
+      std::memcpy(texts[call_n], c.p, c.n);
+      texts[call_n][c.n] = 0;
+    }
+    calls[call_n++] = c;
+  }
   switch (c.target) {
     case T::MachineSlice:
       return slice_answer;
@@ -474,6 +483,23 @@ TEST_F(TuningTest, ProbeAndPreludeFilesAreReadWhole) {
   // A prelude file that cannot be read leaves the prelude alone.
   run_blocks({"--jsvor=/nonexistent/prelude.js"});
   EXPECT_EQ(last(T::ExtraPrelude), nullptr);
+}
+
+TEST_F(TuningTest, PathOptionsPassTheValueBytes) {
+  run_blocks({"--netlog=/tmp/net.log", "--dragtrace=/tmp/drag", "--blockade-spur=/tmp/bl"});
+  struct {
+    T target;
+    const char* text;
+  } cases[] = {
+      {T::NetLog, "/tmp/net.log"}, {T::DragTrace, "/tmp/drag"}, {T::BlockadeTrace, "/tmp/bl"}};
+  for (const auto& k : cases) {
+    const Call* c = last(k.target);
+    ASSERT_NE(c, nullptr) << k.text;
+    EXPECT_STREQ(texts[c - calls], k.text);
+  }
+  run_blocks({"--netlog=", "--dragtrace="});
+  EXPECT_EQ(last(T::NetLog), nullptr);
+  EXPECT_EQ(last(T::DragTrace), nullptr);
 }
 
 // The block's effects through the real setters.
